@@ -1,0 +1,65 @@
+// Objects (the definitions instances are made from) with their event slots.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/ActionClass.h"
+#include "game/ImageClass.h"
+
+class TextReader;
+
+enum EventSlot : int32_t {
+    evCreate = 0,
+    evDestroy = 1,
+    evAlarm = 2,
+    evStep = 3,
+    evCollision = 4,
+    evMouse = 5,
+    evDraw = 9,
+    evKeyBase = 10,
+    evObjectCollisionBase = 140,
+};
+
+class CObject {
+public:
+    CObject() { Reset(); }
+    std::string Name;
+    std::unique_ptr<CImage> Image;
+    int32_t BoxLeft = 0;
+    int32_t BoxRight = 0;
+    int32_t BoxTop = 0;
+    int32_t BoxBottom = 0;
+    bool Solid = true;
+    bool Active = false;
+    int32_t CollisionFlag = 0;
+    std::vector<std::unique_ptr<CActionList>> Events;
+
+    void Reset();
+    CActionList& GetEvent(int32_t slot);
+    CActionList& CreateEvent() { return GetEvent(evCreate); }
+    CActionList& DestroyEvent() { return GetEvent(evDestroy); }
+    CActionList& AlarmEvent() { return GetEvent(evAlarm); }
+    CActionList& StepEvent() { return GetEvent(evStep); }
+    CActionList& CollisionEvent() { return GetEvent(evCollision); }
+    CActionList& MouseEvent() { return GetEvent(evMouse); }
+    CActionList& DrawEvent() { return GetEvent(evDraw); }
+    CActionList& KeyEvent(int32_t key) { return GetEvent(key + evKeyBase); }
+    CActionList& ObjectCollisionEvent(int32_t n);
+    bool HasObjectCollisionEvents();
+
+    void ReadOld(TextReader& f, int32_t number);
+    void Read(TextReader& f, int32_t version, int32_t number);
+};
+
+class CObjectList {
+public:
+    std::vector<std::unique_ptr<CObject>> Items;
+    int32_t Count() const { return static_cast<int32_t>(Items.size()); }
+    CObject& Get(int32_t n) const { return *Items[n - 1]; }
+    bool Valid(int32_t n) const { return n >= 1 && n <= Count(); }
+    void Clear() { Items.clear(); }
+    void LoadFromFile(const std::string& path);
+};

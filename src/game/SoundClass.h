@@ -1,0 +1,35 @@
+// Sounds: the sounds file, and playing waves and looping music by number.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TextReader;
+
+class CSound {
+public:
+    CSound() { Reset(); }
+    std::string Name;
+    std::string FileName;
+    bool Exists = false;
+    int32_t Param = 0;
+
+    void Reset();
+    void Read(TextReader& f);
+};
+
+class CSoundList {
+public:
+    std::vector<std::unique_ptr<CSound>> Items;
+    int32_t Count() const { return static_cast<int32_t>(Items.size()); }
+    CSound& Get(int32_t n) const { return *Items[n - 1]; }
+    void Clear() { Items.clear(); }
+    void LoadFromFile(const std::string& path);
+
+    bool Play(int32_t n);
+    void StopAll();
+    void PauseMusic();
+    void ResumeMusic();
+};

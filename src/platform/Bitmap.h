@@ -1,0 +1,68 @@
+// An off-screen bitmap with a GDI-style canvas: brush, pen and font, box rules of the
+// original (right and bottom edges at x2 - 1, y2 - 1; a line does not paint its end point).
+// Colours are Windows values 0x00BBGGRR; texts are Windows-1252 bytes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QImage;
+
+using WinColor = uint32_t;
+
+enum FontStyleBits : int { fsBold = 1, fsItalic = 2 };
+
+struct CanvasFont {
+    std::string Name = "Arial";
+    int SizePt = 10;  // points at 96 DPI: 10 pt is 13 px
+    int Style = 0;    // FontStyleBits
+    WinColor Color = 0;
+};
+
+struct CanvasPoint {
+    int X, Y;
+};
+
+class Bitmap {
+public:
+    Bitmap();                   // 0 x 0
+    Bitmap(int width, int height);  // white
+    Bitmap(const Bitmap& other);
+    Bitmap& operator=(const Bitmap& other);
+    ~Bitmap();
+
+    // A BMP, ICO or GIF (first frame) picked by extension; nullptr when it cannot be decoded.
+    static std::unique_ptr<Bitmap> LoadPicture(const std::string& path);
+
+    int Width() const;
+    int Height() const;
+    WinColor Pixel(int x, int y) const;
+    void SetPixel(int x, int y, WinColor c);
+
+    // Canvas state, used by the operations below.
+    WinColor BrushColor = 0xFFFFFF;
+    WinColor PenColor = 0;
+    CanvasFont Font;
+
+    void FillRect(int x1, int y1, int x2, int y2);   // brush, no pen
+    void Rectangle(int x1, int y1, int x2, int y2);  // pen and brush
+    void Ellipse(int x1, int y1, int x2, int y2);
+    void RoundRect(int x1, int y1, int x2, int y2, int cornerW, int cornerH);
+    void Polygon(const std::vector<CanvasPoint>& points);
+    void Line(int x1, int y1, int x2, int y2);
+    void TextOut(int x, int y, const std::string& text);  // font colour, transparent back
+    int TextWidth(const std::string& text);
+
+    void Draw(int x, int y, const Bitmap& src);  // opaque copy
+    void DrawTransparent(int x, int y, const Bitmap& src, WinColor transparent);
+    void StretchDraw(int x1, int y1, int x2, int y2, const Bitmap& src);
+
+    bool SavePng(const std::string& path) const;
+    QImage& Image();
+    const QImage& Image() const;
+
+private:
+    std::unique_ptr<QImage> image_;
+};

@@ -1,0 +1,19 @@
+// Files and folders: existence, creating folders, listing games, safe lookup in a game folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+bool CreateFolders(const std::string& path);  // with missing parents; true when it exists after
+// Names of the sub-folders of a folder (hidden ones excepted), sorted case-insensitively.
+std::vector<std::string> ListSubFolders(const std::string& folder);
+// The folder the running executable lies in, with a trailing separator.
+std::string ExecutableFolder();
+
+// The path of a file named by a game inside its folder. "\" counts as a separator; a name
+// that names no file is also tried case-insensitively, part by part. A name that would
+// leave the folder (absolute, "..", links out) gives "". A missing file gives the plain
+// joined path, so that callers still see a path that does not exist.
+std::string GameFilePath(const std::string& gameFolder, const std::string& name);

@@ -1,0 +1,55 @@
+// Game text files: the reading primitives every loader is written in, and safe writing.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// An input/output error of a load or save: code 2 (file not found), 106 (invalid numeric
+// format), or another I/O code; carries the file's path. Caught once, at program start.
+class IOError : public std::runtime_error {
+public:
+    IOError(int code, std::string path);
+    int Code;
+    std::string Path;
+    // "File not found", "Invalid numeric format", ...
+    static std::string Meaning(int code);
+};
+
+// Reads a whole 8-bit text file into memory. CR LF and a lone CR end a line, a lone LF
+// does not; a Ctrl-Z ends the file.
+class TextReader {
+public:
+    explicit TextReader(const std::string& path);  // IOError 2 when the file is missing
+
+    int32_t ReadInteger();     // at most 32 characters; "$", "x", "0x" hexadecimal; 0 at end
+    double ReadReal();         // at most 64 characters; 0 at end
+    std::string ReadText();    // rest of the line without its line end
+    char ReadChar();           // the next character, whatever it is (0 at end)
+    void NextLine();           // skip the rest of the line and its line end
+    bool AtEnd() const;
+    // Lines left from here on: an upper bound for counts a file claims to hold.
+    int64_t LinesLeft() const;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string TakeToken(size_t maxLength);
+    std::string path_;
+    std::string data_;
+    size_t pos_ = 0;
+};
+
+// Writes a text file through a temporary file renamed over the old one, so that a crash or
+// a full disk never leaves half a file. Throws IOError when the file cannot be written.
+class TextWriter {
+public:
+    explicit TextWriter(std::string path);
+    void Write(const std::string& bytes);
+    void WriteLine(const std::string& bytes);  // bytes then CR LF
+    void Commit();                             // IOError on failure
+
+private:
+    std::string path_;
+    std::string data_;
+};

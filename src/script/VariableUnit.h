@@ -1,0 +1,20 @@
+// Name resolution for scripts: owners, game variables, instance fields, own variables.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "script/VariableClass.h"
+
+class CInstance;
+
+enum : int32_t { ownerNone = 0, ownerSelf = -1, ownerOther = -2, ownerGlobal = -3, ownerSound = -4 };
+
+bool FindOwner(const std::string& prefix, int32_t& code);
+bool FindSoundNumber(const std::string& name, int32_t& n);
+bool SplitName(const std::string& written, int32_t& owner, std::string& name);
+bool GetVariable(CInstance& self, CInstance& other, int32_t owner, const std::string& name,
+                 RValue& value);
+bool SetVariable(CInstance& self, CInstance& other, int32_t owner, const std::string& name,
+                 const RValue& value);
+bool SetInstanceVariable(CInstance& instance, const std::string& name, const RValue& value);

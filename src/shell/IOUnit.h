@@ -1,0 +1,18 @@
+// Stored values: the table that read and write use, kept in iodata between plays.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "script/VariableClass.h"
+
+extern std::vector<int32_t> StoredKeys;
+extern std::vector<RValue> StoredValues;
+extern int32_t StoredCount;
+
+void ClearStoredValues();
+void ReadOldValuesFile();
+void ReadStoredValues();
+void WriteStoredValues();
+RValue GetStoredValue(int32_t key);
+void SetStoredValue(int32_t key, const RValue& value);
