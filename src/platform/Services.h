@@ -26,9 +26,9 @@ public:
     // An input box; value holds the default and receives the text. False for Cancel.
     virtual bool Input(const std::string& caption, const std::string& prompt,
                        std::string& value) = 0;
-    // The modal high-score dialog. On return table holds what the dialog left (Clear may
-    // have reset it) and name what was typed for row table.NewRank.
-    virtual void HighScores(HighScoreTable& table, std::string& name) = 0;
+    // The modal high-score dialog offering score. On return table holds what the dialog
+    // left (Clear may have reset it) and name what was typed for row table.NewRank.
+    virtual void HighScores(HighScoreTable& table, int32_t offered, std::string& name) = 0;
 };
 
 // Wave sounds: one at a time, a new one cuts the old off.

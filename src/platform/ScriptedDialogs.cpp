@@ -1,0 +1,77 @@
+// Scripted dialogs for headless runs and tests.
+#include "platform/ScriptedDialogs.h"
+
+#include <utility>
+
+ScriptedDialogs::ScriptedDialogs(std::vector<std::string> answers, const std::string& logPath)
+    : answers_(answers.begin(), answers.end()) {
+    if (!logPath.empty()) log_.open(logPath, std::ios::binary | std::ios::trunc);
+}
+
+std::vector<std::string> ScriptedDialogs::ReadAnswers(const std::string& path) {
+    std::vector<std::string> answers;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        answers.push_back(line);
+    }
+    return answers;
+}
+
+std::string ScriptedDialogs::NextAnswer() {
+    if (answers_.empty()) return "";
+    std::string a = std::move(answers_.front());
+    answers_.pop_front();
+    return a;
+}
+
+void ScriptedDialogs::LogLine(const std::string& kind, const std::string& text) {
+    std::string line = kind + "\t";
+    for (char c : text) {
+        if (c == '\r') continue;
+        if (c == '\n')
+            line += "\\n";
+        else
+            line += c;
+    }
+    Log.push_back(line);
+    if (log_.is_open()) {
+        log_ << line << '\n';
+        log_.flush();
+    }
+}
+
+void ScriptedDialogs::Message(const std::string& text, const std::string&) {
+    LogLine("message", text);
+    NextAnswer();
+}
+
+bool ScriptedDialogs::ErrorReport(const std::string& text, bool fatal) {
+    LogLine(fatal ? "fatal" : "error", text);
+    std::string a = NextAnswer();
+    if (fatal) return true;  // Abort is the only button
+    return a == "abort";
+}
+
+bool ScriptedDialogs::Question(const std::string& text) {
+    LogLine("question", text);
+    return NextAnswer() == "yes";
+}
+
+bool ScriptedDialogs::Input(const std::string&, const std::string& prompt, std::string& value) {
+    LogLine("input", prompt);
+    std::string a = NextAnswer();
+    if (a.rfind("text:", 0) == 0) {
+        value = a.substr(5);
+        return true;
+    }
+    if (a == "ok") return true;
+    return false;
+}
+
+void ScriptedDialogs::HighScores(HighScoreTable&, int32_t offered, std::string& name) {
+    LogLine("highscore", std::to_string(offered));
+    std::string a = NextAnswer();
+    name = a.rfind("text:", 0) == 0 ? a.substr(5) : "";
+}

@@ -1,0 +1,34 @@
+// Dialogs that answer from a list instead of asking a person, and write the dialog log:
+// one line per dialog, KIND<TAB>TEXT, every line break written as the two characters \n.
+#pragma once
+
+#include <deque>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/Services.h"
+
+class ScriptedDialogs : public IDialogs {
+public:
+    // answers: "ok", "yes", "no", "abort", "ignore", "cancel" or "text:STRING", taken in
+    // order; one that does not fit the dialog, or none left, gives the dialog's default.
+    explicit ScriptedDialogs(std::vector<std::string> answers = {},
+                             const std::string& logPath = "");
+    static std::vector<std::string> ReadAnswers(const std::string& path);
+
+    void Message(const std::string& text, const std::string& caption = "") override;
+    bool ErrorReport(const std::string& text, bool fatal) override;
+    bool Question(const std::string& text) override;
+    bool Input(const std::string& caption, const std::string& prompt,
+               std::string& value) override;
+    void HighScores(HighScoreTable& table, int32_t offered, std::string& name) override;
+
+    void LogLine(const std::string& kind, const std::string& text);
+    std::vector<std::string> Log;  // the lines written, also kept in memory
+
+private:
+    std::string NextAnswer();
+    std::deque<std::string> answers_;
+    std::ofstream log_;
+};
