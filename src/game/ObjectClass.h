@@ -52,6 +52,12 @@ public:
 
     void ReadOld(TextReader& f, int32_t number);
     void Read(TextReader& f, int32_t version, int32_t number);
+
+private:
+    void LoadSprite(int32_t number, bool tryBitmap);
+    void ReadFlags(TextReader& f);
+    // The slot about to be read, refused when absurd; counts the lists it will add.
+    int32_t CheckSlot(const TextReader& f, int32_t number, int64_t slot) const;
 };
 
 class CObjectList {

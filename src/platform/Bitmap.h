@@ -27,14 +27,18 @@ struct CanvasPoint {
 
 class Bitmap {
 public:
-    Bitmap();                   // 0 x 0
+    Bitmap();                       // 0 x 0
     Bitmap(int width, int height);  // white
     Bitmap(const Bitmap& other);
     Bitmap& operator=(const Bitmap& other);
     ~Bitmap();
 
     // A BMP, ICO or GIF (first frame) picked by extension; nullptr when it cannot be decoded.
-    static std::unique_ptr<Bitmap> LoadPicture(const std::string& path);
+    // Colours are exact; an icon is 32 x 32 over background where it is transparent.
+    static std::unique_ptr<Bitmap> LoadPicture(const std::string& path,
+                                               WinColor background = 0xFFFFFF);
+    // Pictures larger than this in either direction are refused before decoding.
+    static constexpr int MaxSide = 16384;
 
     int Width() const;
     int Height() const;
@@ -45,6 +49,8 @@ public:
     WinColor BrushColor = 0xFFFFFF;
     WinColor PenColor = 0;
     CanvasFont Font;
+    // Set by LoadPicture for a 1-bit bitmap.
+    bool Monochrome = false;
 
     void FillRect(int x1, int y1, int x2, int y2);   // brush, no pen
     void Rectangle(int x1, int y1, int x2, int y2);  // pen and brush
@@ -65,4 +71,7 @@ public:
 
 private:
     std::unique_ptr<QImage> image_;
+    // A picture with one side 0 has no QImage but keeps its other side.
+    int emptyWidth_ = 0;
+    int emptyHeight_ = 0;
 };

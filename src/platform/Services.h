@@ -11,6 +11,13 @@ struct HighScoreTable {
     int32_t Scores[5] = {0, 0, 0, 0, 0};
     std::string Names[5];
     int32_t NewRank = -1;  // row 1..5 of the entry being typed, -1 none
+    // The table of a game without scores: all 0, every name "<nobody>".
+    void SetDefaults() {
+        for (int i = 0; i < 5; ++i) {
+            Scores[i] = 0;
+            Names[i] = "<nobody>";
+        }
+    }
 };
 
 class IDialogs {

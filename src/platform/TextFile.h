@@ -17,6 +17,13 @@ public:
     static std::string Meaning(int code);
 };
 
+// A game file that reads without an I/O error but cannot be played or would exhaust the
+// player (a count the file cannot hold, a room placing no object). Caught with IOError.
+class GameError : public std::runtime_error {
+public:
+    GameError(const std::string& path, const std::string& message);  // "PATH: MESSAGE"
+};
+
 // Reads a whole 8-bit text file into memory. CR LF and a lone CR end a line, a lone LF
 // does not; a Ctrl-Z ends the file.
 class TextReader {
@@ -31,6 +38,11 @@ public:
     bool AtEnd() const;
     // Lines left from here on: an upper bound for counts a file claims to hold.
     int64_t LinesLeft() const;
+    // Refuses (GameError) a count of items that exceeds the lines left, or that brings the
+    // counts of the file past MaxItems: a hostile count must not become a huge allocation.
+    // A short file may still claim more items than it holds; they read as zeros.
+    void CheckCount(int64_t count, const std::string& what);
+    static constexpr int64_t MaxItems = 250000;
     const std::string& Path() const { return path_; }
 
 private:
@@ -38,6 +50,9 @@ private:
     std::string path_;
     std::string data_;
     size_t pos_ = 0;
+    std::vector<size_t> lineEnds_;  // positions of the CRs
+    size_t tailStart_ = 0;          // just after the last line end
+    int64_t items_ = 0;             // sum of the counts checked so far
 };
 
 // Writes a text file through a temporary file renamed over the old one, so that a crash or

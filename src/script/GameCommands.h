@@ -9,6 +9,7 @@ class CInstance;
 void DestroyInstance(CInstance& inst);
 void DestroyInstances(CInstance& self, CInstance& other, int32_t which);
 void DestroyAt(double x, double y);
+// newObject must be a number of TheObjects; the which- and point-forms check it.
 void ChangeInstance(CInstance& inst, int32_t newObject);
 void ChangeInstances(CInstance& self, CInstance& other, int32_t which, int32_t newObject);
 void ChangeAt(CInstance& self, CInstance& other, int32_t newObject, double x, double y);
@@ -32,3 +33,8 @@ int32_t GetInteger(const std::string& prompt, int32_t defaultValue);
 std::string GetString(const std::string& prompt, const std::string& defaultValue);
 bool CheckKey(int32_t key);
 void SetCursorVisible(bool visible);
+
+// A random integer r with 0 <= r < n (n >= 1) from the game's generator.
+int32_t RandomBelow(int32_t n);
+// A text holding a decimal integer with an optional sign (blanks around it allowed).
+bool TextToInteger(const std::string& text, int32_t& value);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "script/VariableClass.h"
+#include "script/VariableUnit.h"
 
 enum TokenKind : int32_t {
     tkEndOfText = -2,
@@ -59,6 +60,16 @@ public:
     void SetNumber(int32_t kind, const std::string& name, int32_t pos, double number);
     void SetText(int32_t kind, const std::string& name, int32_t pos, const std::string& text);
     void Assign(const CToken& source);
+
+    // For name tokens, worked out from Name by the interpreter on first use and kept, as
+    // it depends on the text alone. The setters and Assign drop it.
+    struct NameParts {
+        bool HasPrefix = false;
+        std::string Prefix;  // before the last point
+        std::string Variable;  // after it, or the whole name
+        NameClass Class;
+    };
+    mutable std::shared_ptr<const NameParts> Parts;
 };
 
 class CTokenList {

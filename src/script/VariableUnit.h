@@ -18,3 +18,25 @@ bool GetVariable(CInstance& self, CInstance& other, int32_t owner, const std::st
 bool SetVariable(CInstance& self, CInstance& other, int32_t owner, const std::string& name,
                  const RValue& value);
 bool SetInstanceVariable(CInstance& instance, const std::string& name, const RValue& value);
+
+// What a variable name (the part after the prefix) means apart from the owner lookup.
+// It depends on the text alone, so callers may work it out once per name and reuse it.
+enum class InstanceField : int8_t {
+    None, X, Y, W, H, HDir, VDir, HSpeed, VSpeed, Alarm, Active, Solid, Visible, Object,
+    BBLeft, BBRight, BBTop, BBBottom,
+};
+enum class GameVariable : int8_t {
+    None, Room, LastRoom, RoomWidth, RoomHeight, CellSize, Score, MouseX, MouseY, MouseButton,
+    LastKeyPressed, KeyPressed, GameSpeed, BackColor, BackX, BackY, BackHSpeed, BackVSpeed,
+};
+struct NameClass {
+    InstanceField Field = InstanceField::None;
+    GameVariable Game = GameVariable::None;
+};
+NameClass ClassifyName(const std::string& name);
+
+// GetVariable and SetVariable for a name already classified by ClassifyName.
+bool GetVariable(CInstance& self, CInstance& other, int32_t owner, const std::string& name,
+                 NameClass nameClass, RValue& value);
+bool SetVariable(CInstance& self, CInstance& other, int32_t owner, const std::string& name,
+                 NameClass nameClass, const RValue& value);

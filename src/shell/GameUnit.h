@@ -8,8 +8,11 @@
 void SetUpGameFolder();
 // Sets GamesDir and GameName from a folder given on the command line.
 void SetGameFolder(const std::string& folder);
-// The first game folder in sorted order; false when there is none.
+// Takes the game at position 2 of the sorted folder list, after the entries of GamesDir
+// itself and its parent; false when there is none (or the position holds one of those two).
 bool ChooseGame();
-// Loads objects, rooms and sounds (help text is the shell's); throws IOError and
-// GameError.
+// Loads objects, rooms and sounds (help text is the shell's), then checks that the game
+// can be played; throws IOError and GameError (platform/TextFile.h).
 void LoadGame();
+// What the loaded game holds, one line per object, room and sound (for --check).
+std::string GameSummary();

@@ -8,6 +8,11 @@
 
 extern HighScoreTable HighScores;  // scores, names and NewRank
 
+// Reads the scores file into HighScores (defaults when there is none). IOError 106 for a
+// malformed score; rows read before it stay.
 void LoadHighScores();
+// Writes HighScores to the scores file, or tells the player the game folder is missing.
+// IOError when the file cannot be written.
 void SaveHighScores();
+// Load, rank the offered score, show the dialog, take the typed name, save.
 void ShowHighScores(int32_t score);

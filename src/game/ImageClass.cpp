@@ -1,0 +1,127 @@
+// Sprites: equally sized subimages with masks and one bounding box of the visible pixels.
+#include "game/ImageClass.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "platform/Files.h"
+#include "platform/GifImage.h"
+#include "platform/TextFile.h"
+#include "shell/GlobalUnit.h"
+
+namespace {
+
+// Painted under every decoded subimage (red 64, green 64, blue 0).
+constexpr WinColor FillColour = 0x004040;
+constexpr int IconSize = 32;  // also the frame size of a bitmap strip
+constexpr WinColor White = 0xFFFFFF;
+// The I/O error raised for a picture that exists but cannot be decoded.
+constexpr int DecodeErrorCode = 100;
+
+std::string LowerExtension(const std::string& path) {
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos) return "";
+    std::string ext = path.substr(dot);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+Bitmap Filled(int width, int height) {
+    Bitmap b(width, height);
+    b.BrushColor = FillColour;
+    b.FillRect(0, 0, width, height);
+    return b;
+}
+
+WinColor BottomLeft(const Bitmap& b) {
+    return b.Pixel(0, b.Height() - 1);
+}
+
+}  // namespace
+
+void CImage::LoadFromFile(const std::string& path) {
+    Clear();
+    Masked = true;
+    if (!FileExists(path)) return;
+    const std::string ext = LowerExtension(path);
+    if (ext == ".ico") {
+        std::unique_ptr<Bitmap> icon = Bitmap::LoadPicture(path, FillColour);
+        if (!icon) throw IOError(DecodeErrorCode, path);
+        SetSize(IconSize, IconSize);
+        Bitmap frame = Filled(IconSize, IconSize);
+        frame.Draw(0, 0, *icon);
+        Add(frame, BottomLeft(frame));
+    } else if (ext == ".bmp") {
+        std::unique_ptr<Bitmap> picture = Bitmap::LoadPicture(path);
+        if (!picture) throw IOError(DecodeErrorCode, path);
+        const int w = picture->Width(), h = picture->Height();
+        const WinColor transparent = picture->Monochrome ? White : BottomLeft(*picture);
+        if (h == IconSize && w % IconSize == 0) {
+            SetSize(IconSize, IconSize);
+            for (int k = 0; k < w / IconSize; ++k) {
+                Bitmap frame = Filled(IconSize, IconSize);
+                frame.Draw(-IconSize * k, 0, *picture);
+                Add(frame, BottomLeft(frame));
+            }
+        } else if (w != 0) {
+            SetSize(w, h);
+            Bitmap single = Filled(w, h);
+            single.DrawTransparent(0, 0, *picture, transparent);
+            Add(single, BottomLeft(single));
+        }
+    } else if (ext == ".gif") {
+        std::unique_ptr<GifImage> gif = GifImage::Load(path);
+        if (!gif) throw IOError(DecodeErrorCode, path);
+        SetSize(gif->ScreenWidth(), gif->ScreenHeight());
+        for (int i = 0; i < gif->FrameCount(); ++i) {
+            const Bitmap& own = gif->GetFrame(i).Picture;
+            Bitmap framed(own.Width(), own.Height());
+            gif->DrawFrame(framed, i, 0, 0, own.Width(), own.Height());
+            Bitmap sub = Filled(Width, Height);
+            sub.DrawTransparent(0, 0, framed, BottomLeft(framed));
+            Add(sub, BottomLeft(sub));
+        }
+    } else {
+        Services.Dialogs->Message("Unsuported image file " + path);
+        return;
+    }
+    ComputeBoundingBox();
+}
+
+void CImage::GetBoundingBox(int32_t& left, int32_t& right, int32_t& bottom, int32_t& top) const {
+    left = BoxLeft;
+    right = BoxRight;
+    bottom = BoxBottom;
+    top = BoxTop;
+}
+
+void CImage::ComputeBoundingBox() {
+    BoxLeft = BoxRight = BoxBottom = BoxTop = 0;
+    for (int k = 0; k < Count(); ++k) {
+        Bitmap rendered(Width, Height);
+        Draw(rendered, 0, 0, k);
+        const WinColor reference = rendered.Pixel(0, Height - 1);
+        int left = Width - 1, right = 0, top = Height - 1, bottom = 0;
+        for (int x = 0; x < Width; ++x) {
+            for (int y = 0; y < Height; ++y) {
+                if (rendered.Pixel(x, y) == reference) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        if (k == 0) {
+            BoxLeft = left;
+            BoxRight = right;
+            BoxTop = top;
+            BoxBottom = bottom;
+        } else {
+            BoxLeft = std::min(BoxLeft, left);
+            BoxRight = std::max(BoxRight, right);
+            BoxTop = std::min(BoxTop, top);
+            BoxBottom = std::max(BoxBottom, bottom);
+        }
+    }
+}

@@ -1,0 +1,79 @@
+// Sounds: the sounds file, and playing waves and looping music by number.
+#include "game/SoundClass.h"
+
+#include "platform/Files.h"
+#include "platform/TextFile.h"
+#include "shell/GlobalUnit.h"
+
+void CSound::Reset() {
+    Name.clear();
+    FileName.clear();
+    Exists = false;
+    Param = 0;
+}
+
+void CSound::Read(TextReader& f) {
+    Reset();
+    f.NextLine();
+    Name = f.ReadText();
+    f.NextLine();
+    FileName = GamePath(f.ReadText());
+    f.NextLine();
+    Exists = FileExists(FileName);
+    Param = f.ReadInteger();
+    f.NextLine();
+}
+
+void CSoundList::LoadFromFile(const std::string& path) {
+    Clear();
+    TextReader f(path);
+    int32_t count = f.ReadInteger();
+    f.NextLine();
+    f.CheckCount(count, "sounds");
+    for (int32_t i = 0; i < count; ++i) Items.push_back(std::make_unique<CSound>());
+    for (int32_t i = 1; i <= count; ++i) Get(i).Read(f);
+}
+
+bool CSoundList::Play(int32_t n) {
+    if (n == 0) {
+        StopAll();
+        return true;
+    }
+    if (n < 0 || n > Count()) return false;
+    const CSound& sound = Get(n);
+    if (!sound.Exists) return false;
+    // The extension of the file name proper, not of a folder on its path.
+    const size_t slash = sound.FileName.find_last_of('/');
+    const size_t dot = sound.FileName.find_last_of('.');
+    std::string extension;
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        extension = sound.FileName.substr(dot);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (extension == ".mid") {
+        IMediaPlayer& media = *Services.Media;
+        media.SetFileName(sound.FileName);
+        media.Open();
+        media.SetWait(false);
+        media.SetNotify(true);
+        media.Play();
+    } else {
+        Services.Wave->Play(sound.FileName);
+    }
+    return true;
+}
+
+void CSoundList::StopAll() {
+    if (Services.Media->Mode() == MediaMode::Playing) Services.Media->Close();
+    Services.Wave->Purge();
+}
+
+void CSoundList::PauseMusic() {
+    if (Services.Media->Mode() == MediaMode::Playing) Services.Media->Pause();
+}
+
+void CSoundList::ResumeMusic() {
+    IMediaPlayer& media = *Services.Media;
+    if (media.Mode() != MediaMode::Paused) return;
+    if (!media.Resume()) media.Play();
+}

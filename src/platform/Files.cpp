@@ -1,0 +1,119 @@
+// Files and folders: existence, creating folders, listing games, safe lookup in a game folder.
+#include "platform/Files.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// The entry of folder whose name equals name ignoring case; the first in byte order when
+// several do, so the choice does not depend on the order the directory lists them.
+std::string FindIgnoringCase(const fs::path& folder, const std::string& name) {
+    std::string wanted = Lower(name);
+    std::string found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = it->path().filename().string();
+        if (Lower(entry) == wanted && (found.empty() || entry < found)) found = entry;
+    }
+    return found;
+}
+
+bool Inside(const fs::path& folder, const fs::path& path) {
+    std::error_code ec;
+    fs::path base = fs::weakly_canonical(folder, ec);
+    if (ec) return false;
+    fs::path target = fs::weakly_canonical(path, ec);
+    if (ec) return false;
+    auto [b, t] = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
+    // A trailing empty element of base (from a trailing separator) matches anything.
+    return b == base.end() || (std::next(b) == base.end() && b->empty());
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    fs::file_status st = fs::status(path, ec);
+    return !ec && fs::exists(st) && !fs::is_directory(st);
+}
+
+bool DirectoryExists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+bool CreateFolders(const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return DirectoryExists(path);
+}
+
+std::vector<std::string> ListSubFolders(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        std::error_code dirEc;
+        if (name.empty() || name[0] == '.' || !fs::is_directory(it->path(), dirEc)) continue;
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        std::string la = Lower(a), lb = Lower(b);
+        return la != lb ? la < lb : a < b;
+    });
+    return names;
+}
+
+std::string ExecutableFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return "./";
+    return exe.parent_path().string() + "/";
+}
+
+std::string GameFilePath(const std::string& gameFolder, const std::string& name) {
+    if (name.find('\0') != std::string::npos) return "";
+    std::string relative = name;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    if (!relative.empty() && relative[0] == '/') return "";
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos) end = relative.size();
+        std::string part = relative.substr(start, end - start);
+        if (part == "..") return "";
+        if (!part.empty() && part != ".") parts.push_back(part);
+        start = end + 1;
+    }
+    fs::path current(gameFolder);
+    bool lookUp = true;
+    std::string result = gameFolder;
+    if (result.empty() || result.back() != '/') result += '/';
+    for (size_t i = 0; i < parts.size(); ++i) {
+        std::string part = parts[i];
+        if (lookUp) {
+            std::error_code ec;
+            if (!fs::exists(fs::symlink_status(current / part, ec))) {
+                std::string match = FindIgnoringCase(current, part);
+                if (match.empty())
+                    lookUp = false;
+                else
+                    part = match;
+            }
+            current /= part;
+        }
+        result += (i > 0 ? "/" : "") + part;
+    }
+    if (!Inside(gameFolder, result)) return "";
+    return result;
+}

@@ -1,0 +1,131 @@
+// A GIF reader that keeps every frame raw, with its place and size in the logical screen.
+#include "platform/GifImage.h"
+
+#include <gif_lib.h>
+
+#include <QImage>
+#include <vector>
+
+namespace {
+
+struct GifCloser {
+    void operator()(GifFileType* gif) const {
+        int error = 0;
+        DGifCloseFile(gif, &error);
+    }
+};
+using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
+
+// a * b / c to the nearest whole number, halves away from zero.
+int MulDiv(long long a, long long b, long long c) {
+    long long p = a * b;
+    return static_cast<int>(p >= 0 ? (p + c / 2) / c : (p - c / 2) / c);
+}
+
+bool SkipExtension(GifFileType* gif) {
+    int code = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+    while (block != nullptr)
+        if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+    return true;
+}
+
+bool SkipImageData(GifFileType* gif) {
+    int codeSize = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetCode(gif, &codeSize, &block) == GIF_ERROR) return false;
+    while (block != nullptr)
+        if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return false;
+    return true;
+}
+
+// Reads the pixel indices of the frame just described, rows in display order.
+bool ReadIndices(GifFileType* gif, int width, int height, std::vector<GifPixelType>& indices) {
+    indices.assign(static_cast<size_t>(width) * height, 0);
+    auto row = [&](int y) { return indices.data() + static_cast<size_t>(y) * width; };
+    if (gif->Image.Interlace) {
+        static const int start[] = {0, 4, 2, 1};
+        static const int step[] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass)
+            for (int y = start[pass]; y < height; y += step[pass])
+                if (DGifGetLine(gif, row(y), width) == GIF_ERROR) return false;
+    } else {
+        for (int y = 0; y < height; ++y)
+            if (DGifGetLine(gif, row(y), width) == GIF_ERROR) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<GifImage> GifImage::Load(const std::string& path) {
+    int error = 0;
+    GifHandle gif(DGifOpenFileName(path.c_str(), &error));
+    if (!gif) return nullptr;
+    auto result = std::unique_ptr<GifImage>(new GifImage);
+    result->screenWidth_ = gif->SWidth;
+    result->screenHeight_ = gif->SHeight;
+    if (gif->SWidth > Bitmap::MaxSide || gif->SHeight > Bitmap::MaxSide) return nullptr;
+    const long long screenPixels = static_cast<long long>(gif->SWidth) * gif->SHeight;
+    long long budget = MaxPixels;
+
+    std::vector<GifPixelType> indices;
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return nullptr;
+        if (type == TERMINATE_RECORD_TYPE) break;
+        if (type == EXTENSION_RECORD_TYPE) {
+            if (!SkipExtension(gif.get())) return nullptr;
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE) return nullptr;
+        if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return nullptr;
+        const GifImageDesc& desc = gif->Image;
+        if (desc.Width > Bitmap::MaxSide || desc.Height > Bitmap::MaxSide) return nullptr;
+        // Every frame becomes a screen-sized picture besides its own.
+        budget -= screenPixels + static_cast<long long>(desc.Width) * desc.Height;
+        if (budget < 0) return nullptr;
+
+        Frame frame;
+        frame.Left = desc.Left;
+        frame.Top = desc.Top;
+        frame.Picture = Bitmap(desc.Width, desc.Height);
+        if (desc.Width == 0 || desc.Height == 0) {
+            if (!SkipImageData(gif.get())) return nullptr;
+        } else {
+            if (!ReadIndices(gif.get(), desc.Width, desc.Height, indices)) return nullptr;
+            const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+            // An index the colour map lacks shows black.
+            QRgb palette[256];
+            for (int i = 0; i < 256; ++i) {
+                palette[i] = qRgb(0, 0, 0);
+                if (map && i < map->ColorCount)
+                    palette[i] =
+                        qRgb(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue);
+            }
+            QImage& image = frame.Picture.Image();
+            if (image.isNull()) return nullptr;
+            for (int y = 0; y < desc.Height; ++y) {
+                QRgb* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+                const GifPixelType* from = indices.data() + static_cast<size_t>(y) * desc.Width;
+                for (int x = 0; x < desc.Width; ++x) to[x] = palette[from[x]];
+            }
+        }
+        result->frames_.push_back(std::move(frame));
+    }
+    return result;
+}
+
+void GifImage::DrawFrame(Bitmap& canvas, int index, int x, int y, int width, int height) const {
+    if (screenWidth_ <= 0 || screenHeight_ <= 0) return;
+    const Frame& frame = frames_[index];
+    const int left = x + MulDiv(frame.Left, width, screenWidth_);
+    const int top = y + MulDiv(frame.Top, height, screenHeight_);
+    const int w = MulDiv(frame.Picture.Width(), width, screenWidth_);
+    const int h = MulDiv(frame.Picture.Height(), height, screenHeight_);
+    if (w == frame.Picture.Width() && h == frame.Picture.Height())
+        canvas.Draw(left, top, frame.Picture);
+    else
+        canvas.StretchDraw(left, top, left + w, top + h, frame.Picture);
+}

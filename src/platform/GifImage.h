@@ -1,0 +1,39 @@
+// A GIF reader that keeps every frame raw, with its place and size in the logical screen.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Bitmap.h"
+
+class GifImage {
+public:
+    struct Frame {
+        int Left = 0;
+        int Top = 0;
+        Bitmap Picture;  // the frame's own pixels, its colour map applied, opaque
+    };
+
+    // nullptr when the file cannot be read, is broken, or claims absurd sizes.
+    static std::unique_ptr<GifImage> Load(const std::string& path);
+
+    int ScreenWidth() const { return screenWidth_; }
+    int ScreenHeight() const { return screenHeight_; }
+    int FrameCount() const { return static_cast<int>(frames_.size()); }
+    const Frame& GetFrame(int index) const { return frames_[index]; }
+
+    // Draws frame index, opaque and untiled, into the rectangle (x, y, width, height) of
+    // canvas, which stands for the whole logical screen: the frame is scaled and placed
+    // as its place and size in the screen dictate.
+    void DrawFrame(Bitmap& canvas, int index, int x, int y, int width, int height) const;
+
+    // The most pixels one file may decode to, screen-sized copies of every frame counted:
+    // what Qt's own readers allow a picture (256 MB of 32-bit pixels).
+    static constexpr long long MaxPixels = 64LL * 1024 * 1024;
+
+private:
+    int screenWidth_ = 0;
+    int screenHeight_ = 0;
+    std::vector<Frame> frames_;
+};

@@ -1,0 +1,249 @@
+// Wave sounds and MIDI music over SDL2_mixer: the real sound backend.
+#include "platform/SdlSound.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+namespace {
+
+// Only one device, and the music hook is process-wide.
+std::atomic<bool> audioOpen{false};
+
+// Waves are decoded whole; a bigger file is no sound effect.
+constexpr std::uintmax_t kMaxWaveBytes = 32 * 1024 * 1024;
+
+const char* const kSoundFonts[] = {
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+    "/usr/share/sounds/sf2/default-GM.sf2",
+};
+
+bool AnyFileExists(const std::string& paths) {
+    size_t start = 0;
+    while (start <= paths.size()) {
+        size_t end = paths.find(';', start);
+        if (end == std::string::npos) end = paths.size();
+        std::error_code ec;
+        if (end > start && std::filesystem::is_regular_file(paths.substr(start, end - start), ec))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// A file that exists but does not play is told once, not at every play.
+void ReportOnce(std::set<std::string>& reported, const std::string& path, const char* why) {
+    if (reported.insert(path).second)
+        std::fprintf(stderr, "kessary: cannot play %s: %s\n", path.c_str(), why);
+}
+
+}  // namespace
+
+class SdlAudio::WavePlayer : public IWavePlayer {
+public:
+    ~WavePlayer() override {
+        Mix_HaltChannel(-1);
+        for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
+    }
+
+    void Play(const std::string& path) override {
+        Mix_Chunk* chunk = Load(path);
+        if (chunk) Mix_PlayChannel(0, chunk, 0);
+    }
+
+    void Purge() override { Mix_HaltChannel(-1); }
+
+private:
+    // Kept until the end: a chunk may still be playing, and games replay the same sounds.
+    Mix_Chunk* Load(const std::string& path) {
+        auto found = chunks_.find(path);
+        if (found != chunks_.end()) return found->second;
+        if (reported_.count(path)) return nullptr;
+        std::error_code ec;
+        if (std::filesystem::file_size(path, ec) > kMaxWaveBytes && !ec) {
+            ReportOnce(reported_, path, "file too large");
+            return nullptr;
+        }
+        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        if (!chunk) {
+            ReportOnce(reported_, path, Mix_GetError());
+            return nullptr;
+        }
+        chunks_[path] = chunk;
+        return chunk;
+    }
+
+    std::map<std::string, Mix_Chunk*> chunks_;
+    std::set<std::string> reported_;
+};
+
+class SdlAudio::MusicPlayer : public IMediaPlayer {
+public:
+    explicit MusicPlayer(PostToGui post) : post_(std::move(post)) {
+        instance_ = this;
+        Mix_HookMusicFinished(&MusicPlayer::Finished);
+    }
+
+    ~MusicPlayer() override {
+        Mix_HookMusicFinished(nullptr);
+        instance_ = nullptr;
+        *alive_ = false;
+        Close();
+    }
+
+    void SetFileName(const std::string& path) override { fileName_ = path; }
+
+    void Open() override {
+        if (music_) Close();
+        CheckSoundFont();
+        music_ = Mix_LoadMUS(fileName_.c_str());
+        if (!music_) {
+            ReportOnce(reported_, fileName_, Mix_GetError());
+            return;
+        }
+        mode_ = MediaMode::Stopped;
+    }
+
+    void Close() override {
+        if (!music_) return;
+        Halt();
+        Mix_FreeMusic(music_);
+        music_ = nullptr;
+        mode_ = MediaMode::NotReady;
+    }
+
+    void Play() override {
+        if (!music_) return;
+        if (mode_ == MediaMode::Paused) {
+            Resume();
+            return;
+        }
+        if (mode_ == MediaMode::Playing) return;
+        ++generation_;
+        playing_.store(generation_);
+        if (Mix_PlayMusic(music_, 0) == 0) mode_ = MediaMode::Playing;
+    }
+
+    void Pause() override {
+        if (mode_ != MediaMode::Playing) return;
+        Mix_PauseMusic();
+        mode_ = MediaMode::Paused;
+    }
+
+    bool Resume() override {
+        if (mode_ != MediaMode::Paused) return false;
+        Mix_ResumeMusic();
+        mode_ = MediaMode::Playing;
+        return true;
+    }
+
+    void Rewind() override {
+        if (!music_) return;
+        if (mode_ == MediaMode::Playing || mode_ == MediaMode::Paused) {
+            // Back to the start, stopped, as the original player's rewind left it.
+            Halt();
+            mode_ = MediaMode::Stopped;
+        }
+    }
+
+    MediaMode Mode() const override { return mode_; }
+    void SetWait(bool) override {}
+    void SetNotify(bool notify) override { notify_ = notify; }
+
+private:
+    // Stops the stream; the hook it fires names an old generation and is ignored.
+    void Halt() {
+        ++generation_;
+        playing_.store(0);
+        Mix_HaltMusic();
+    }
+
+    // The music-finished hook: on the audio thread, or inside Mix_HaltMusic.
+    static void Finished() {
+        MusicPlayer* self = instance_;
+        if (!self) return;
+        const uint64_t generation = self->playing_.load();
+        if (generation == 0) return;
+        std::shared_ptr<bool> alive = self->alive_;
+        self->post_([self, alive, generation] {
+            if (*alive) self->Ended(generation);
+        });
+    }
+
+    void Ended(uint64_t generation) {
+        if (generation != generation_ || mode_ != MediaMode::Playing) return;
+        playing_.store(0);
+        mode_ = MediaMode::Stopped;
+        if (notify_ && OnNotify) OnNotify();
+    }
+
+    void CheckSoundFont() {
+        if (soundFontChecked_) return;
+        soundFontChecked_ = true;
+        const char* current = Mix_GetSoundFonts();
+        if (current && AnyFileExists(current)) return;
+        for (const char* path : kSoundFonts) {
+            if (AnyFileExists(path)) {
+                Mix_SetSoundFonts(path);
+                return;
+            }
+        }
+        std::fprintf(stderr, "kessary: no soundfont found, MIDI music will be silent\n");
+    }
+
+    static inline std::atomic<MusicPlayer*> instance_{nullptr};
+    PostToGui post_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::string fileName_;
+    Mix_Music* music_ = nullptr;
+    MediaMode mode_ = MediaMode::NotReady;
+    bool notify_ = false;
+    bool soundFontChecked_ = false;
+    uint64_t generation_ = 0;
+    std::atomic<uint64_t> playing_{0};  // generation of the stream playing, 0 none
+    std::set<std::string> reported_;
+};
+
+SdlAudio::SdlAudio() = default;
+
+std::unique_ptr<SdlAudio> SdlAudio::Open(PostToGui postToGui) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "kessary: no audio device (%s), playing without sound\n",
+                     SDL_GetError());
+        return nullptr;
+    }
+    if (audioOpen.exchange(true)) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0) {
+        std::fprintf(stderr, "kessary: no audio device (%s), playing without sound\n",
+                     Mix_GetError());
+        audioOpen = false;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    Mix_AllocateChannels(1);
+    std::unique_ptr<SdlAudio> audio(new SdlAudio());
+    audio->wave_ = std::make_unique<WavePlayer>();
+    audio->music_ = std::make_unique<MusicPlayer>(std::move(postToGui));
+    return audio;
+}
+
+SdlAudio::~SdlAudio() {
+    music_.reset();
+    wave_.reset();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioOpen = false;
+}
+
+IWavePlayer& SdlAudio::Wave() { return *wave_; }
+IMediaPlayer& SdlAudio::Media() { return *music_; }

@@ -1,0 +1,160 @@
+// Choosing and loading the game folder.
+#include "shell/GameUnit.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "platform/Files.h"
+#include "platform/TextFile.h"
+#include "shell/GlobalUnit.h"
+
+namespace {
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// A needed game file; a name that resolves outside the folder counts as missing.
+std::string NeededFile(const std::string& name) {
+    std::string path = GamePath(name);
+    if (path.empty()) throw IOError(2, GameFolder() + "/" + name);
+    return path;
+}
+
+// The game's own name for a file path inside the game folder.
+std::string InGame(const std::string& path) {
+    const std::string folder = GameFolder() + "/";
+    return path.compare(0, folder.size(), folder) == 0 ? path.substr(folder.size()) : path;
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+void CheckPlayable(const std::string& roomsPath) {
+    if (TheRooms.Count() == 0) throw GameError(roomsPath, "the game has no room to play");
+    for (int32_t r = 1; r <= TheRooms.Count(); ++r) {
+        const CRoom& room = TheRooms.Get(r);
+        for (int32_t i = 0; i < room.InstanceCount; ++i) {
+            if (TheObjects.Valid(room.ObjectNumber[i])) continue;
+            throw GameError(roomsPath, "room " + std::to_string(r) + " " + Quoted(room.Name) +
+                                           ", placement " + std::to_string(i + 1) +
+                                           " at cell (" + std::to_string(room.CellX[i]) +
+                                           ", " + std::to_string(room.CellY[i]) +
+                                           ") names object " +
+                                           std::to_string(room.ObjectNumber[i]) +
+                                           ", but the game has " +
+                                           std::to_string(TheObjects.Count()) + " objects");
+        }
+    }
+}
+
+std::string ObjectLine(int32_t n) {
+    CObject& object = TheObjects.Get(n);
+    std::string line = "object " + std::to_string(n) + " " + Quoted(object.Name) + ": ";
+    const CImage& image = *object.Image;
+    if (image.Count() == 0)
+        line += "no sprite";
+    else
+        line += "sprite " + std::to_string(image.Width) + "x" + std::to_string(image.Height) +
+                ", " + std::to_string(image.Count()) + " subimages";
+    line += ", box " + std::to_string(object.BoxLeft) + ".." + std::to_string(object.BoxRight) +
+            " x " + std::to_string(object.BoxTop) + ".." + std::to_string(object.BoxBottom);
+    line += object.Solid ? ", solid" : ", not solid";
+    line += object.Active ? ", active" : ", inactive";
+    std::string slots;
+    for (size_t s = 0; s < object.Events.size(); ++s)
+        if (object.Events[s]->Count() > 0) slots += " " + std::to_string(s);
+    line += slots.empty() ? ", no actions" : ", actions in slots" + slots;
+    return line;
+}
+
+std::string RoomLine(int32_t n) {
+    const CRoom& room = TheRooms.Get(n);
+    std::string line = "room " + std::to_string(n) + " " + Quoted(room.Name) + ": " +
+                       std::to_string(room.Width) + "x" + std::to_string(room.Height) +
+                       " cells of " + std::to_string(room.CellSize) + " pixels, speed " +
+                       std::to_string(room.Speed);
+    if (room.BackKind == 1) {
+        static const char* const modes[] = {"tiled", "stretched", "scrolling"};
+        const bool known = room.BackMode >= 0 && room.BackMode <= 2;
+        line += ", background " + InGame(room.BackFile) + " " +
+                (known ? modes[room.BackMode] : "mode " + std::to_string(room.BackMode));
+    } else {
+        char colour[16];
+        std::snprintf(colour, sizeof colour, "0x%06X", static_cast<unsigned>(room.BackColor));
+        line += std::string(", colour ") + colour;
+    }
+    line += ", " + std::to_string(room.InstanceCount) + " placements";
+    for (int32_t i = 0; i < room.InstanceCount; ++i)
+        line += (i == 0 ? ": " : ", ") + std::string("object ") +
+                std::to_string(room.ObjectNumber[i]) + " at (" + std::to_string(room.CellX[i]) +
+                "," + std::to_string(room.CellY[i]) + ")";
+    return line;
+}
+
+std::string SoundLine(int32_t n) {
+    const CSound& sound = TheSounds.Get(n);
+    return "sound " + std::to_string(n) + " " + Quoted(sound.Name) + ": " +
+           InGame(sound.FileName) + (sound.Exists ? ", exists" : ", missing");
+}
+
+}  // namespace
+
+void SetUpGameFolder() {
+    GamesDir = ExecutableFolder() + "Games/";
+    if (!DirectoryExists(GamesDir)) CreateFolders(GamesDir);
+    GameName = "New Game";
+    TheRooms.Clear();
+    TheObjects.Clear();
+    TheSounds.Clear();
+    TheInstances.Clear();
+    GameChanged = false;
+}
+
+void SetGameFolder(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::string full = fs::absolute(fs::path(folder)).lexically_normal().string();
+    while (full.size() > 1 && full.back() == '/') full.pop_back();
+    fs::path path(full);
+    GamesDir = path.parent_path().string();
+    if (GamesDir.empty() || GamesDir.back() != '/') GamesDir += '/';
+    GameName = path.filename().string();
+}
+
+bool ChooseGame() {
+    // The list box the original took the game from shows every folder in brackets, the
+    // folder itself and its parent included, and sorts them all ignoring case. A name
+    // starting with punctuation can thus sort before "[.]" and "[..]" and shift which
+    // folder stands at position 2.
+    std::vector<std::string> entries = {"[.]", "[..]"};
+    for (const std::string& name : ListSubFolders(GamesDir)) entries.push_back("[" + name + "]");
+    std::stable_sort(entries.begin(), entries.end(), [](const std::string& a, const std::string& b) {
+        return Lower(a) < Lower(b);
+    });
+    if (entries.size() < 3) return false;
+    const std::string name = entries[2].substr(1, entries[2].size() - 2);
+    // Playing the games folder itself or its parent is never meant.
+    if (name == "." || name == "..") return false;
+    GameName = name;
+    return true;
+}
+
+void LoadGame() {
+    TheObjects.LoadFromFile(NeededFile("objects"));
+    const std::string roomsPath = NeededFile("rooms");
+    TheRooms.LoadFromFile(roomsPath);
+    TheSounds.LoadFromFile(NeededFile("sounds"));
+    GameChanged = false;
+    CheckPlayable(roomsPath);
+}
+
+std::string GameSummary() {
+    std::string summary;
+    for (int32_t n = 1; n <= TheObjects.Count(); ++n) summary += ObjectLine(n) + "\n";
+    for (int32_t n = 1; n <= TheRooms.Count(); ++n) summary += RoomLine(n) + "\n";
+    for (int32_t n = 1; n <= TheSounds.Count(); ++n) summary += SoundLine(n) + "\n";
+    return summary;
+}

@@ -1,0 +1,438 @@
+// The game information window: the game's help.rtf in a read-only rich-text editor.
+#include "shell/HelpUnit.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrinter>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextFrame>
+#include <QTextList>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "platform/Files.h"
+#include "platform/RtfReader.h"
+#include "platform/Text.h"
+#include "platform/TextFile.h"
+#include "shell/GlobalUnit.h"
+
+namespace {
+
+// A help text this big is not one; refuse it before reading it into memory.
+constexpr std::streamoff kMaxHelpBytes = 32 * 1024 * 1024;
+constexpr int kTextMargin = 6;  // pixels left and right of the text
+
+// The edit and arrows of a size box: the edit is the separate FontSizeStr.
+class UpDown : public QSpinBox {
+  public:
+    explicit UpDown(QWidget* parent) : QSpinBox(parent) {}
+    using QAbstractSpinBox::setLineEdit;
+};
+
+// Delphi-style "short|long" hints: the short part is the tool tip.
+void SetHint(QWidget* widget, const QString& hint) {
+    qsizetype bar = hint.indexOf('|');
+    widget->setToolTip(bar < 0 ? hint : hint.left(bar));
+    widget->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+}
+
+void AddGap(QToolBar* bar) {
+    auto* gap = new QWidget(bar);
+    gap->setFixedWidth(4);
+    bar->addWidget(gap);
+}
+
+// The paragraph buttons show their effect: lines set left, centred, right, or bulleted.
+QIcon ParagraphIcon(int tag, bool bullets) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::black);
+    const int widths[] = {14, 10, 14, 8};
+    for (int row = 0; row < 4; ++row) {
+        int y = 2 + row * 4;
+        if (bullets) {
+            painter.drawRect(1, y - 1, 1, 1);
+            painter.drawLine(5, y, 14, y);
+            continue;
+        }
+        int w = widths[row];
+        int x = tag == 0 ? 1 : tag == 1 ? 15 - w : (16 - w) / 2;
+        painter.drawLine(x, y, x + w - 1, y);
+    }
+    return QIcon(pixmap);
+}
+
+QIcon ColorIcon() {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QFont font("Arial");
+    font.setPixelSize(12);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 0, 16, 13), Qt::AlignCenter, "A");
+    painter.fillRect(2, 13, 12, 3, Qt::red);
+    return QIcon(pixmap);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    std::streamoff size = in.tellg();
+    if (size < 0 || size > kMaxHelpBytes) return false;
+    in.seekg(0);
+    bytes.resize(static_cast<size_t>(size));
+    in.read(bytes.data(), size);
+    return in.gcount() == size;
+}
+
+QString PlainText(const std::string& bytes) {
+    QString text = FromWin1252(bytes);
+    text.replace("\r\n", "\n");
+    text.replace('\r', '\n');
+    return text;
+}
+
+}  // namespace
+
+THelpForm::THelpForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName("HelpForm");
+    setWindowTitle("Game Help");
+    resize(647, 453);
+    QFont formFont("MS Sans Serif");
+    formFont.setPixelSize(11);
+    setFont(formFont);
+
+    ToolBar = new QToolBar(this);
+    ToolBar->setObjectName("ToolBar");
+    ToolBar->setFixedHeight(28);
+    ToolBar->setMovable(false);
+    ToolBar->setStyleSheet("QToolBar { spacing: 1px; }");
+
+    PrintBtn = AddButton("Print", "Print the document", false);
+    UndoButton = AddButton("Undo", "Undo|Undo the last action", false);
+    UndoButton->setEnabled(false);
+    CutButton = AddButton("Cut", "Cut|Delete selected item", false);
+    CopyButton = AddButton("Copy", "Copy|Copy selected item to clipboard", false);
+    PasteButton = AddButton("Paste", "Paste|Paste contents of clipboard", false);
+    AddGap(ToolBar);
+
+    FontName = new QComboBox(ToolBar);
+    FontName->setObjectName("FontName");
+    FontName->setFixedWidth(145);
+    QStringList families = QFontDatabase::families();
+    families.sort(Qt::CaseInsensitive);
+    FontName->addItems(families);
+    SetHint(FontName, "Font Name|Select font name");
+    ToolBar->addWidget(FontName);
+    AddGap(ToolBar);
+
+    auto* upDown = new UpDown(ToolBar);
+    FontSizeStr = new QLineEdit(upDown);
+    FontSizeStr->setObjectName("FontSizeStr");
+    FontSizeStr->setReadOnly(true);
+    SetHint(FontSizeStr, "Font Size|Select font size");
+    upDown->setLineEdit(FontSizeStr);
+    FontSize = upDown;
+    FontSize->setObjectName("FontSize");
+    FontSize->setRange(1, 100);
+    FontSize->setWrapping(false);
+    FontSize->setValue(12);
+    FontSize->setFixedWidth(40);
+    ToolBar->addWidget(FontSize);
+    AddGap(ToolBar);
+
+    BoldButton = AddButton("B", "Bold", true);
+    ItalicButton = AddButton("I", "Italic", true);
+    UnderlineButton = AddButton("U", "Underline", true);
+    ToolBar->addSeparator();
+    ColorButton = AddButton("Color", "Color|Text Color", false);
+    ColorButton->setIcon(ColorIcon());
+    AddGap(ToolBar);
+    LeftAlign = AddButton("Left", "Align Left", true);
+    LeftAlign->setIcon(ParagraphIcon(0, false));
+    CenterAlign = AddButton("Center", "Center", true);
+    CenterAlign->setIcon(ParagraphIcon(2, false));
+    RightAlign = AddButton("Right", "Align Right", true);
+    RightAlign->setIcon(ParagraphIcon(1, false));
+    AlignGroup = new QButtonGroup(this);
+    AlignGroup->setExclusive(true);
+    AlignGroup->addButton(LeftAlign, 0);
+    AlignGroup->addButton(RightAlign, 1);
+    AlignGroup->addButton(CenterAlign, 2);
+    LeftAlign->setChecked(true);
+    ToolBar->addSeparator();
+    BulletsButton = AddButton("Bullets", "Bullets|Enter bullet mode", true);
+    BulletsButton->setIcon(ParagraphIcon(0, true));
+
+    QFont boldFont = BoldButton->font();
+    boldFont.setBold(true);
+    BoldButton->setFont(boldFont);
+    QFont italicFont = ItalicButton->font();
+    italicFont.setItalic(true);
+    ItalicButton->setFont(italicFont);
+    QFont underlineFont = UnderlineButton->font();
+    underlineFont.setUnderline(true);
+    UnderlineButton->setFont(underlineFont);
+
+    Editor = new QTextEdit(this);
+    Editor->setObjectName("Editor");
+    Editor->setAcceptRichText(true);
+    QFont editorFont("Arial");
+    editorFont.setPixelSize(16);
+    Editor->setFont(editorFont);
+    QPalette palette = Editor->palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    Editor->setPalette(palette);
+
+    ColorDialog1 = new QColorDialog(this);
+    ColorDialog1->setObjectName("ColorDialog1");
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar);
+    layout->addWidget(Editor);
+
+    connect(Editor, &QTextEdit::textChanged, this, &THelpForm::RichEditChange);
+    connect(Editor, &QTextEdit::cursorPositionChanged, this, &THelpForm::SelectionChange);
+    connect(Editor, &QTextEdit::selectionChanged, this, &THelpForm::SelectionChange);
+    connect(PrintBtn, &QToolButton::clicked, this, &THelpForm::PrintBtnClick);
+    connect(UndoButton, &QToolButton::clicked, this, &THelpForm::EditUndo);
+    connect(CutButton, &QToolButton::clicked, this, &THelpForm::EditCut);
+    connect(CopyButton, &QToolButton::clicked, this, &THelpForm::EditCopy);
+    connect(PasteButton, &QToolButton::clicked, this, &THelpForm::EditPaste);
+    connect(BoldButton, &QToolButton::clicked, this, &THelpForm::BoldButtonClick);
+    connect(ItalicButton, &QToolButton::clicked, this, &THelpForm::ItalicButtonClick);
+    connect(UnderlineButton, &QToolButton::clicked, this, &THelpForm::UnderlineButtonClick);
+    connect(ColorButton, &QToolButton::clicked, this, &THelpForm::ColorButtonClick);
+    connect(FontName, &QComboBox::activated, this, &THelpForm::FontNameChange);
+    connect(FontSizeStr, &QLineEdit::textChanged, this, &THelpForm::FontSizeStrChange);
+    connect(AlignGroup, &QButtonGroup::idClicked, this, &THelpForm::AlignButtonClick);
+    connect(BulletsButton, &QToolButton::clicked, this, &THelpForm::BulletsButtonClick);
+
+    SetFormattingRect();
+}
+
+QToolButton* THelpForm::AddButton(const QString& text, const QString& hint, bool checkable) {
+    auto* button = new QToolButton(ToolBar);
+    button->setText(text);
+    button->setCheckable(checkable);
+    button->setAutoRaise(true);
+    SetHint(button, hint);
+    ToolBar->addWidget(button);
+    return button;
+}
+
+void THelpForm::LoadHelpText() {
+    QTextDocument* document = Editor->document();
+    document->setUndoRedoEnabled(false);
+    Editor->clear();
+    // Nothing of the last text's formatting may carry over to a plain text.
+    Editor->setCurrentCharFormat(QTextCharFormat());
+    std::string path = GamePath("help.rtf");
+    if (!path.empty() && FileExists(path)) {
+        std::string bytes;
+        if (!ReadWholeFile(path, bytes)) {
+            document->setUndoRedoEnabled(true);
+            throw GameError(path, "Failed to Load Stream");
+        }
+        QTextCursor cursor(document);
+        if (!ReadRtf(bytes, cursor)) document->setPlainText(PlainText(bytes));
+    }
+    SetFormattingRect();
+    document->setUndoRedoEnabled(true);
+    Editor->moveCursor(QTextCursor::Start);
+}
+
+void THelpForm::ShowGameInfo() {
+    ToolBar->hide();
+    Editor->setReadOnly(true);
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    } else {
+        show();
+    }
+}
+
+std::string THelpForm::Caption() const {
+    return ToWin1252(windowTitle());
+}
+
+void THelpForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    setWindowTitle("Help for " + FromWin1252(GameName));
+    SelectionChange();
+    Editor->setFocus();
+}
+
+void THelpForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    SetFormattingRect();
+}
+
+// The text keeps 6 pixels clear of the editor's left and right edges. Setting the margins
+// is not an edit: it must neither mark the game changed nor enter the undo history.
+void THelpForm::SetFormattingRect() {
+    QTextFrame* root = Editor->document()->rootFrame();
+    QTextFrameFormat format = root->frameFormat();
+    if (format.leftMargin() == kTextMargin && format.rightMargin() == kTextMargin &&
+        format.topMargin() == 0 && format.bottomMargin() == 0)
+        return;
+    format.setLeftMargin(kTextMargin);
+    format.setRightMargin(kTextMargin);
+    format.setTopMargin(0);
+    format.setBottomMargin(0);
+    QSignalBlocker blocker(Editor);
+    bool undo = Editor->document()->isUndoRedoEnabled();
+    Editor->document()->setUndoRedoEnabled(false);
+    root->setFrameFormat(format);
+    Editor->document()->setUndoRedoEnabled(undo);
+}
+
+void THelpForm::SelectionChange() {
+    QScopedValueRollback<bool> updating(Updating, true);
+    QTextCursor cursor = Editor->textCursor();
+    QFont font = Editor->currentFont();
+    BoldButton->setChecked(font.bold());
+    ItalicButton->setChecked(font.italic());
+    UnderlineButton->setChecked(font.underline());
+    double points = font.pointSizeF();
+    if (points <= 0) points = font.pixelSize() * 72.0 / 96.0;
+    FontSize->setValue(static_cast<int>(std::lround(points)));
+    FontName->setCurrentIndex(FontName->findText(font.family()));
+    BulletsButton->setChecked(cursor.currentList() != nullptr);
+    Qt::Alignment align = cursor.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+    if (align == Qt::AlignRight)
+        RightAlign->setChecked(true);
+    else if (align == Qt::AlignHCenter)
+        CenterAlign->setChecked(true);
+    else
+        LeftAlign->setChecked(true);
+    CopyButton->setEnabled(cursor.hasSelection());
+    CutButton->setEnabled(CopyButton->isEnabled());
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    PasteButton->setEnabled(clip && clip->hasText());
+}
+
+void THelpForm::RichEditChange() {
+    GameChanged = true;
+    UndoButton->setEnabled(Editor->document()->isUndoAvailable());
+}
+
+void THelpForm::PrintBtnClick() {
+    QPrinter printer;
+    printer.setDocName("");
+    if (!printer.isValid()) return;
+    Editor->document()->print(&printer);
+}
+
+void THelpForm::EditUndo() {
+    Editor->undo();
+}
+
+void THelpForm::EditCut() {
+    Editor->cut();
+    SelectionChange();
+}
+
+void THelpForm::EditCopy() {
+    Editor->copy();
+    SelectionChange();
+}
+
+void THelpForm::EditPaste() {
+    Editor->paste();
+}
+
+void THelpForm::BoldButtonClick() {
+    if (Updating) return;
+    QTextCharFormat format;
+    format.setFontWeight(BoldButton->isChecked() ? QFont::Bold : QFont::Normal);
+    Editor->mergeCurrentCharFormat(format);
+    SetFormattingRect();
+}
+
+void THelpForm::ItalicButtonClick() {
+    if (Updating) return;
+    QTextCharFormat format;
+    format.setFontItalic(ItalicButton->isChecked());
+    Editor->mergeCurrentCharFormat(format);
+    SetFormattingRect();
+}
+
+void THelpForm::UnderlineButtonClick() {
+    if (Updating) return;
+    QTextCharFormat format;
+    format.setFontUnderline(UnderlineButton->isChecked());
+    Editor->mergeCurrentCharFormat(format);
+    SetFormattingRect();
+}
+
+void THelpForm::ColorButtonClick() {
+    if (Updating) return;
+    ColorDialog1->setCurrentColor(Editor->textColor());
+    if (ColorDialog1->exec() == QDialog::Accepted)
+        Editor->setTextColor(ColorDialog1->currentColor());
+    SetFormattingRect();
+    Editor->setFocus();
+}
+
+void THelpForm::FontNameChange() {
+    if (Updating) return;
+    QTextCharFormat format;
+    format.setFontFamilies(QStringList{FontName->currentText()});
+    Editor->mergeCurrentCharFormat(format);
+    Editor->setFocus();
+    SetFormattingRect();
+}
+
+void THelpForm::FontSizeStrChange() {
+    if (Updating) return;
+    QTextCharFormat format;
+    format.setFontPointSize(FontSize->value());
+    Editor->mergeCurrentCharFormat(format);
+    SetFormattingRect();
+}
+
+void THelpForm::AlignButtonClick(int tag) {
+    if (Updating) return;
+    static const Qt::Alignment kByTag[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
+    Editor->setAlignment(kByTag[tag]);
+    SetFormattingRect();
+}
+
+void THelpForm::BulletsButtonClick() {
+    if (Updating) return;
+    QTextCursor cursor = Editor->textCursor();
+    if (BulletsButton->isChecked()) {
+        if (!cursor.currentList()) cursor.createList(QTextListFormat::ListDisc);
+    } else if (QTextList* list = cursor.currentList()) {
+        QTextBlock block = cursor.block();
+        list->remove(block);
+        QTextBlockFormat format = cursor.blockFormat();
+        format.setIndent(0);
+        cursor.setBlockFormat(format);
+    }
+    SetFormattingRect();
+}

@@ -1,0 +1,76 @@
+// The high-score table of the game folder's scores file.
+#include "shell/ScoreUnit.h"
+
+#include "platform/Files.h"
+#include "platform/TextFile.h"
+#include "script/CommandUnit.h"
+#include "shell/GlobalUnit.h"
+
+HighScoreTable HighScores;
+
+namespace {
+
+const char* const ScoresFile = "scores";
+
+// A scores path that would leave the game folder comes back empty: refuse it like a bad file.
+std::string ScoresPath() {
+    std::string path = GamePath(ScoresFile);
+    if (path.empty()) throw IOError(5, GameFolder() + "/" + ScoresFile);
+    return path;
+}
+
+}  // namespace
+
+void LoadHighScores() {
+    HighScores.SetDefaults();
+    std::string path = ScoresPath();
+    if (!FileExists(path)) return;
+    TextReader reader(path);
+    for (int i = 0; i < 5; ++i) {
+        HighScores.Scores[i] = reader.ReadInteger();
+        reader.ReadChar();  // the blank between score and name
+        HighScores.Names[i] = reader.ReadText();
+        reader.NextLine();
+    }
+}
+
+void SaveHighScores() {
+    if (!DirectoryExists(GameFolder())) {
+        Services.Dialogs->Message("Cannot save scores for unsaved game.");
+        return;
+    }
+    TextWriter writer(ScoresPath());
+    for (int i = 0; i < 5; ++i)
+        writer.WriteLine(std::to_string(HighScores.Scores[i]) + " " + HighScores.Names[i]);
+    writer.Commit();
+}
+
+// A broken scores file must not end the game from inside a step: it is reported like any
+// other run-time error, and the game goes on with the rows read before the fault.
+void ShowHighScores(int32_t score) {
+    try {
+        LoadHighScores();
+    } catch (const IOError& e) {
+        ReportError(std::string("Cannot read the high scores: ") + e.what(), false);
+    }
+    HighScores.NewRank = -1;
+    for (int n = 0; n < 5; ++n) {
+        if (HighScores.Scores[n] >= score) continue;
+        HighScores.NewRank = n + 1;
+        for (int i = 3; i >= n; --i) {
+            HighScores.Scores[i + 1] = HighScores.Scores[i];
+            HighScores.Names[i + 1] = HighScores.Names[i];
+        }
+        HighScores.Scores[n] = score;
+        HighScores.Names[n].clear();
+        break;
+    }
+    std::string name;
+    Services.Dialogs->HighScores(HighScores, score, name);
+    if (HighScores.NewRank > 0) HighScores.Names[HighScores.NewRank - 1] = name;
+    try {
+        SaveHighScores();
+    } catch (const IOError& e) {
+        ReportError(std::string("Cannot save the high scores: ") + e.what(), false);
+    }
+}

@@ -1,0 +1,82 @@
+// Files and folders, and the safe lookup of game files.
+#include "platform/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/GameFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(FilesTest, ExistenceAndCreation) {
+    TempGameFolder dir;
+    dir.Write("file", "x");
+    EXPECT_TRUE(FileExists(dir.Folder() + "/file"));
+    EXPECT_FALSE(FileExists(dir.Folder()));
+    EXPECT_FALSE(FileExists(dir.Folder() + "/none"));
+    EXPECT_TRUE(DirectoryExists(dir.Folder()));
+    EXPECT_FALSE(DirectoryExists(dir.Folder() + "/file"));
+    EXPECT_TRUE(CreateFolders(dir.Folder() + "/a/b/c"));
+    EXPECT_TRUE(DirectoryExists(dir.Folder() + "/a/b/c"));
+    EXPECT_FALSE(CreateFolders(dir.Folder() + "/file/sub"));
+}
+
+TEST(FilesTest, ListSubFoldersSortsIgnoringCase) {
+    TempGameFolder dir;
+    for (const char* name : {"Beta", "alpha", ".hidden", "Gamma", "b"})
+        fs::create_directory(dir.Folder() + "/" + name);
+    dir.Write("afile", "");
+    fs::create_directory_symlink(dir.Folder() + "/alpha", dir.Folder() + "/Delta");
+    EXPECT_EQ(ListSubFolders(dir.Folder()),
+              (std::vector<std::string>{"alpha", "b", "Beta", "Delta", "Gamma"}));
+    EXPECT_TRUE(ListSubFolders(dir.Folder() + "/none").empty());
+}
+
+TEST(FilesTest, ExecutableFolderHoldsTheRunningProgram) {
+    std::string folder = ExecutableFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '/');
+    EXPECT_TRUE(fs::exists(fs::read_symlink("/proc/self/exe")));
+    EXPECT_EQ(fs::read_symlink("/proc/self/exe").parent_path().string() + "/", folder);
+}
+
+TEST(FilesTest, GameFilePathStaysInTheFolderAndIgnoresCase) {
+    TempGameFolder dir;
+    dir.Write("Back.BMP", "b");
+    dir.Write("Sub/Sound.WAV", "s");
+    dir.Write("../secret", "s");
+    fs::create_symlink(dir.Games() + "secret", dir.Folder() + "/out");
+    fs::create_directory_symlink(dir.Games(), dir.Folder() + "/up");
+    fs::create_symlink(dir.Folder() + "/Back.BMP", dir.Folder() + "/in");
+    const std::string f = dir.Folder() + "/";
+    const std::pair<std::string, std::string> cases[] = {
+        {"Back.BMP", f + "Back.BMP"},
+        {"back.bmp", f + "Back.BMP"},
+        {"./BACK.bmp", f + "Back.BMP"},
+        {"sub\\sound.wav", f + "Sub/Sound.WAV"},
+        {"SUB/Sound.WAV", f + "Sub/Sound.WAV"},
+        {"missing.wav", f + "missing.wav"},
+        {"nosuch\\x.wav", f + "nosuch/x.wav"},
+        {"sub\\x.wav", f + "Sub/x.wav"},
+        {"", f},
+        {"in", f + "in"},
+        {"../secret", ""},
+        {"..\\secret", ""},
+        {"Sub/../Back.BMP", ""},
+        {"/etc/passwd", ""},
+        {"\\etc\\passwd", ""},
+        {"out", ""},
+        {"up/secret", ""},
+        {"UP/Game/Back.BMP", f + "up/Game/Back.BMP"},  // resolves inside
+        {std::string("Back.BMP\0x", 10), ""},
+    };
+    for (const auto& [name, expected] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(GameFilePath(dir.Folder(), name), expected);
+    }
+}
+
+}  // namespace

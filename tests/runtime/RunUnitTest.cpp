@@ -1,0 +1,841 @@
+// The run thread's pacing and lifecycle, room start and end, the step phases and room drawing.
+#include "runtime/RunUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <utility>
+
+#include "shell/GlobalUnit.h"
+#include "shell/IOUnit.h"
+#include "support/GameFixture.h"
+#include "support/ImageFiles.h"
+#include "support/WorldBuilder.h"
+
+namespace {
+
+// Stands in for the GUI thread: hand-offs run one at a time, under Gui.
+class ThreadHost : public FakeHost {
+public:
+    std::mutex Gui;
+    void Synchronize(const std::function<void()>& fn) override {
+        std::lock_guard<std::mutex> lock(Gui);
+        fn();
+    }
+};
+
+class FakeJoystick : public IJoystick {
+public:
+    bool Present = true;
+    uint32_t X = 32767, Y = 32767, Buttons = 0;
+    bool GetPos(uint32_t& x, uint32_t& y, uint32_t& buttons) override {
+        x = X;
+        y = Y;
+        buttons = Buttons;
+        return Present;
+    }
+};
+
+class RunUnitTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        UseFolder();
+        ClearStoredValues();
+        Running = true;
+        CRunThread::SeedFromClock = false;
+        CRunThread::LastJoyDirection = 5;
+        CRunThread::LastScoreShown = 0;
+        TheGlobals->SetValue("log", RValue{kindText, 0, ""});
+    }
+    void TearDown() override {
+        TheRunThread.reset();
+        CRunThread::BeforeStep = nullptr;
+        CRunThread::AfterStep = nullptr;
+        CRunThread::RoomEnd();
+        CRunThread::SeedFromClock = true;
+        ClearStoredValues();
+        GameFixture::TearDown();
+    }
+
+    // A room of width x height cells of 32 pixels.
+    CRoom& AddRoom(const std::string& name, int32_t width = 4, int32_t height = 3) {
+        auto room = std::make_unique<CRoom>();
+        room->Name = name;
+        room->Width = width;
+        room->Height = height;
+        TheRooms.Items.push_back(std::move(room));
+        return *TheRooms.Items.back();
+    }
+    static void Place(CRoom& room, int32_t object, int32_t cellX, int32_t cellY) {
+        room.CellX.push_back(cellX);
+        room.CellY.push_back(cellY);
+        room.ObjectNumber.push_back(object);
+        room.InstanceCount = static_cast<int32_t>(room.ObjectNumber.size());
+    }
+    static void Code(CActionList& list, const std::string& code) {
+        SetActions(list, {{811, -1, 0, code}});
+    }
+    static CObject& Object(int32_t n) { return TheObjects.Get(n); }
+    // An instance added during play, with a tag its event code can log.
+    static CInstance& Put(int32_t object, double x, double y, const std::string& tag = "") {
+        CInstance& inst = TheInstances.Add(object, x, y);
+        inst.Variables.SetValue("tag", RValue{kindText, 0, tag});
+        return inst;
+    }
+    static std::string Log() {
+        RValue v;
+        if (!TheGlobals || !TheGlobals->GetValue("log", v)) return "<none>";
+        return v.Text;
+    }
+    // An empty room 1, started, to step in.
+    void StartEmptyRoom() {
+        AddRoom("Room");
+        CRunThread::RoomStart(1);
+    }
+
+    // Runs the thread until stopAfter steps have been made; gives the steps' count.
+    int RunThread(int stopAfter) {
+        Services.Host = &threadHost;
+        std::atomic<int> steps{0};
+        CRunThread::AfterStep = [&] {
+            if (++steps == stopAfter) Services.Host->Stop();
+        };
+        {
+            std::lock_guard<std::mutex> lock(threadHost.Gui);
+            TheRunThread = std::make_unique<CRunThread>();
+        }
+        TheRunThread->Join();
+        return steps;
+    }
+
+    ThreadHost threadHost;
+};
+
+// --- pacing ---------------------------------------------------------------------------------
+
+struct PacingCase {
+    const char* Name;
+    int32_t Speed;
+    int Steps;
+    // Before step s (1-based): how long it takes, and a new speed (0: unchanged).
+    std::vector<std::pair<int, int>> Before;
+    std::vector<int32_t> Sleeps;
+};
+
+TEST_F(RunUnitTest, PacingFollowsTheTickCountWithoutCatchingUp) {
+    const PacingCase cases[] = {
+        {"steady", 20, 3, {}, {50, 50, 50}},
+        {"a slow step shortens the next pause", 20, 3, {{20, 0}}, {50, 30, 50}},
+        // 70 ms is late: the next step comes at once and the schedule restarts from it.
+        {"late step restarts the schedule", 20, 4, {{70, 0}}, {50, 50, 50}},
+        {"speed change from the next pause on", 20, 3, {{0, 10}}, {50, 100, 100}},
+        {"speed 1000: 1 ms", 1000, 3, {}, {1, 1, 1}},
+        {"speed above 1000: back to back", 2000, 3, {}, {}},
+    };
+    for (const PacingCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetGameState();
+        UseFolder();
+        Clock.Now = 0;
+        Clock.Sleeps.clear();
+        AddRoom("Room").Speed = c.Speed;
+        int step = 0;
+        CRunThread::BeforeStep = [&] {
+            if (step < static_cast<int>(c.Before.size())) {
+                Clock.Now += c.Before[step].first;
+                if (c.Before[step].second) GameSpeed = c.Before[step].second;
+            }
+            ++step;
+        };
+        EXPECT_EQ(RunThread(c.Steps), c.Steps);
+        EXPECT_EQ(Clock.Sleeps, c.Sleeps);
+    }
+}
+
+TEST_F(RunUnitTest, NoPositiveGameSpeedMeansNoWaiting) {
+    for (int32_t speed : {0, -5, INT32_MIN}) {
+        SCOPED_TRACE(speed);
+        ResetGameState();
+        UseFolder();
+        Clock.Sleeps.clear();
+        AddRoom("Room");
+        // The room's speed would be copied at room start; a script sets it afterwards.
+        CRunThread::BeforeStep = [speed] { GameSpeed = speed; };
+        EXPECT_EQ(RunThread(5), 5);
+        // Only the first pause used the room's speed.
+        EXPECT_EQ(Clock.Sleeps, std::vector<int32_t>{50});
+    }
+}
+
+// --- lifecycle through the thread -----------------------------------------------------------
+
+TEST_F(RunUnitTest, EndOfGameStopsThenEndsAndArmsTheKillTimer) {
+    int32_t ball = AddBoxObject();
+    SetActions(Object(ball).CreateEvent(), {{811, -1, 0, "write(3, 7)"}});
+    SetActions(Object(ball).StepEvent(), {{511}});
+    Place(AddRoom("Room"), ball, 0, 0);
+    Services.Host = &threadHost;
+    {
+        std::lock_guard<std::mutex> lock(threadHost.Gui);
+        TheRunThread = std::make_unique<CRunThread>();
+    }
+    TheRunThread->Join();
+    EXPECT_TRUE(TheRunThread->Finished());
+    EXPECT_EQ(threadHost.Stops, 1);
+    EXPECT_EQ(threadHost.KillTimerArmed, 1);
+    EXPECT_FALSE(Running);
+    // The game end wrote the stored values, freed the room and the globals.
+    EXPECT_NE(Game.Read("iodata").find("3 0 "), std::string::npos);
+    EXPECT_EQ(TheInstances.Count, 0);
+    EXPECT_EQ(RoomBitmap, nullptr);
+    EXPECT_EQ(TheGlobals, nullptr);
+}
+
+TEST_F(RunUnitTest, RoomChangeRequestedInAStepHappensAfterIt) {
+    int32_t ball = AddBoxObject();
+    // The score records the rooms stepped in: the globals are new at game start.
+    Code(Object(ball).StepEvent(),
+         "begin score := score * 10 + room; if room = 1 then goto_room(2) end");
+    Place(AddRoom("One"), ball, 0, 0);
+    Place(AddRoom("Two", 5, 2), ball, 1, 1);
+    EXPECT_EQ(RunThread(2), 2);
+    EXPECT_EQ(Score, 12);
+    EXPECT_EQ(threadHost.Captions,
+              (std::vector<std::string>{"One", "One   score: 1", "Two", "Two   score: 1",
+                                        "Two   score: 12"}));
+    EXPECT_EQ(threadHost.ClientWidth, 160);
+    EXPECT_EQ(threadHost.ClientHeight, 64);
+}
+
+TEST_F(RunUnitTest, SuspendedThreadMakesNoStepsUntilResumed) {
+    AddRoom("Room");
+    Services.Host = &threadHost;
+    std::atomic<int> steps{0};
+    CRunThread::AfterStep = [&] {
+        if (++steps == 2) Services.Host->Stop();
+    };
+    {
+        std::lock_guard<std::mutex> lock(threadHost.Gui);
+        TheRunThread = std::make_unique<CRunThread>();
+        TheRunThread->Suspend();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(steps, 0);
+    EXPECT_TRUE(TheRunThread->Suspended());
+    TheRunThread->Resume();
+    TheRunThread->Join();
+    EXPECT_EQ(steps, 2);
+}
+
+TEST_F(RunUnitTest, StopWhileSuspendedEndsTheGame) {
+    AddRoom("Room");
+    Services.Host = &threadHost;
+    std::atomic<int> steps{0};
+    CRunThread::AfterStep = [&] { ++steps; };
+    {
+        std::lock_guard<std::mutex> lock(threadHost.Gui);
+        TheRunThread = std::make_unique<CRunThread>();
+        TheRunThread->Suspend();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    {
+        std::lock_guard<std::mutex> lock(threadHost.Gui);
+        threadHost.Stop();
+    }
+    TheRunThread->Join();
+    // The step that was due still runs, then the game ends.
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(threadHost.KillTimerArmed, 1);
+    EXPECT_EQ(TheGlobals, nullptr);
+}
+
+TEST_F(RunUnitTest, WaitUntilFinishedServesHandOffsWhileWaiting) {
+    AddRoom("Room");
+    // Hand-offs queue up for the waiting thread, as queued calls do for the GUI thread.
+    struct QueueHost : FakeHost {
+        std::mutex Lock;
+        std::condition_variable Done;
+        std::function<void()> Pending;
+        bool Served = false;
+        void Synchronize(const std::function<void()>& fn) override {
+            std::unique_lock<std::mutex> lock(Lock);
+            Pending = fn;
+            Served = false;
+            Done.wait(lock, [this] { return Served; });
+        }
+        void Pump() {
+            std::function<void()> fn;
+            {
+                std::lock_guard<std::mutex> lock(Lock);
+                fn = std::exchange(Pending, nullptr);
+            }
+            if (!fn) return;
+            fn();
+            {
+                std::lock_guard<std::mutex> lock(Lock);
+                Served = true;
+            }
+            Done.notify_all();
+        }
+    } host;
+    Services.Host = &host;
+    TheRunThread = std::make_unique<CRunThread>();
+    // A window close: Stop on the GUI thread, then wait without blocking the hand-offs.
+    host.Stop();
+    TheRunThread->WaitUntilFinished([&] { host.Pump(); });
+    EXPECT_TRUE(TheRunThread->Finished());
+    EXPECT_EQ(host.KillTimerArmed, 1);
+    EXPECT_EQ(TheGlobals, nullptr);
+}
+
+// --- game and room lifecycle ----------------------------------------------------------------
+
+TEST_F(RunUnitTest, GameStartResetsScoreAndGlobalsAndStartsRoomOne) {
+    AddRoom("First");
+    AddRoom("Second");
+    Score = 40;
+    TheGlobals->SetValue("old", RValue{});
+    std::mt19937 expected = Random;
+    CRunThread::GameStart();
+    EXPECT_EQ(Score, 0);
+    RValue v;
+    EXPECT_FALSE(TheGlobals->GetValue("old", v));
+    EXPECT_EQ(CurrentRoom, 1);
+    EXPECT_EQ(Host.Captions, std::vector<std::string>{"First"});
+    // The shell's own seed is kept when it asks for that.
+    EXPECT_EQ(Random, expected);
+}
+
+TEST_F(RunUnitTest, GameStartReportsAMalformedStoredValuesFileAndGoesOn) {
+    Game.Write("iodata", "version 1.4\n1\n5 0 oops\n");
+    AddRoom("First");
+    CRunThread::GameStart();
+    ASSERT_EQ(Dialogs->Log.size(), 1u);
+    EXPECT_EQ(Dialogs->Log[0].rfind("error\t", 0), 0u) << Dialogs->Log[0];
+    EXPECT_EQ(CurrentRoom, 1);
+}
+
+TEST_F(RunUnitTest, RoomStartRunsCreateEventsInPlacementOrderAfterAllArePlaced) {
+    int32_t maker = AddBoxObject();
+    int32_t made = AddBoxObject();
+    Code(Object(maker).CreateEvent(),
+         "begin global.log += 'A' + string(number(2)); create(0, 0, 2) end");
+    Code(Object(made).CreateEvent(), "global.log += 'c'");
+    CRoom& room = AddRoom("Start", 6, 5);
+    Place(room, maker, 1, 2);
+    Place(room, maker, 3, 0);
+    Place(room, made, 5, 4);
+    KeyPressed = MouseButton = 1;
+    LastKeyPressed = 7;
+    NextRoom = 3;
+    CRunThread::RoomStart(1);
+    // Placed instances see each other; made ones get exactly one create event.
+    EXPECT_EQ(Log(), "A1cA2cc");
+    ASSERT_EQ(TheInstances.Count, 5);
+    EXPECT_EQ(TheInstances.Get(1).X, 32);
+    EXPECT_EQ(TheInstances.Get(1).Y, 64);
+    EXPECT_EQ(TheInstances.Get(3).X, 160);
+    EXPECT_EQ(TheInstances.Get(3).Y, 128);
+    EXPECT_EQ(Host.Captions, std::vector<std::string>{"Start"});
+    EXPECT_EQ(Host.ClientWidth, 192);
+    EXPECT_EQ(Host.ClientHeight, 160);
+    ASSERT_NE(RoomBitmap, nullptr);
+    EXPECT_EQ(RoomBitmap->Width(), 192);
+    EXPECT_EQ(Host.Presented, 1);
+    EXPECT_EQ(KeyPressed, 0);
+    EXPECT_EQ(MouseButton, 0);
+    EXPECT_EQ(NextRoom, 0);
+    EXPECT_EQ(LastKeyPressed, 7);
+}
+
+TEST_F(RunUnitTest, RoomStartCopiesTheRoomAndScrollsOnlyInModeTwo) {
+    CRoom& still = AddRoom("Still");
+    still.Speed = 30;
+    still.BackColor = 0xFF;
+    still.BackMode = 0;
+    still.BackHSpeed = 3;
+    CRoom& scrolling = AddRoom("Scrolling");
+    scrolling.BackMode = 2;
+    scrolling.BackHSpeed = 3;
+    scrolling.BackVSpeed = -2;
+    BackX = BackY = 9;
+    CRunThread::RoomStart(1);
+    EXPECT_EQ(GameSpeed, 30);
+    EXPECT_EQ(BackColor, 0xFF);
+    EXPECT_EQ(BackHSpeed, 0);
+    EXPECT_EQ(BackX, 0);
+    EXPECT_EQ(BackY, 0);
+    NextRoom = 2;
+    CRunThread::RoomChange();
+    EXPECT_EQ(CurrentRoom, 2);
+    EXPECT_EQ(BackHSpeed, 3);
+    EXPECT_EQ(BackVSpeed, -2);
+    CRunThread::DoStep();
+    CRunThread::DoStep();
+    EXPECT_EQ(BackX, 6);
+    EXPECT_EQ(BackY, -4);
+}
+
+TEST_F(RunUnitTest, RoomStartSkipsPlacementsOfMissingObjectsAndMissingRooms) {
+    int32_t ball = AddBoxObject();
+    CRoom& room = AddRoom("Room");
+    Place(room, 9, 0, 0);
+    Place(room, ball, 1, 0);
+    Place(room, 0, 2, 0);
+    CRunThread::RoomStart(1);
+    ASSERT_EQ(TheInstances.Count, 1);
+    EXPECT_EQ(TheInstances.Get(1).X, 32);
+    CRunThread::RoomEnd();
+    CRunThread::RoomStart(2);
+    EXPECT_EQ(NextRoom, -1);
+    EXPECT_EQ(RoomBitmap, nullptr);
+    CRunThread::DoStep();  // nothing to draw, no crash
+}
+
+TEST_F(RunUnitTest, BackgroundTileIsPreparedPerMode) {
+    // A 64 x 48 picture, red at its top-left pixel, blue elsewhere.
+    std::vector<std::vector<TestColor>> rows(48, std::vector<TestColor>(64, 0xFF0000));
+    rows[0][0] = 0x0000FF;
+    Game.Write("back.bmp", Bmp24(rows), true);
+    Game.Write("broken.bmp", "not a picture", true);
+    struct Case {
+        const char* File;
+        int32_t Mode;
+        int32_t Kind, Width, Height;
+    } cases[] = {
+        {"back.bmp", 0, 1, 64, 48},  {"back.bmp", 2, 1, 64, 48},
+        {"back.bmp", 1, 1, 128, 96},  // stretched: as large as the room
+        {"back.bmp", 3, 0, 0, 0},    {"back.bmp", -1, 0, 0, 0},
+        {"broken.bmp", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + " mode " + std::to_string(c.Mode));
+        TheRooms.Clear();
+        CRoom& room = AddRoom("Room");
+        room.BackKind = 1;
+        room.BackMode = c.Mode;
+        room.BackFile = GamePath(c.File);
+        BackTileWidth = BackTileHeight = 0;
+        CRunThread::RoomStart(1);
+        EXPECT_EQ(BackKind, c.Kind);
+        EXPECT_EQ(CRunThread::BackTiles != nullptr, c.Kind == 1);
+        EXPECT_EQ(BackTileWidth, c.Width);
+        EXPECT_EQ(BackTileHeight, c.Height);
+        if (c.Kind == 1) {
+            EXPECT_EQ(RoomBitmap->Pixel(0, 0), 0x0000FFu);
+            EXPECT_EQ(RoomBitmap->Pixel(127, 95), 0xFF0000u);
+        } else {
+            EXPECT_EQ(RoomBitmap->Pixel(0, 0), static_cast<WinColor>(room.BackColor));
+        }
+        CRunThread::RoomEnd();
+        EXPECT_EQ(CRunThread::BackTiles, nullptr);
+        EXPECT_EQ(RoomBitmap, nullptr);
+    }
+}
+
+TEST_F(RunUnitTest, GameEndWritesValuesFreesGlobalsAndStopsSounds) {
+    AddRoom("Room");
+    CRunThread::GameStart();
+    SetStoredValue(4, RValue{kindNumber, 2, ""});
+    CRunThread::GameEnd();
+    EXPECT_EQ(Game.Read("iodata").substr(0, 14), "version 1.4\r\n1");
+    EXPECT_EQ(TheGlobals, nullptr);
+    EXPECT_EQ(RoomBitmap, nullptr);
+    EXPECT_FALSE(Wave.Calls.empty());
+    EXPECT_EQ(Wave.Calls.back(), "purge");
+}
+
+// --- step phases ----------------------------------------------------------------------------
+
+TEST_F(RunUnitTest, AlarmCountsDownAndFiresAtZero) {
+    struct Case {
+        int32_t Alarm;
+        bool Rearm;
+        std::string Fired;  // one character per step: x fired, . not
+    } cases[] = {
+        {1, false, "x......"},
+        {3, false, "..x...."},
+        {0, false, "......."},
+        {-1, false, "......."},
+        {1, true, "x..x..x"},
+    };
+    StartEmptyRoom();
+    int32_t clock = AddBoxObject();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Alarm) + (c.Rearm ? " rearmed" : ""));
+        TheInstances.Clear();
+        if (c.Rearm)
+            SetActions(Object(clock).AlarmEvent(),
+                       {{811, -1, 0, "global.log += 'x'"}, {201, -1, 0, "3"}});
+        else
+            Code(Object(clock).AlarmEvent(), "global.log += 'x'");
+        Put(clock, 0, 0).Alarm = c.Alarm;
+        std::string fired;
+        for (int s = 0; s < 7; ++s) {
+            TheGlobals->SetValue("log", RValue{kindText, 0, ""});
+            CRunThread::DoStep();
+            fired += Log() == "x" ? 'x' : '.';
+        }
+        EXPECT_EQ(fired, c.Fired);
+    }
+}
+
+TEST_F(RunUnitTest, KeyboardEventReachesEveryHandlerThenClearsTheKey) {
+    StartEmptyRoom();
+    int32_t player = AddBoxObject();
+    int32_t deaf = AddBoxObject();
+    Code(Object(player).KeyEvent(37), "global.log += tag");
+    Put(deaf, 0, 0, "d");
+    Put(player, 0, 0, "a");
+    Put(player, 0, 0, "off").Active = false;
+    Put(player, 0, 0, "gone").Destroyed = true;
+    Put(player, 0, 0, "b");
+    LastKeyPressed = 37;
+    CRunThread::DoStep();
+    EXPECT_EQ(Log(), "ab");
+    EXPECT_EQ(LastKeyPressed, 0);
+    CRunThread::DoStep();
+    EXPECT_EQ(Log(), "ab");
+}
+
+TEST_F(RunUnitTest, UnhandledKeyWaitsForAHandlerEvenInTheNextRoom) {
+    int32_t deaf = AddBoxObject();
+    int32_t player = AddBoxObject();
+    Code(Object(player).KeyEvent(65), "global.log += 'k'");
+    Code(Object(player).KeyEvent(128), "global.log += 'F'");
+    Place(AddRoom("One"), deaf, 0, 0);
+    Place(AddRoom("Two"), player, 0, 0);
+    CRunThread::RoomStart(1);
+    LastKeyPressed = 65;
+    CRunThread::DoStep();
+    EXPECT_EQ(LastKeyPressed, 65);
+    NextRoom = 2;
+    CRunThread::RoomChange();
+    CRunThread::DoStep();
+    EXPECT_EQ(Log(), "k");
+    // Codes beyond 127 never raise a keyboard event.
+    LastKeyPressed = 128;
+    CRunThread::DoStep();
+    EXPECT_EQ(Log(), "k");
+    EXPECT_EQ(LastKeyPressed, 128);
+}
+
+TEST_F(RunUnitTest, JoystickActsAsKeypadAndLetterKeys) {
+    StartEmptyRoom();
+    FakeJoystick stick;
+    Services.Joystick = &stick;
+    struct Poll {
+        uint32_t X, Y, Buttons;
+        int32_t KeyPressedBefore;  // -1: left as it is
+        int32_t KeyPressed, LastKeyPressed;
+    } polls[] = {
+        {0, 0, 0, -1, 103, 103},            // left-up: keypad 7
+        {0, 0, 0, -1, 103, 103},            // held: every step
+        {32767, 32767, 0, -1, 0, 103},      // back in the centre: released once
+        {32767, 32767, 0, 50, 50, 103},     // ... and only once
+        {65535, 65535, 0, -1, 99, 99},      // right-down: keypad 3
+        {32767, 0, 0, -1, 104, 104},        // up: keypad 8
+        {20000, 44000, 0, -1, 0, 104},      // the thresholds belong to the centre
+        {32767, 32767, 2, -1, 66, 66},      // button 2: B
+        {0, 32767, 1 | 8, -1, 68, 68},      // left with buttons 1 and 4: the last wins
+    };
+    for (const Poll& p : polls) {
+        SCOPED_TRACE(std::to_string(p.X) + "," + std::to_string(p.Y) + " b" +
+                     std::to_string(p.Buttons));
+        stick.X = p.X;
+        stick.Y = p.Y;
+        stick.Buttons = p.Buttons;
+        if (p.KeyPressedBefore >= 0) KeyPressed = p.KeyPressedBefore;
+        CRunThread::DoStep();
+        EXPECT_EQ(KeyPressed, p.KeyPressed);
+        EXPECT_EQ(LastKeyPressed, p.LastKeyPressed);
+    }
+    stick.Present = false;
+    KeyPressed = 12;
+    CRunThread::DoStep();
+    EXPECT_EQ(KeyPressed, 12);
+}
+
+TEST_F(RunUnitTest, MouseEventRepeatsWhileAButtonIsHeldOverTheInstance) {
+    StartEmptyRoom();
+    int32_t button = AddBoxObject();
+    Code(Object(button).MouseEvent(), "global.log += tag");
+    Put(button, 0, 0, "a");
+    Put(button, 40, 0, "b");
+    MouseX = 31;
+    MouseY = 31;
+    MouseButton = 0;
+    CRunThread::DoStep();
+    EXPECT_EQ(Log(), "");
+    MouseButton = 2;
+    CRunThread::DoStep();
+    CRunThread::DoStep();
+    EXPECT_EQ(Log(), "aa");
+}
+
+TEST_F(RunUnitTest, PhasesRunInOrderWithinOneStep) {
+    StartEmptyRoom();
+    int32_t thing = AddBoxObject(32, false);
+    CObject& o = Object(thing);
+    Code(o.AlarmEvent(), "global.log += 'A'");
+    Code(o.KeyEvent(40), "global.log += 'K'");
+    Code(o.MouseEvent(), "global.log += 'M'");
+    Code(o.StepEvent(), "global.log += 'S' + string(x)");
+    Code(o.ObjectCollisionEvent(thing), "global.log += 'C' + string(x)");
+    Code(o.DrawEvent(), "global.log += 'D'");
+    CInstance& a = Put(thing, 0, 0);
+    a.Alarm = 1;
+    a.HDir = 1;
+    Put(thing, 10, 0);
+    LastKeyPressed = 40;
+    MouseButton = 1;
+    MouseX = MouseY = 5;
+    CRunThread::DoStep();
+    // Only the first has an alarm and the mouse; both have the key and overlap after the move.
+    EXPECT_EQ(Log(), "AKKMS0S10C8C10DD");
+}
+
+TEST_F(RunUnitTest, SolidWallBouncesAnInstanceOneMoveBack) {
+    StartEmptyRoom();
+    int32_t wall = AddBoxObject();
+    int32_t ball = AddBoxObject(32, false);
+    SetActions(Object(ball).CollisionEvent(), {{102}});
+    Put(wall, 64, 0);
+    CInstance& b = Put(ball, 30, 0);
+    b.HDir = 1;
+    CRunThread::DoStep();
+    EXPECT_EQ(b.X, 22);
+    EXPECT_EQ(b.PrevX, 30);
+    EXPECT_EQ(b.HDir, -1);
+}
+
+TEST_F(RunUnitTest, StillCollidingInstanceIsHandledFifteenTimesThenPutBack) {
+    StartEmptyRoom();
+    int32_t wall = AddBoxObject();
+    int32_t ball = AddBoxObject(32, false);
+    Code(Object(ball).CollisionEvent(), "global.log += 'x'");
+    Put(wall, 64, 0);
+    CInstance& b = Put(ball, 30, 0);
+    b.HDir = 1;
+    CRunThread::DoStep();
+    EXPECT_EQ(Log(), std::string(15, 'x'));
+    EXPECT_EQ(b.X, 30);
+}
+
+TEST_F(RunUnitTest, InstanceWithoutCollisionEventPassesThroughSolids) {
+    StartEmptyRoom();
+    int32_t wall = AddBoxObject();
+    int32_t ghost = AddBoxObject(32, false);
+    Put(wall, 64, 0);
+    CInstance& g = Put(ghost, 30, 0);
+    g.HDir = 1;
+    CRunThread::DoStep();
+    EXPECT_EQ(g.X, 38);
+}
+
+TEST_F(RunUnitTest, OverlappingSolidsBothBounceEachWithTheOtherAsOther) {
+    StartEmptyRoom();
+    int32_t block = AddBoxObject();
+    SetActions(Object(block).CollisionEvent(),
+               {{811, -1, 0, "global.log += tag + other.tag"}, {102}});
+    CInstance& a = Put(block, 0, 0, "A");
+    a.HDir = 1;
+    CInstance& b = Put(block, 40, 0, "B");
+    b.HDir = -1;
+    CRunThread::DoStep();
+    EXPECT_EQ(Log(), "ABBA");
+    EXPECT_EQ(a.X, -8);
+    EXPECT_EQ(b.X, 48);
+}
+
+TEST_F(RunUnitTest, SolidCollisionTakesTheFirstSolidWithAnApplicableEvent) {
+    StartEmptyRoom();
+    int32_t plain = AddBoxObject();
+    int32_t special = AddBoxObject();
+    int32_t ball = AddBoxObject(32, false);
+    Code(Object(ball).ObjectCollisionEvent(special), "global.log += 'o' + other.tag");
+    Put(plain, 0, 0, "p");
+    Put(special, 0, 0, "s");
+    Put(ball, 0, 0);
+    auto repeated = [](const std::string& s) {
+        std::string all;
+        for (int pass = 0; pass < 15; ++pass) all += s;
+        return all;
+    };
+    CRunThread::DoStep();
+    // Only an object collision event: the plain solid is passed over.
+    EXPECT_EQ(Log(), repeated("os"));
+
+    TheGlobals->SetValue("log", RValue{kindText, 0, ""});
+    Code(Object(ball).CollisionEvent(), "global.log += 'g' + other.tag");
+    CRunThread::DoStep();
+    // With a general event too, the first solid in list order applies.
+    EXPECT_EQ(Log(), repeated("gp"));
+}
+
+TEST_F(RunUnitTest, NonSolidOverlapsRaiseObjectCollisionEventsEveryStep) {
+    StartEmptyRoom();
+    int32_t coin = AddBoxObject(32, false);
+    int32_t ball = AddBoxObject(32, false);
+    Code(Object(ball).ObjectCollisionEvent(coin), "global.log += 'c' + other.tag");
+    Code(Object(ball).CollisionEvent(), "global.log += 'g'");
+    Put(coin, 0, 0, "1");
+    Put(coin, 20, 0, "2");
+    Put(coin, 100, 0, "far");
+    CInstance& b = Put(ball, 10, 0);
+    b.HDir = 1;
+    b.HSpeed = 1;
+    CRunThread::DoStep();
+    EXPECT_EQ(Log(), "c1c2");
+    EXPECT_EQ(b.X, 11);  // nothing is put back
+    CRunThread::DoStep();
+    EXPECT_EQ(Log(), "c1c2c1c2");
+}
+
+TEST_F(RunUnitTest, DestroyedInstancesLeaveAtTheEndOfTheStep) {
+    StartEmptyRoom();
+    int32_t thing = AddBoxObject(32, false);
+    Code(Object(thing).StepEvent(), "if tag = 'b' then destroy(-1)");
+    Code(Object(thing).DrawEvent(), "global.log += tag");
+    Put(thing, 0, 0, "a");
+    Put(thing, 0, 0, "b");
+    Put(thing, 0, 0, "c");
+    CRunThread::DoStep();
+    ASSERT_EQ(TheInstances.Count, 2);
+    EXPECT_EQ(Log(), "ac");
+    EXPECT_EQ(TheInstances.Get(1).StepCount, 1);
+    EXPECT_EQ(TheInstances.Get(2).StepCount, 1);
+    RValue tag;
+    TheInstances.Get(2).Variables.GetValue("tag", tag);
+    EXPECT_EQ(tag.Text, "c");
+}
+
+TEST_F(RunUnitTest, MoreThanAThousandCollisionsInOnePass) {
+    StartEmptyRoom();
+    int32_t wall = AddBoxObject(32);
+    int32_t ball = AddBoxObject(32, false);
+    SetActions(Object(ball).CollisionEvent(), {{811, -1, 0, "global.n += 1"}, {102}});
+    TheGlobals->SetValue("n", RValue{});
+    Put(wall, 64, 0);
+    for (int i = 0; i < 1200; ++i) Put(ball, 30, 0).HDir = 1;
+    CRunThread::DoStep();
+    RValue n;
+    TheGlobals->GetValue("n", n);
+    EXPECT_EQ(n.Number, 1200);
+    EXPECT_EQ(TheInstances.Get(1200).X, 22);
+}
+
+TEST_F(RunUnitTest, RoomChangeRequestedInAStepLetsTheStepFinishInTheOldRoom) {
+    int32_t thing = AddBoxObject();
+    SetActions(Object(thing).AlarmEvent(), {{501, -1, 0, "2"}});
+    Code(Object(thing).StepEvent(), "global.log += string(room)");
+    Place(AddRoom("One"), thing, 0, 0);
+    AddRoom("Two");
+    CRunThread::RoomStart(1);
+    TheInstances.Get(1).Alarm = 1;
+    int presented = Host.Presented;
+    CRunThread::DoStep();
+    EXPECT_EQ(NextRoom, 2);
+    EXPECT_EQ(Log(), "1");
+    EXPECT_EQ(Host.Presented, presented + 1);
+}
+
+// --- drawing --------------------------------------------------------------------------------
+
+TEST_F(RunUnitTest, BackgroundTilesStartAtTheRoundedOffset) {
+    std::vector<std::vector<TestColor>> rows(48, std::vector<TestColor>(64, 0xFF0000));
+    rows[0][0] = 0x0000FF;
+    Game.Write("back.bmp", Bmp24(rows), true);
+    CRoom& room = AddRoom("Room", 7, 5);  // 224 x 160
+    room.BackKind = 1;
+    room.BackFile = GamePath("back.bmp");
+    CRunThread::RoomStart(1);
+    struct Case {
+        double BackX, BackY;
+        int X0, Y0;  // where the first tile is drawn
+    } cases[] = {
+        {10, 0, -54, 0}, {-10, 0, -10, 0}, {64, 0, 0, 0},    {2.5, 0, -62, 0},
+        {3.5, 0, -60, 0}, {-70, 5, -6, -43}, {0, -48, 0, 0},
+        {1e300, 0, -1, 0},  // saturated, then its low 32 bits: no hang, no overflow
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.BackX) + "," + std::to_string(c.BackY));
+        BackX = c.BackX;
+        BackY = c.BackY;
+        CRunThread::DrawRoom();
+        std::set<std::pair<int, int>> expected, found;
+        for (int x = c.X0; x < 224; x += 64)
+            for (int y = c.Y0; y < 160; y += 48)
+                if (x >= 0 && y >= 0) expected.insert({x, y});
+        for (int x = 0; x < 224; ++x)
+            for (int y = 0; y < 160; ++y)
+                if (RoomBitmap->Pixel(x, y) == 0x0000FF) found.insert({x, y});
+        EXPECT_EQ(found, expected);
+    }
+}
+
+TEST_F(RunUnitTest, PlainBackgroundKeepsTheBrushColour) {
+    CRoom& room = AddRoom("Room");
+    room.BackColor = 0x00FF00;
+    CRunThread::RoomStart(1);
+    RoomBitmap->BrushColor = 0x123456;
+    CRunThread::DrawRoom();
+    EXPECT_EQ(RoomBitmap->Pixel(0, 0), 0x00FF00u);
+    EXPECT_EQ(RoomBitmap->Pixel(127, 95), 0x00FF00u);
+    EXPECT_EQ(RoomBitmap->BrushColor, 0x123456u);
+}
+
+TEST_F(RunUnitTest, InstancesDrawTheirSpriteOrOnlyTheFirstDrawActionAsCode) {
+    StartEmptyRoom();
+    int32_t sprite = AddBoxObject(4);
+    Bitmap red(4, 4);
+    red.BrushColor = 0x0000FF;
+    red.FillRect(0, 0, 4, 4);
+    Object(sprite).Image->SetSize(4, 4);
+    Object(sprite).Image->Add(red, 0xFFFFFF);
+    int32_t coded = AddBoxObject();
+    // The first action's kind does not matter: its first argument is run as code.
+    SetActions(Object(coded).DrawEvent(),
+               {{421, -1, 0, "global.log += tag", "99"}, {811, -1, 0, "global.log += 'X'"}});
+    Put(sprite, 10, 20);
+    Put(sprite, 50, 20).Visible = false;
+    Put(coded, 0, 0, "a");
+    Put(coded, 0, 0, "off").Active = false;
+    Put(coded, 0, 0, "hidden").Visible = false;
+    Put(coded, 0, 0, "gone").Destroyed = true;
+    CRunThread::DrawRoom();
+    EXPECT_EQ(Log(), "aoff");
+    EXPECT_EQ(Score, 0);
+    EXPECT_EQ(RoomBitmap->Pixel(10, 20), 0x0000FFu);
+    EXPECT_EQ(RoomBitmap->Pixel(13, 23), 0x0000FFu);
+    EXPECT_NE(RoomBitmap->Pixel(50, 20), 0x0000FFu);
+}
+
+TEST_F(RunUnitTest, CaptionShowsTheScoreOnceItDiffersFromTheLastShown) {
+    int32_t thing = AddBoxObject();
+    SetActions(Object(thing).CreateEvent(), {{421, -1, 0, "150"}});
+    CRoom& one = AddRoom("One");
+    Place(one, thing, 0, 0);
+    AddRoom("Two");
+    AddRoom("Three");
+    CRunThread::RoomStart(1);
+    EXPECT_EQ(Host.Captions, (std::vector<std::string>{"One", "One   score: 150"}));
+    CRunThread::DrawRoom();
+    EXPECT_EQ(Host.Captions.size(), 2u);
+    NextRoom = 2;
+    CRunThread::RoomChange();
+    EXPECT_EQ(Host.Captions.back(), "Two   score: 150");
+    Score = 0;
+    CRunThread::DrawRoom();
+    EXPECT_EQ(Host.Captions.back(), "Two   score: 0");
+    NextRoom = 3;
+    CRunThread::RoomChange();
+    EXPECT_EQ(Host.Captions.back(), "Three");
+}
+
+}  // namespace

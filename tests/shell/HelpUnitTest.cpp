@@ -1,0 +1,111 @@
+// Tests of the game information window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextFrame>
+#include <QToolBar>
+#include <QToolButton>
+#include <filesystem>
+
+#include "platform/TextFile.h"
+#include "shell/GlobalUnit.h"
+#include "shell/HelpUnit.h"
+#include "support/GameFixture.h"
+#include "support/QtApp.h"
+
+namespace {
+
+class HelpUnitTest : public GameFixture {
+  protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        EnsureQtApplication();
+        UseFolder();
+        Form = std::make_unique<THelpForm>();
+    }
+    void TearDown() override {
+        Form.reset();
+        GameFixture::TearDown();
+    }
+    QString Text() const { return Form->Editor->document()->toPlainText(); }
+    std::unique_ptr<THelpForm> Form;
+};
+
+TEST_F(HelpUnitTest, CaptionNamesTheGameOnceShown) {
+    EXPECT_EQ(Form->Caption(), "Game Help");
+    GameName = "Space";
+    Form->ShowGameInfo();
+    EXPECT_EQ(Form->Caption(), "Help for Space");
+}
+
+TEST_F(HelpUnitTest, ShownReadOnlyWithoutToolBarInOneWindow) {
+    EXPECT_EQ(Form->size(), QSize(647, 453));
+    EXPECT_FALSE(Form->Editor->isReadOnly());
+    Form->ShowGameInfo();
+    Form->ShowGameInfo();
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_TRUE(Form->Editor->isReadOnly());
+    EXPECT_TRUE(Form->ToolBar->isHidden());
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<THelpForm*>(w) && w->isVisible()) ++shown;
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(HelpUnitTest, NoHelpFileGivesAnEmptyText) {
+    Game.Write("help.rtf", "old");
+    Form->LoadHelpText();
+    ASSERT_EQ(Text(), "old");
+    std::filesystem::remove(Game.Folder() + "/help.rtf");
+    Form->LoadHelpText();
+    EXPECT_TRUE(Form->Editor->document()->isEmpty());
+    Form->ShowGameInfo();
+    EXPECT_TRUE(Form->isVisible());
+}
+
+TEST_F(HelpUnitTest, LoadsRichTextAndFallsBackToPlainText) {
+    struct {
+        const char* File;
+        QString Text;
+        bool Bold;
+    } cases[] = {
+        {"{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\b Rules\\b0\\par Caf\\'e9}",
+         QString("Rules\nCaf") + QChar(0xE9), true},
+        {"Just text\nCaf\xe9", QString("Just text\nCaf") + QChar(0xE9), false},
+    };
+    for (const auto& c : cases) {
+        Game.Write("Help.RTF", c.File);
+        GameChanged = false;
+        Form->LoadHelpText();
+        EXPECT_EQ(Text(), c.Text) << c.File;
+        QTextCursor start(Form->Editor->document());
+        start.movePosition(QTextCursor::NextCharacter);
+        EXPECT_EQ(start.charFormat().font().bold(), c.Bold) << c.File;
+        EXPECT_FALSE(Form->Editor->document()->isUndoAvailable());
+        EXPECT_TRUE(GameChanged);  // the game load clears it afterwards
+    }
+}
+
+TEST_F(HelpUnitTest, TextKeepsSixPixelsFromTheSidesWithoutCountingAsAnEdit) {
+    Game.Write("help.rtf", "x");
+    Form->LoadHelpText();
+    GameChanged = false;
+    Form->resize(300, 200);
+    Form->ShowGameInfo();
+    QTextFrameFormat frame = Form->Editor->document()->rootFrame()->frameFormat();
+    EXPECT_EQ(frame.leftMargin(), 6);
+    EXPECT_EQ(frame.rightMargin(), 6);
+    EXPECT_EQ(frame.topMargin(), 0);
+    EXPECT_FALSE(GameChanged);
+    EXPECT_FALSE(Form->UndoButton->isEnabled());
+}
+
+TEST_F(HelpUnitTest, UnreadableHelpFileIsALoadError) {
+    Game.Write("help.rtf", "");
+    std::filesystem::resize_file(Game.Folder() + "/help.rtf", 40 * 1024 * 1024);
+    EXPECT_THROW(Form->LoadHelpText(), GameError);
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+// Runs the built player as a separate process, headless, and collects what it did.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct PlayerRun {
+    int ExitCode = -1;  // -1 when it did not exit normally
+    bool TimedOut = false;
+    std::string Out;
+    std::string Err;
+};
+
+// Runs exe (the built player by default) with args, QT_QPA_PLATFORM=offscreen and
+// SDL_AUDIODRIVER=dummy; kills it after timeout_ms.
+PlayerRun RunPlayer(const std::vector<std::string>& args, int timeout_ms = 30000,
+                    const std::string& exe = "");
