@@ -115,6 +115,12 @@ bool ParseCommandLine(int argc, char** argv, Options& o) {
     return true;
 }
 
+// Headless runs are read by tools and tests: their stderr carries the player's own lines,
+// not Qt's notes about the screenless platform (no runtime folder, no size hints).
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << text.toStdString() << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,7 +128,10 @@ int main(int argc, char** argv) {
     if (!ParseCommandLine(argc, argv, o)) return ExitBadCommandLine;
     // A check never plays, so it needs no screen and no sound either.
     const bool headless = o.Headless || o.Check;
-    if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (headless) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(QuietQtMessages);
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kessary");
@@ -167,7 +176,6 @@ int main(int argc, char** argv) {
             SetUpGameFolder();
         else
             SetGameFolder(o.Folder);
-        if (!o.Check) mainForm.show();
 
         bool loaded = false;
         if (o.Folder.empty() && !ChooseGame()) {
@@ -199,6 +207,7 @@ int main(int argc, char** argv) {
             mainForm.SetStepLimit(o.Steps);
             mainForm.SetInput(o.Input);
             mainForm.SetScreenshotPath(o.Screenshot);
+            mainForm.show();
             mainForm.Run();
             exitCode = app.exec();
             // KillTimer ends the loop only after the game-end clean-up; should anything else

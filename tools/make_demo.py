@@ -290,7 +290,7 @@ def objects():
     thorn = GameObject("thorn", active=False)
 
     controller = GameObject("keeper")
-    controller.create = [Action(201, "240")]
+    controller.create = [Action(201, "240"), code("write(3, max(read(3), room - 1))")]
     controller.alarm = [code("create(0, 0, oil)"), Action(201, "400")]
     controller.step = [Action(801, "number(seed) = 0"), Action(901),
                        Action(401, str(SOUND_LEVEL)), Action(501, "1", relative=1), Action(902)]
@@ -346,7 +346,8 @@ def objects():
           draw_text(roomwidth / 2, 150, 'Gather the glow seeds, mind the beetles and thorns.')
           draw_text(roomwidth / 2, 172, 'Arrow keys or joystick to walk, F1 for help.')
           draw_text(roomwidth / 2, 420, 'Evening number ' + string(global.plays)
-                    + '   best score so far: ' + string(read(2)))
+                    + '   best score so far: ' + string(read(2))
+                    + '   furthest meadow: ' + string(read(3)))
           set_pen_color(c_yellow)
           draw_line(roomwidth / 2 - 150, 140, roomwidth / 2 + 150, 140) }""")]
 

@@ -110,10 +110,12 @@ def slot(number, actions):
 
 
 def objects():
-    bounce = ("if x < 0 or x > roomwidth - w then hdir := -hdir#"
-              "if y < 0 or y > roomheight - h then vdir := -vdir")
+    # Code is one statement: several need a block.
+    start = "begin#hdir := 1#vdir := 1#hspeed := 3#vspeed := 2#end"
+    bounce = ("begin#if x < 0 or x > roomwidth - w then hdir := -hdir#"
+              "if y < 0 or y > roomheight - h then vdir := -vdir#end")
     lines = ["version 1.4", "1", "hello", "0 1"]
-    lines += slot(0, [action(811, "hdir := 1#vdir := 1#hspeed := 3#vspeed := 2")])
+    lines += slot(0, [action(811, start)])
     lines += slot(3, [action(811, bounce)])
     lines += slot(10 + 32, [action(421, "1", relative=1)])  # Space: one point more
     lines += ["-1", ""]

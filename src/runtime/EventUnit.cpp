@@ -47,8 +47,10 @@ bool IsQuestion(int32_t kind) {
 
 // Events run each other (create, destroy and change run events at once), and a game can
 // make that endless: an event creating its own object, a destroy event destroying itself.
-// Past this depth the game is ended instead of the stack overflowing.
-constexpr int32_t kMaxEventDepth = 500;
+// Past this depth the game is ended instead of the stack overflowing. Below the interpreter's
+// own bound, so that a chain through code ends the same way.
+constexpr int32_t kMaxEventDepth = 200;
+static_assert(kMaxEventDepth < MaxNestingDepth);
 int32_t eventDepth = 0;
 // Set when the depth ran out: every list still running returns at once.
 bool unwinding = false;

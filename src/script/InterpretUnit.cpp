@@ -64,7 +64,7 @@ void RecordError(Acode& a, const std::string& message) {
 // Counts one level of nesting for as long as it lives; beyond the limit the run stops
 // with an error, so hostile code cannot exhaust the stack.
 class Nest {
-public:
+  public:
     explicit Nest(Acode& a) {
         if (++NestingDepth > MaxNestingDepth) RecordError(a, "Code nested too deeply.");
     }
@@ -111,7 +111,9 @@ bool SplitToken(const CToken& token, int32_t& owner) {
     return FindOwner(parts.Prefix, owner);
 }
 
-bool IsNumber(const RValue& v) { return v.Kind == kindNumber; }
+bool IsNumber(const RValue& v) {
+    return v.Kind == kindNumber;
+}
 
 void EvalExpression(Acode& a, Mode mode, RValue& value);
 void ExecStatement(Acode& a, Mode mode);
@@ -264,8 +266,10 @@ bool IsComparison(int32_t kind) {
         case tkEqual:
         case tkNotEqual:
         case tkGreaterEqual:
-        case tkGreater: return true;
-        default: return false;
+        case tkGreater:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -293,13 +297,25 @@ void EvalComparison(Acode& a, Mode mode, RValue& value) {
     }
     bool holds = false;
     switch (op) {
-        case tkLess: holds = d < 0; break;
-        case tkLessEqual: holds = d <= 0; break;
+        case tkLess:
+            holds = d < 0;
+            break;
+        case tkLessEqual:
+            holds = d <= 0;
+            break;
         case tkAssign:
-        case tkEqual: holds = d == 0; break;
-        case tkNotEqual: holds = d != 0; break;
-        case tkGreaterEqual: holds = d >= 0; break;
-        case tkGreater: holds = d > 0; break;
+        case tkEqual:
+            holds = d == 0;
+            break;
+        case tkNotEqual:
+            holds = d != 0;
+            break;
+        case tkGreaterEqual:
+            holds = d >= 0;
+            break;
+        case tkGreater:
+            holds = d > 0;
+            break;
     }
     value.Kind = kindNumber;
     value.Number = holds ? 1 : 0;
@@ -359,17 +375,27 @@ void ExecAssignment(Acode& a, const CToken& token, Mode mode) {
     if (a.Stopped || mode == Mode::Skip) return;
     // The compound forms work on Number alone and keep the old kind and text.
     switch (op) {
-        case tkAssign: old = std::move(value); break;
-        case tkAddAssign: old.Number += value.Number; break;
-        case tkSubAssign: old.Number -= value.Number; break;
-        case tkMulAssign: old.Number *= value.Number; break;
+        case tkAssign:
+            old = std::move(value);
+            break;
+        case tkAddAssign:
+            old.Number += value.Number;
+            break;
+        case tkSubAssign:
+            old.Number -= value.Number;
+            break;
+        case tkMulAssign:
+            old.Number *= value.Number;
+            break;
         case tkDivAssign:
             if (value.Number == 0)
                 RecordError(a, "Division by 0.");
             else
                 old.Number /= value.Number;
             break;
-        default: RecordError(a, "Unexpected symbol."); break;
+        default:
+            RecordError(a, "Unexpected symbol.");
+            break;
     }
     if (a.Stopped) return;
     if (!SetVariable(*a.SelfInstance, *a.OtherInstance, owner, parts.Variable, parts.Class, old))
@@ -461,7 +487,9 @@ void ExecStatement(Acode& a, Mode mode) {
     Nest nest(a);
     if (a.Stopped) return;
     switch (Current(a)) {
-        case tkEndOfText: RecordError(a, "Unexpected end of code."); return;
+        case tkEndOfText:
+            RecordError(a, "Unexpected end of code.");
+            return;
         case tkName: {
             const CToken& token = a.Tokens->Get(a.Index);
             Advance(a);
@@ -473,18 +501,36 @@ void ExecStatement(Acode& a, Mode mode) {
             }
             return;
         }
-        case tkBegin: ExecBlock(a, mode); return;
-        case tkIf: Advance(a); ExecIf(a, mode); return;
-        case tkWhile: Advance(a); ExecWhile(a, mode); return;
-        case tkRepeat: Advance(a); ExecRepeat(a, mode); return;
-        case tkForall: Advance(a); ExecForall(a, mode); return;
+        case tkBegin:
+            ExecBlock(a, mode);
+            return;
+        case tkIf:
+            Advance(a);
+            ExecIf(a, mode);
+            return;
+        case tkWhile:
+            Advance(a);
+            ExecWhile(a, mode);
+            return;
+        case tkRepeat:
+            Advance(a);
+            ExecRepeat(a, mode);
+            return;
+        case tkForall:
+            Advance(a);
+            ExecForall(a, mode);
+            return;
         case tkExit:
             Advance(a);
             // Ends the whole run, silently.
             if (mode == Mode::Run) a.Stopped = true;
             return;
-        case tkSemicolon: Advance(a); return;
-        default: RecordError(a, "Unexpected symbol: "); return;
+        case tkSemicolon:
+            Advance(a);
+            return;
+        default:
+            RecordError(a, "Unexpected symbol: ");
+            return;
     }
 }
 

@@ -54,10 +54,10 @@ struct WordEntry {
 };
 
 const WordEntry Keywords[] = {
-    {"begin", tkBegin}, {"end", tkEnd},       {"if", tkIf},         {"then", tkThen},
-    {"else", tkElse},   {"while", tkWhile},   {"do", tkDo},         {"for", tkFor},
+    {"begin", tkBegin},   {"end", tkEnd},     {"if", tkIf},         {"then", tkThen},
+    {"else", tkElse},     {"while", tkWhile}, {"do", tkDo},         {"for", tkFor},
     {"forall", tkForall}, {"until", tkUntil}, {"repeat", tkRepeat}, {"exit", tkExit},
-    {"and", tkAnd},     {"or", tkOr},         {"not", tkNot},
+    {"and", tkAnd},       {"or", tkOr},       {"not", tkNot},
 };
 
 struct ConstantEntry {
@@ -108,33 +108,52 @@ struct SymbolEntry {
 
 // Tried in this order before the single characters.
 const SymbolEntry Pairs[] = {
-    {":=", tkAssign},    {"+=", tkAddAssign}, {"-=", tkSubAssign},    {"*=", tkMulAssign},
-    {"/=", tkDivAssign}, {"&&", tkAnd},       {"||", tkOr},           {"<=", tkLessEqual},
-    {"==", tkEqual},     {"!=", tkNotEqual},  {"<>", tkNotEqual},     {">=", tkGreaterEqual},
+    {":=", tkAssign},    {"+=", tkAddAssign}, {"-=", tkSubAssign}, {"*=", tkMulAssign},
+    {"/=", tkDivAssign}, {"&&", tkAnd},       {"||", tkOr},        {"<=", tkLessEqual},
+    {"==", tkEqual},     {"!=", tkNotEqual},  {"<>", tkNotEqual},  {">=", tkGreaterEqual},
 };
 
 int32_t SingleKind(char c) {
     switch (c) {
-        case '!': return tkNot;
-        case '(': return tkOpen;
-        case ')': return tkClose;
-        case '*': return tkTimes;
-        case '+': return tkPlus;
-        case ',': return tkComma;
-        case '-': return tkMinus;
-        case '/': return tkDivide;
-        case ';': return tkSemicolon;
-        case '<': return tkLess;
-        case '=': return tkAssign;
-        case '>': return tkGreater;
-        case '{': return tkBegin;
-        case '}': return tkEnd;
-        default: return tkUnknown;
+        case '!':
+            return tkNot;
+        case '(':
+            return tkOpen;
+        case ')':
+            return tkClose;
+        case '*':
+            return tkTimes;
+        case '+':
+            return tkPlus;
+        case ',':
+            return tkComma;
+        case '-':
+            return tkMinus;
+        case '/':
+            return tkDivide;
+        case ';':
+            return tkSemicolon;
+        case '<':
+            return tkLess;
+        case '=':
+            return tkAssign;
+        case '>':
+            return tkGreater;
+        case '{':
+            return tkBegin;
+        case '}':
+            return tkEnd;
+        default:
+            return tkUnknown;
     }
 }
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The word or number starting at p; p ends just after it. At most one point gets in.
 std::string ReadWord(const std::string& text, int32_t& p, bool number) {

@@ -1,6 +1,8 @@
 // Name resolution for scripts: owners, game variables, instance fields, own variables.
 #include "script/VariableUnit.h"
 
+#include <string_view>
+
 #include "platform/Numbers.h"
 #include "shell/GlobalUnit.h"
 
@@ -12,22 +14,14 @@ struct FieldEntry {
 };
 
 const FieldEntry Fields[] = {
-    {"x", InstanceField::X},
-    {"y", InstanceField::Y},
-    {"w", InstanceField::W},
-    {"h", InstanceField::H},
-    {"hdir", InstanceField::HDir},
-    {"vdir", InstanceField::VDir},
-    {"hspeed", InstanceField::HSpeed},
-    {"vspeed", InstanceField::VSpeed},
-    {"alarm", InstanceField::Alarm},
-    {"active", InstanceField::Active},
-    {"solid", InstanceField::Solid},
-    {"visible", InstanceField::Visible},
-    {"object", InstanceField::Object},
-    {"bb_l", InstanceField::BBLeft},
-    {"bb_r", InstanceField::BBRight},
-    {"bb_t", InstanceField::BBTop},
+    {"x", InstanceField::X},           {"y", InstanceField::Y},
+    {"w", InstanceField::W},           {"h", InstanceField::H},
+    {"hdir", InstanceField::HDir},     {"vdir", InstanceField::VDir},
+    {"hspeed", InstanceField::HSpeed}, {"vspeed", InstanceField::VSpeed},
+    {"alarm", InstanceField::Alarm},   {"active", InstanceField::Active},
+    {"solid", InstanceField::Solid},   {"visible", InstanceField::Visible},
+    {"object", InstanceField::Object}, {"bb_l", InstanceField::BBLeft},
+    {"bb_r", InstanceField::BBRight},  {"bb_t", InstanceField::BBTop},
     {"bb_b", InstanceField::BBBottom},
 };
 
@@ -57,28 +51,48 @@ const GameEntry GameVariables[] = {
 };
 
 // "At least 1" on the 64-bit rounding, which is the same as greater than 0.5.
-bool ToFlag(double x) { return RoundToInt64(x) >= 1; }
+bool ToFlag(double x) {
+    return RoundToInt64(x) >= 1;
+}
 
 double ReadGame(GameVariable game) {
     switch (game) {
-        case GameVariable::Room: return CurrentRoom;
-        case GameVariable::LastRoom: return TheRooms.Count();
-        case GameVariable::RoomWidth: return static_cast<double>(CellSize) * RoomWidth;
-        case GameVariable::RoomHeight: return static_cast<double>(CellSize) * RoomHeight;
-        case GameVariable::CellSize: return CellSize;
-        case GameVariable::Score: return Score;
-        case GameVariable::MouseX: return MouseX;
-        case GameVariable::MouseY: return MouseY;
-        case GameVariable::MouseButton: return MouseButton;
-        case GameVariable::LastKeyPressed: return LastKeyPressed;
-        case GameVariable::KeyPressed: return KeyPressed;
-        case GameVariable::GameSpeed: return GameSpeed;
-        case GameVariable::BackColor: return BackColor;
-        case GameVariable::BackX: return BackX;
-        case GameVariable::BackY: return BackY;
-        case GameVariable::BackHSpeed: return BackHSpeed;
-        case GameVariable::BackVSpeed: return BackVSpeed;
-        case GameVariable::None: break;
+        case GameVariable::Room:
+            return CurrentRoom;
+        case GameVariable::LastRoom:
+            return TheRooms.Count();
+        case GameVariable::RoomWidth:
+            return static_cast<double>(CellSize) * RoomWidth;
+        case GameVariable::RoomHeight:
+            return static_cast<double>(CellSize) * RoomHeight;
+        case GameVariable::CellSize:
+            return CellSize;
+        case GameVariable::Score:
+            return Score;
+        case GameVariable::MouseX:
+            return MouseX;
+        case GameVariable::MouseY:
+            return MouseY;
+        case GameVariable::MouseButton:
+            return MouseButton;
+        case GameVariable::LastKeyPressed:
+            return LastKeyPressed;
+        case GameVariable::KeyPressed:
+            return KeyPressed;
+        case GameVariable::GameSpeed:
+            return GameSpeed;
+        case GameVariable::BackColor:
+            return BackColor;
+        case GameVariable::BackX:
+            return BackX;
+        case GameVariable::BackY:
+            return BackY;
+        case GameVariable::BackHSpeed:
+            return BackHSpeed;
+        case GameVariable::BackVSpeed:
+            return BackVSpeed;
+        case GameVariable::None:
+            break;
     }
     return 0;
 }
@@ -86,42 +100,85 @@ double ReadGame(GameVariable game) {
 // False for the read-only game variables.
 bool WriteGame(GameVariable game, double x) {
     switch (game) {
-        case GameVariable::Score: Score = RoundToInt32(x); return true;
-        case GameVariable::MouseX: MouseX = RoundToInt32(x); return true;
-        case GameVariable::MouseY: MouseY = RoundToInt32(x); return true;
-        case GameVariable::MouseButton: MouseButton = RoundToInt32(x); return true;
-        case GameVariable::LastKeyPressed: LastKeyPressed = RoundToInt32(x); return true;
-        case GameVariable::KeyPressed: KeyPressed = RoundToInt32(x); return true;
-        case GameVariable::GameSpeed: GameSpeed = RoundToInt32(x); return true;
-        case GameVariable::BackColor: BackColor = RoundToInt32(x); return true;
-        case GameVariable::BackX: BackX = x; return true;
-        case GameVariable::BackY: BackY = x; return true;
-        case GameVariable::BackHSpeed: BackHSpeed = x; return true;
-        case GameVariable::BackVSpeed: BackVSpeed = x; return true;
-        default: return false;
+        case GameVariable::Score:
+            Score = RoundToInt32(x);
+            return true;
+        case GameVariable::MouseX:
+            MouseX = RoundToInt32(x);
+            return true;
+        case GameVariable::MouseY:
+            MouseY = RoundToInt32(x);
+            return true;
+        case GameVariable::MouseButton:
+            MouseButton = RoundToInt32(x);
+            return true;
+        case GameVariable::LastKeyPressed:
+            LastKeyPressed = RoundToInt32(x);
+            return true;
+        case GameVariable::KeyPressed:
+            KeyPressed = RoundToInt32(x);
+            return true;
+        case GameVariable::GameSpeed:
+            GameSpeed = RoundToInt32(x);
+            return true;
+        case GameVariable::BackColor:
+            BackColor = RoundToInt32(x);
+            return true;
+        case GameVariable::BackX:
+            BackX = x;
+            return true;
+        case GameVariable::BackY:
+            BackY = x;
+            return true;
+        case GameVariable::BackHSpeed:
+            BackHSpeed = x;
+            return true;
+        case GameVariable::BackVSpeed:
+            BackVSpeed = x;
+            return true;
+        default:
+            return false;
     }
 }
 
 double ReadField(const CInstance& inst, InstanceField field) {
     switch (field) {
-        case InstanceField::X: return inst.X;
-        case InstanceField::Y: return inst.Y;
-        case InstanceField::W: return inst.W;
-        case InstanceField::H: return inst.H;
-        case InstanceField::HDir: return inst.HDir;
-        case InstanceField::VDir: return inst.VDir;
-        case InstanceField::HSpeed: return inst.HSpeed;
-        case InstanceField::VSpeed: return inst.VSpeed;
-        case InstanceField::Alarm: return inst.Alarm;
-        case InstanceField::Active: return inst.Active ? 1 : 0;
-        case InstanceField::Solid: return inst.Solid ? 1 : 0;
-        case InstanceField::Visible: return inst.Visible ? 1 : 0;
-        case InstanceField::Object: return inst.ObjectNumber;
-        case InstanceField::BBLeft: return inst.BBLeft;
-        case InstanceField::BBRight: return inst.BBRight;
-        case InstanceField::BBTop: return inst.BBTop;
-        case InstanceField::BBBottom: return inst.BBBottom;
-        case InstanceField::None: break;
+        case InstanceField::X:
+            return inst.X;
+        case InstanceField::Y:
+            return inst.Y;
+        case InstanceField::W:
+            return inst.W;
+        case InstanceField::H:
+            return inst.H;
+        case InstanceField::HDir:
+            return inst.HDir;
+        case InstanceField::VDir:
+            return inst.VDir;
+        case InstanceField::HSpeed:
+            return inst.HSpeed;
+        case InstanceField::VSpeed:
+            return inst.VSpeed;
+        case InstanceField::Alarm:
+            return inst.Alarm;
+        case InstanceField::Active:
+            return inst.Active ? 1 : 0;
+        case InstanceField::Solid:
+            return inst.Solid ? 1 : 0;
+        case InstanceField::Visible:
+            return inst.Visible ? 1 : 0;
+        case InstanceField::Object:
+            return inst.ObjectNumber;
+        case InstanceField::BBLeft:
+            return inst.BBLeft;
+        case InstanceField::BBRight:
+            return inst.BBRight;
+        case InstanceField::BBTop:
+            return inst.BBTop;
+        case InstanceField::BBBottom:
+            return inst.BBBottom;
+        case InstanceField::None:
+            break;
     }
     return 0;
 }
@@ -129,21 +186,50 @@ double ReadField(const CInstance& inst, InstanceField field) {
 // False for the read-only fields w, h and object.
 bool WriteField(CInstance& inst, InstanceField field, double x) {
     switch (field) {
-        case InstanceField::X: inst.X = x; return true;
-        case InstanceField::Y: inst.Y = x; return true;
-        case InstanceField::HDir: inst.HDir = x; return true;
-        case InstanceField::VDir: inst.VDir = x; return true;
-        case InstanceField::HSpeed: inst.HSpeed = x; return true;
-        case InstanceField::VSpeed: inst.VSpeed = x; return true;
-        case InstanceField::Alarm: inst.Alarm = RoundToInt32(x); return true;
-        case InstanceField::Active: inst.Active = ToFlag(x); return true;
-        case InstanceField::Solid: inst.Solid = ToFlag(x); return true;
-        case InstanceField::Visible: inst.Visible = ToFlag(x); return true;
-        case InstanceField::BBLeft: inst.BBLeft = x; return true;
-        case InstanceField::BBRight: inst.BBRight = x; return true;
-        case InstanceField::BBTop: inst.BBTop = x; return true;
-        case InstanceField::BBBottom: inst.BBBottom = x; return true;
-        default: return false;
+        case InstanceField::X:
+            inst.X = x;
+            return true;
+        case InstanceField::Y:
+            inst.Y = x;
+            return true;
+        case InstanceField::HDir:
+            inst.HDir = x;
+            return true;
+        case InstanceField::VDir:
+            inst.VDir = x;
+            return true;
+        case InstanceField::HSpeed:
+            inst.HSpeed = x;
+            return true;
+        case InstanceField::VSpeed:
+            inst.VSpeed = x;
+            return true;
+        case InstanceField::Alarm:
+            inst.Alarm = RoundToInt32(x);
+            return true;
+        case InstanceField::Active:
+            inst.Active = ToFlag(x);
+            return true;
+        case InstanceField::Solid:
+            inst.Solid = ToFlag(x);
+            return true;
+        case InstanceField::Visible:
+            inst.Visible = ToFlag(x);
+            return true;
+        case InstanceField::BBLeft:
+            inst.BBLeft = x;
+            return true;
+        case InstanceField::BBRight:
+            inst.BBRight = x;
+            return true;
+        case InstanceField::BBTop:
+            inst.BBTop = x;
+            return true;
+        case InstanceField::BBBottom:
+            inst.BBBottom = x;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -183,19 +269,21 @@ NameClass ClassifyName(const std::string& name) {
 }
 
 bool FindOwner(const std::string& prefix, int32_t& code) {
-    if (prefix == "self") {
+    using namespace std::literals;
+    // string_view comparisons test the length first: most names fail at once.
+    if (prefix == "self"sv) {
         code = ownerSelf;
         return true;
     }
-    if (prefix == "other") {
+    if (prefix == "other"sv) {
         code = ownerOther;
         return true;
     }
-    if (prefix == "sound") {
+    if (prefix == "sound"sv) {
         code = ownerSound;
         return true;
     }
-    if (prefix == "global") {
+    if (prefix == "global"sv) {
         code = ownerGlobal;
         return true;
     }
@@ -284,16 +372,20 @@ bool SetVariable(CInstance& self, CInstance& other, int32_t owner, const std::st
             int32_t code;
             if (FindOwner(name, code)) return false;
             // Read-only game variables fail here too.
-            if (nameClass.Game != GameVariable::None) return WriteGame(nameClass.Game, value.Number);
+            if (nameClass.Game != GameVariable::None)
+                return WriteGame(nameClass.Game, value.Number);
             return SetInstanceVariable(self, name, nameClass.Field, value);
         }
-        case ownerSound: return false;
+        case ownerSound:
+            return false;
         case ownerGlobal:
             if (!TheGlobals) TheGlobals = std::make_unique<CVariableList>();
             TheGlobals->SetValue(name, value);
             return true;
-        case ownerOther: return SetInstanceVariable(other, name, nameClass.Field, value);
-        default: break;
+        case ownerOther:
+            return SetInstanceVariable(other, name, nameClass.Field, value);
+        default:
+            break;
     }
     if (owner < 0) return SetInstanceVariable(self, name, nameClass.Field, value);
 

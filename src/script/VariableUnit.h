@@ -8,7 +8,13 @@
 
 class CInstance;
 
-enum : int32_t { ownerNone = 0, ownerSelf = -1, ownerOther = -2, ownerGlobal = -3, ownerSound = -4 };
+enum : int32_t {
+    ownerNone = 0,
+    ownerSelf = -1,
+    ownerOther = -2,
+    ownerGlobal = -3,
+    ownerSound = -4
+};
 
 bool FindOwner(const std::string& prefix, int32_t& code);
 bool FindSoundNumber(const std::string& name, int32_t& n);
@@ -22,12 +28,44 @@ bool SetInstanceVariable(CInstance& instance, const std::string& name, const RVa
 // What a variable name (the part after the prefix) means apart from the owner lookup.
 // It depends on the text alone, so callers may work it out once per name and reuse it.
 enum class InstanceField : int8_t {
-    None, X, Y, W, H, HDir, VDir, HSpeed, VSpeed, Alarm, Active, Solid, Visible, Object,
-    BBLeft, BBRight, BBTop, BBBottom,
+    None,
+    X,
+    Y,
+    W,
+    H,
+    HDir,
+    VDir,
+    HSpeed,
+    VSpeed,
+    Alarm,
+    Active,
+    Solid,
+    Visible,
+    Object,
+    BBLeft,
+    BBRight,
+    BBTop,
+    BBBottom,
 };
 enum class GameVariable : int8_t {
-    None, Room, LastRoom, RoomWidth, RoomHeight, CellSize, Score, MouseX, MouseY, MouseButton,
-    LastKeyPressed, KeyPressed, GameSpeed, BackColor, BackX, BackY, BackHSpeed, BackVSpeed,
+    None,
+    Room,
+    LastRoom,
+    RoomWidth,
+    RoomHeight,
+    CellSize,
+    Score,
+    MouseX,
+    MouseY,
+    MouseButton,
+    LastKeyPressed,
+    KeyPressed,
+    GameSpeed,
+    BackColor,
+    BackX,
+    BackY,
+    BackHSpeed,
+    BackVSpeed,
 };
 struct NameClass {
     InstanceField Field = InstanceField::None;

@@ -24,9 +24,10 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "platform/Files.h"
 #include "platform/RtfReader.h"
@@ -95,6 +96,9 @@ QIcon ColorIcon() {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    // A pipe or device would block the load or never end.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
     std::streamoff size = in.tellg();
@@ -126,7 +130,7 @@ THelpForm::THelpForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     ToolBar->setObjectName("ToolBar");
     ToolBar->setFixedHeight(28);
     ToolBar->setMovable(false);
-    ToolBar->setStyleSheet("QToolBar { spacing: 1px; }");
+    ToolBar->setContentsMargins(0, 0, 0, 0);
 
     PrintBtn = AddButton("Print", "Print the document", false);
     UndoButton = AddButton("Undo", "Undo|Undo the last action", false);
@@ -238,6 +242,8 @@ QToolButton* THelpForm::AddButton(const QString& text, const QString& hint, bool
     button->setText(text);
     button->setCheckable(checkable);
     button->setAutoRaise(true);
+    // Text stands in for the icons, as tight as the icon buttons would be.
+    button->setFixedWidth(std::max(23, button->fontMetrics().horizontalAdvance(text) + 8));
     SetHint(button, hint);
     ToolBar->addWidget(button);
     return button;
@@ -245,6 +251,8 @@ QToolButton* THelpForm::AddButton(const QString& text, const QString& hint, bool
 
 void THelpForm::LoadHelpText() {
     QTextDocument* document = Editor->document();
+    // One change report for the whole load, not one per piece of text.
+    QSignalBlocker blocker(Editor);
     document->setUndoRedoEnabled(false);
     Editor->clear();
     // Nothing of the last text's formatting may carry over to a plain text.
@@ -262,6 +270,9 @@ void THelpForm::LoadHelpText() {
     SetFormattingRect();
     document->setUndoRedoEnabled(true);
     Editor->moveCursor(QTextCursor::Start);
+    blocker.unblock();
+    RichEditChange();
+    SelectionChange();
 }
 
 void THelpForm::ShowGameInfo() {

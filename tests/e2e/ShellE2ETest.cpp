@@ -31,14 +31,14 @@ const std::string ShowRoom =
 // an ender's alarm ends the game. The mover reports the mouse, the A key held and pressed.
 void WriteWalkGame(const TempGameFolder& game) {
     std::string objects = "version 1.4\n2\nmover\n0 1\n";
-    objects += Slot(0, Action(811, ShowRoom + "#write(7, room)#alarm := 2"));
+    objects += Slot(0, Action(811, "{" + ShowRoom + "#write(7, room)#alarm := 2}"));
     objects += Slot(3, Action(811,
-                              "if mousebutton = 1 then show_message(\"click \" + string(mousex) + "
-                              "\",\" + string(mousey))#if check_key(65) then show_message(\"held\")"));
+                              "{if mousebutton = 1 then show_message(\"click \" + string(mousex) + "
+                              "\",\" + string(mousey))#if check_key(65) then show_message(\"held\")}"));
     objects += Slot(10 + 65, Action(411, "key A"));
     objects += Slot(2, Action(501, "1", 1));
     objects += "-1\n\nender\n0 1\n";
-    objects += Slot(0, Action(811, ShowRoom + "#alarm := 2"));
+    objects += Slot(0, Action(811, "{" + ShowRoom + "#alarm := 2}"));
     objects += Slot(2, Action(511, ""));
     objects += "-1\n\n";
     game.Write("objects", objects);

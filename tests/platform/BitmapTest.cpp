@@ -331,6 +331,32 @@ TEST_F(BitmapTest, IconIsThirtyTwoSquareOverTheBackground) {
     EXPECT_EQ(b->Pixel(31, 31), Red);
 }
 
+TEST_F(BitmapTest, IconTakesTheImageNearestThirtyTwo) {
+    // Two one-image icons written by Qt, merged into one file: 16 px red, then 32 px blue.
+    auto write = [&](int size, QRgb colour) {
+        QImage image(size, size, QImage::Format_ARGB32);
+        image.fill(colour);
+        std::string path = Dir.Path("one.ico");
+        EXPECT_TRUE(QImageWriter(QString::fromStdString(path), "ico").write(image));
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string small = write(16, qRgb(255, 0, 0)), large = write(32, qRgb(0, 0, 255));
+    constexpr size_t head = 6, entry = 16;
+    auto withOffset = [](std::string e, uint32_t offset) {
+        for (int k = 0; k < 4; ++k) e[12 + k] = static_cast<char>(offset >> (8 * k));
+        return e;
+    };
+    const size_t data = head + 2 * entry;
+    std::string icon = small.substr(0, 4) + std::string("\x02\x00", 2) +
+                       withOffset(small.substr(head, entry), data) +
+                       withOffset(large.substr(head, entry), data + small.size() - head - entry) +
+                       small.substr(head + entry) + large.substr(head + entry);
+    std::unique_ptr<Bitmap> b = Bitmap::LoadPicture(Dir.File("two.ico", icon));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->Pixel(20, 20), Blue);
+}
+
 TEST_F(BitmapTest, GifPictureIsItsFirstFrameOnTheScreen) {
     std::string path = Dir.Path("b.gif");
     GifFrame first{1, 1, 2, 1, {}, {1, 2}};

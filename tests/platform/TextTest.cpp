@@ -1,7 +1,7 @@
 // Windows-1252 conversion of game texts.
-#include "platform/Text.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/Text.h"
 
 TEST(TextTest, EveryByteSurvivesTheRoundTrip) {
     std::string all;

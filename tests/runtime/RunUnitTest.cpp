@@ -12,6 +12,7 @@
 
 #include "shell/GlobalUnit.h"
 #include "shell/IOUnit.h"
+#include "script/InterpretUnit.h"
 #include "support/GameFixture.h"
 #include "support/ImageFiles.h"
 #include "support/WorldBuilder.h"
@@ -497,6 +498,7 @@ TEST_F(RunUnitTest, KeyboardEventReachesEveryHandlerThenClearsTheKey) {
     Put(player, 0, 0, "b");
     LastKeyPressed = 37;
     CRunThread::DoStep();
+    for (auto& l : Dialogs->Log) printf("DBG %s\n", l.c_str());
     EXPECT_EQ(Log(), "ab");
     EXPECT_EQ(LastKeyPressed, 0);
     CRunThread::DoStep();
@@ -839,3 +841,15 @@ TEST_F(RunUnitTest, CaptionShowsTheScoreOnceItDiffersFromTheLastShown) {
 }
 
 }  // namespace
+namespace {
+TEST_F(RunUnitTest, ZZDebug) {
+    int32_t o = AddBoxObject();
+    CInstance& i = Put(o, 0, 0, "q");
+    for (std::string code : {"global.log += 'x'", "global.log := 'y'", "global.log := global.log + tag", "g := 5"}) {
+        CTokenList t; t.Scan(code);
+        RunCode(i, i, t, code);
+        printf("DBG %s -> [%s] tokens %d\n", code.c_str(), Log().c_str(), t.Count());
+    }
+    for (auto& l : Dialogs->Log) printf("DBG %s\n", l.c_str());
+}
+}

@@ -1,10 +1,9 @@
 // Tests of the interpreter: expressions, statements, loops, forall and error reports.
-#include "script/InterpretUnit.h"
-
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "script/InterpretUnit.h"
 #include "shell/GlobalUnit.h"
 #include "support/ScriptRunner.h"
 
@@ -17,19 +16,47 @@ class InterpretTest : public ScriptRunner {};
 TEST_F(InterpretTest, ExpressionValues) {
     Self->X = 4;
     const std::vector<std::pair<std::string, double>> cases = {
-        {"1 + 2 * 3", 7},      {"(1 + 2) * 3", 9},    {"2 - 3 - 4", -5},    {"8 / 2 / 2", 2},
-        {"-2 * 3", -6},        {"- - 2", 2},          {"+3", 3},            {"2 * (3 + 4) - 1", 13},
+        {"1 + 2 * 3", 7},
+        {"(1 + 2) * 3", 9},
+        {"2 - 3 - 4", -5},
+        {"8 / 2 / 2", 2},
+        {"-2 * 3", -6},
+        {"- - 2", 2},
+        {"+3", 3},
+        {"2 * (3 + 4) - 1", 13},
         {"0.1 + 0.2", 0.1 + 0.2},
-        {"1 or 0 and 0", 0},   {"0.5 and 1", 0},      {"0.51 and 1", 1},    {"0.6 or 0", 1},
-        {"0 || 0", 0},         {"1 && 2", 1},
-        {"not 0.5", 1},        {"not 2.5", 0},        {"not -1", 1},        {"not 1.5", 0},
-        {"!0", 1},             {"not 1 = 0", 1},      {"not not 3", 1},
-        {"1 < 2 < 3", 1},      {"3 = 3", 1},          {"3 := 3", 1},        {"3 == 4", 0},
-        {"3 != 4", 1},         {"3 <> 3", 0},         {"2 <= 2", 1},        {"3 >= 4", 0},
-        {"4 > 3", 1},          {"1 + 1 = 2", 1},
-        {"'B' < 'a'", 1},      {"'ab' < 'abc'", 1},   {"'b' > 'abc'", 1},   {"'x' = 'x'", 1},
-        {"'\xe9' > 'z'", 1},   {"'abc'", 0},          {"true + c_red", 256},
-        {"x * 2", 8},          {"self.x + other.x", 4},
+        {"1 or 0 and 0", 0},
+        {"0.5 and 1", 0},
+        {"0.51 and 1", 1},
+        {"0.6 or 0", 1},
+        {"0 || 0", 0},
+        {"1 && 2", 1},
+        {"not 0.5", 1},
+        {"not 2.5", 0},
+        {"not -1", 1},
+        {"not 1.5", 0},
+        {"!0", 1},
+        {"not 1 = 0", 1},
+        {"not not 3", 1},
+        {"1 < 2 < 3", 1},
+        {"3 = 3", 1},
+        {"3 := 3", 1},
+        {"3 == 4", 0},
+        {"3 != 4", 1},
+        {"3 <> 3", 0},
+        {"2 <= 2", 1},
+        {"3 >= 4", 0},
+        {"4 > 3", 1},
+        {"1 + 1 = 2", 1},
+        {"'B' < 'a'", 1},
+        {"'ab' < 'abc'", 1},
+        {"'b' > 'abc'", 1},
+        {"'x' = 'x'", 1},
+        {"'\xe9' > 'z'", 1},
+        {"'abc'", 0},
+        {"true + c_red", 256},
+        {"x * 2", 8},
+        {"self.x + other.x", 4},
         {"1 2", 1},  // the rest is not read
     };
     for (const auto& [expr, value] : cases) {
@@ -46,13 +73,10 @@ TEST_F(InterpretTest, ValueKinds) {
         std::string Text;
     };
     const std::vector<Case> cases = {
-        {"'ab' + 'c'", kindText, 0, "abc"},
-        {"\"it's\"", kindText, 0, "it's"},
-        {"1 < 2", kindNumber, 1, ""},
-        {"'a' < 'b'", kindNumber, 1, ""},
+        {"'ab' + 'c'", kindText, 0, "abc"}, {"\"it's\"", kindText, 0, "it's"},
+        {"1 < 2", kindNumber, 1, ""},       {"'a' < 'b'", kindNumber, 1, ""},
         {"-'ab'", kindText, 0, "ab"},  // unary operators change Number only
-        {"not 'ab'", kindText, 1, "ab"},
-        {"3", kindNumber, 3, ""},
+        {"not 'ab'", kindText, 1, "ab"},    {"3", kindNumber, 3, ""},
     };
     for (const auto& c : cases) {
         const RValue v = Value(c.Expr);
@@ -197,7 +221,8 @@ TEST_F(InterpretTest, CodeErrors) {
         std::string Error;
     };
     const std::vector<Case> cases = {
-        {"begin#x := 1#y := foo#end", "in code at line 4 pos 3: Cannot get value from variable foo."},
+        {"begin#x := 1#y := foo#end",
+         "in code at line 4 pos 3: Cannot get value from variable foo."},
         {"begin x := 1", "in code at line 1 pos 12: Unexpected end of code."},
         {"", "in code at line 1 pos 0: Unexpected end of code."},
         {"x 5 6", "in code at line 1 pos 5: Unexpected symbol."},
@@ -366,7 +391,8 @@ TEST_F(InterpretTest, NestedRunsReportTheirOwnErrors) {
     Eval("create(0, 0, spawner) + 1");
     EXPECT_EQ(Errors(), Strings{nested});
     Run("begin create(0, 0, spawner); y := foo end");
-    EXPECT_EQ(Errors(), Strings({nested, "in code at line 1 pos 41: Cannot get value from variable foo."}));
+    EXPECT_EQ(Errors(),
+              Strings({nested, "in code at line 1 pos 41: Cannot get value from variable foo."}));
 }
 
 }  // namespace

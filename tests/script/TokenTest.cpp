@@ -19,10 +19,18 @@ struct Tok {
     std::string Text;
 };
 
-Tok K(int32_t kind, int32_t pos) { return {kind, "", 0, pos, false, ""}; }
-Tok N(const std::string& name, int32_t pos) { return {tkName, name, 0, pos, false, ""}; }
-Tok V(double number, int32_t pos) { return {tkValue, "", number, pos, false, ""}; }
-Tok T(const std::string& text, int32_t pos) { return {tkValue, "", 0, pos, true, text}; }
+Tok K(int32_t kind, int32_t pos) {
+    return {kind, "", 0, pos, false, ""};
+}
+Tok N(const std::string& name, int32_t pos) {
+    return {tkName, name, 0, pos, false, ""};
+}
+Tok V(double number, int32_t pos) {
+    return {tkValue, "", number, pos, false, ""};
+}
+Tok T(const std::string& text, int32_t pos) {
+    return {tkValue, "", 0, pos, true, text};
+}
 
 struct ScanCase {
     std::string Text;
@@ -60,8 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"a<>b", {N("a", 2), K(tkNotEqual, 2), N("b", 5), K(E, 5)}},
         ScanCase{"a< >b", {N("a", 2), K(tkLess, 2), K(tkGreater, 4), N("b", 6), K(E, 6)}},
         ScanCase{"1.5.2", {V(1.5, 4), K(tkUnknown, 4), V(2, 6), K(E, 6)}},
-        ScanCase{"3.", {V(3, 3), K(E, 3)}},
-        ScanCase{"3.x", {V(3, 3), N("x", 4), K(E, 4)}},
+        ScanCase{"3.", {V(3, 3), K(E, 3)}}, ScanCase{"3.x", {V(3, 3), N("x", 4), K(E, 4)}},
         ScanCase{"self.x global.score obj.",
                  {N("self.x", 7), N("global.score", 20), N("obj.", 25), K(E, 25)}},
         ScanCase{"a.b.c", {N("a.b", 4), K(tkUnknown, 4), N("c", 6), K(E, 6)}},
@@ -70,16 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"'it''s'", {T("it", 5), T("s", 8), K(E, 8)}},
         ScanCase{"\"a'b\"", {T("a'b", 6), K(E, 6)}},
         ScanCase{"'a#b//c' x", {T("a#b//c", 9), N("x", 11), K(E, 11)}},
-        ScanCase{"'open", {T("open", 6), K(E, 6)}},
-        ScanCase{"''", {T("", 3), K(E, 3)}},
-        ScanCase{"x := 1 // set x#y := 2",
-                 {N("x", 2), K(tkAssign, 3), V(1, 7), N("y", 18), K(tkAssign, 19), V(2, 23),
-                  K(E, 23)}},
+        ScanCase{"'open", {T("open", 6), K(E, 6)}}, ScanCase{"''", {T("", 3), K(E, 3)}},
+        ScanCase{
+            "x := 1 // set x#y := 2",
+            {N("x", 2), K(tkAssign, 3), V(1, 7), N("y", 18), K(tkAssign, 19), V(2, 23), K(E, 23)}},
         ScanCase{"x // to the end", {N("x", 2), K(E, 17)}},
         ScanCase{"/ /", {K(tkDivide, 1), K(tkDivide, 3), K(E, 4)}},
         ScanCase{"& | : \t!",
-                 {K(tkUnknown, 1), K(tkUnknown, 3), K(tkUnknown, 5), K(tkUnknown, 7),
-                  K(tkNot, 8), K(E, 9)}},
+                 {K(tkUnknown, 1), K(tkUnknown, 3), K(tkUnknown, 5), K(tkUnknown, 7), K(tkNot, 8),
+                  K(E, 9)}},
         ScanCase{"ab + 12", {N("ab", 3), K(tkPlus, 4), V(12, 8), K(E, 8)}},
         ScanCase{"pi c_dkgray vk_numpad0",
                  {V(3.141592653589793, 3), V(8421504, 12), V(96, 23), K(E, 23)}}));
@@ -88,11 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TokenScanner, OperatorsAndPunctuation) {
     const std::string text = ":= += -= *= /= && || <= == != <> >= ! ( ) * + , - / ; < = > { }";
     const std::vector<int32_t> kinds = {
-        tkAssign, tkAddAssign, tkSubAssign, tkMulAssign, tkDivAssign, tkAnd,
-        tkOr, tkLessEqual, tkEqual, tkNotEqual, tkNotEqual, tkGreaterEqual,
-        tkNot, tkOpen, tkClose, tkTimes, tkPlus, tkComma,
-        tkMinus, tkDivide, tkSemicolon, tkLess, tkAssign, tkGreater,
-        tkBegin, tkEnd, tkEndOfText};
+        tkAssign,    tkAddAssign, tkSubAssign, tkMulAssign, tkDivAssign,    tkAnd,      tkOr,
+        tkLessEqual, tkEqual,     tkNotEqual,  tkNotEqual,  tkGreaterEqual, tkNot,      tkOpen,
+        tkClose,     tkTimes,     tkPlus,      tkComma,     tkMinus,        tkDivide,   tkSemicolon,
+        tkLess,      tkAssign,    tkGreater,   tkBegin,     tkEnd,          tkEndOfText};
     CTokenList list;
     list.Scan(text);
     ASSERT_EQ(list.Count(), static_cast<int32_t>(kinds.size()));
@@ -101,11 +106,11 @@ TEST(TokenScanner, OperatorsAndPunctuation) {
 
 TEST(TokenScanner, KeywordsAreWholeWordsAndCaseSensitive) {
     const std::vector<std::pair<std::string, int32_t>> words = {
-        {"begin", tkBegin}, {"end", tkEnd},       {"if", tkIf},         {"then", tkThen},
-        {"else", tkElse},   {"while", tkWhile},   {"do", tkDo},         {"for", tkFor},
+        {"begin", tkBegin},   {"end", tkEnd},     {"if", tkIf},         {"then", tkThen},
+        {"else", tkElse},     {"while", tkWhile}, {"do", tkDo},         {"for", tkFor},
         {"forall", tkForall}, {"until", tkUntil}, {"repeat", tkRepeat}, {"exit", tkExit},
-        {"and", tkAnd},     {"or", tkOr},         {"not", tkNot},       {"ends", tkName},
-        {"If", tkName},     {"do_", tkName},      {"self", tkName},     {"sound", tkName}};
+        {"and", tkAnd},       {"or", tkOr},       {"not", tkNot},       {"ends", tkName},
+        {"If", tkName},       {"do_", tkName},    {"self", tkName},     {"sound", tkName}};
     for (const auto& [word, kind] : words) {
         CTokenList list;
         list.Scan(word);
@@ -115,16 +120,38 @@ TEST(TokenScanner, KeywordsAreWholeWordsAndCaseSensitive) {
 }
 
 TEST(TokenScanner, Constants) {
-    const std::vector<std::pair<std::string, double>> constants = {
-        {"true", 1},          {"false", 0},         {"c_aqua", 16776960}, {"c_black", 0},
-        {"c_blue", 16711680}, {"c_dkgray", 8421504}, {"c_fuchsia", 16711935},
-        {"c_gray", 8421504},  {"c_green", 32768},   {"c_lime", 65280},   {"c_ltgray", 12632256},
-        {"c_maroon", 128},    {"c_navy", 8388608},  {"c_olive", 32896},  {"c_purple", 8388736},
-        {"c_red", 255},       {"c_silver", 12632256}, {"c_teal", 8421376},
-        {"c_white", 16777215}, {"c_yellow", 65535}, {"vk_left", 37},     {"vk_right", 39},
-        {"vk_up", 38},        {"vk_down", 40},      {"vk_enter", 13},    {"vk_shift", 16},
-        {"vk_control", 17},   {"vk_alt", 18},       {"vk_escape", 27},   {"vk_space", 32},
-        {"vk_f1", 112},       {"vk_numpad0", 96}};
+    const std::vector<std::pair<std::string, double>> constants = {{"true", 1},
+                                                                   {"false", 0},
+                                                                   {"c_aqua", 16776960},
+                                                                   {"c_black", 0},
+                                                                   {"c_blue", 16711680},
+                                                                   {"c_dkgray", 8421504},
+                                                                   {"c_fuchsia", 16711935},
+                                                                   {"c_gray", 8421504},
+                                                                   {"c_green", 32768},
+                                                                   {"c_lime", 65280},
+                                                                   {"c_ltgray", 12632256},
+                                                                   {"c_maroon", 128},
+                                                                   {"c_navy", 8388608},
+                                                                   {"c_olive", 32896},
+                                                                   {"c_purple", 8388736},
+                                                                   {"c_red", 255},
+                                                                   {"c_silver", 12632256},
+                                                                   {"c_teal", 8421376},
+                                                                   {"c_white", 16777215},
+                                                                   {"c_yellow", 65535},
+                                                                   {"vk_left", 37},
+                                                                   {"vk_right", 39},
+                                                                   {"vk_up", 38},
+                                                                   {"vk_down", 40},
+                                                                   {"vk_enter", 13},
+                                                                   {"vk_shift", 16},
+                                                                   {"vk_control", 17},
+                                                                   {"vk_alt", 18},
+                                                                   {"vk_escape", 27},
+                                                                   {"vk_space", 32},
+                                                                   {"vk_f1", 112},
+                                                                   {"vk_numpad0", 96}};
     for (const auto& [word, number] : constants) {
         CTokenList list;
         list.Scan(word);
@@ -138,12 +165,9 @@ TEST(TokenScanner, Constants) {
 // Numbers are built digit by digit, so some differ in the last bit from strtod.
 TEST(TokenScanner, NumbersDigitByDigit) {
     const std::vector<std::pair<std::string, double>> numbers = {
-        {"0.1", 0.1},
-        {"0.3", 0.30000000000000004},
-        {"0.5", 0.5},
-        {"2.25", 2.25},
-        {"007", 7},
-        {"9007199254740993", 9007199254740992.0},
+        {"0.1", 0.1}, {"0.3", 0.30000000000000004},
+        {"0.5", 0.5}, {"2.25", 2.25},
+        {"007", 7},   {"9007199254740993", 9007199254740992.0},
     };
     for (const auto& [text, number] : numbers) {
         CTokenList list;

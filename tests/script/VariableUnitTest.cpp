@@ -1,9 +1,8 @@
 // Tests of name resolution: owners, game variables, instance fields and own variables.
-#include "script/VariableUnit.h"
-
 #include <cmath>
 #include <limits>
 
+#include "script/VariableUnit.h"
 #include "shell/GlobalUnit.h"
 #include "support/ScriptRunner.h"
 
@@ -23,7 +22,7 @@ RValue Txt(const std::string& s) {
 }
 
 class VariableUnitTest : public ScriptRunner {
-protected:
+  protected:
     bool Read(int32_t owner, const std::string& name, RValue& v) {
         return GetVariable(*Self, *Other, owner, name, v);
     }
@@ -44,8 +43,8 @@ TEST_F(VariableUnitTest, FindOwnerTriesPrefixWordsBeforeObjects) {
     AddObject("ball");
     AddObject("Wall");
     const std::vector<std::pair<std::string, int32_t>> found = {
-        {"self", ownerSelf}, {"other", ownerOther}, {"global", ownerGlobal},
-        {"sound", ownerSound}, {"ball", 1}, {"Wall", 4}};
+        {"self", ownerSelf},   {"other", ownerOther}, {"global", ownerGlobal},
+        {"sound", ownerSound}, {"ball", 1},           {"Wall", 4}};
     for (const auto& [prefix, code] : found) {
         int32_t got = 99;
         EXPECT_TRUE(FindOwner(prefix, got)) << prefix;
@@ -121,11 +120,11 @@ TEST_F(VariableUnitTest, GameVariablesRead) {
     BackHSpeed = 0.25;
     BackVSpeed = 4;
     const std::vector<std::pair<std::string, double>> reads = {
-        {"room", 2},          {"lastroom", 3},   {"roomwidth", 640}, {"roomheight", 480},
-        {"cellsize", 32},     {"score", 120},    {"mousex", 5},      {"mousey", 6},
-        {"mousebutton", 1},   {"lastkeypressed", 37}, {"keypressed", 38},
-        {"gamespeed", 30},    {"back_color", 255}, {"back_x", 1.5},  {"back_y", -2.5},
-        {"back_hspeed", 0.25}, {"back_vspeed", 4}};
+        {"room", 2},         {"lastroom", 3},        {"roomwidth", 640}, {"roomheight", 480},
+        {"cellsize", 32},    {"score", 120},         {"mousex", 5},      {"mousey", 6},
+        {"mousebutton", 1},  {"lastkeypressed", 37}, {"keypressed", 38}, {"gamespeed", 30},
+        {"back_color", 255}, {"back_x", 1.5},        {"back_y", -2.5},   {"back_hspeed", 0.25},
+        {"back_vspeed", 4}};
     for (const auto& [name, number] : reads) EXPECT_EQ(ReadNumber(ownerNone, name), number) << name;
     TheRooms.Items.clear();
 }
@@ -136,14 +135,23 @@ TEST_F(VariableUnitTest, GameVariablesWrite) {
         double Written;
         double Stored;
     };
-    const std::vector<Case> writes = {
-        {"score", 2.5, 2},       {"score", 3.5, 4},       {"score", -0.5, 0},
-        {"score", -2.5, -2},     {"mousex", 7.6, 8},      {"mousey", 1, 1},
-        {"mousebutton", 2, 2},   {"lastkeypressed", 40, 40}, {"keypressed", 13, 13},
-        {"gamespeed", 59.5, 60}, {"back_color", 65280, 65280}, {"back_x", 1.25, 1.25},
-        {"back_y", 2.75, 2.75},  {"back_hspeed", -0.5, -0.5}, {"back_vspeed", 0.125, 0.125},
-        // Low 32 bits of the 64-bit rounding.
-        {"score", 4294967298.0, 2}};
+    const std::vector<Case> writes = {{"score", 2.5, 2},
+                                      {"score", 3.5, 4},
+                                      {"score", -0.5, 0},
+                                      {"score", -2.5, -2},
+                                      {"mousex", 7.6, 8},
+                                      {"mousey", 1, 1},
+                                      {"mousebutton", 2, 2},
+                                      {"lastkeypressed", 40, 40},
+                                      {"keypressed", 13, 13},
+                                      {"gamespeed", 59.5, 60},
+                                      {"back_color", 65280, 65280},
+                                      {"back_x", 1.25, 1.25},
+                                      {"back_y", 2.75, 2.75},
+                                      {"back_hspeed", -0.5, -0.5},
+                                      {"back_vspeed", 0.125, 0.125},
+                                      // Low 32 bits of the 64-bit rounding.
+                                      {"score", 4294967298.0, 2}};
     for (const auto& c : writes) {
         EXPECT_TRUE(Write(ownerNone, c.Name, Num(c.Written))) << c.Name;
         EXPECT_EQ(ReadNumber(ownerNone, c.Name), c.Stored) << c.Name << " " << c.Written;
@@ -164,11 +172,11 @@ TEST_F(VariableUnitTest, InstanceFieldsReadAndWrite) {
         double ReadBack;
     };
     const std::vector<Case> fields = {
-        {"x", 1.5, 1.5},       {"y", -3.25, -3.25},  {"hdir", -1, -1},    {"vdir", 0.5, 0.5},
-        {"hspeed", 4, 4},      {"vspeed", 2.5, 2.5}, {"alarm", 2.5, 2},   {"alarm", 3.5, 4},
-        {"bb_l", 1, 1},        {"bb_r", 30, 30},     {"bb_t", 2, 2},      {"bb_b", 31, 31},
-        {"visible", 0.5, 0},   {"visible", 0.51, 1}, {"visible", 1.5, 1}, {"visible", -3, 0},
-        {"active", 0.2, 0},    {"active", 1, 1},     {"solid", 2, 1},     {"solid", 0, 0}};
+        {"x", 1.5, 1.5},     {"y", -3.25, -3.25},  {"hdir", -1, -1},    {"vdir", 0.5, 0.5},
+        {"hspeed", 4, 4},    {"vspeed", 2.5, 2.5}, {"alarm", 2.5, 2},   {"alarm", 3.5, 4},
+        {"bb_l", 1, 1},      {"bb_r", 30, 30},     {"bb_t", 2, 2},      {"bb_b", 31, 31},
+        {"visible", 0.5, 0}, {"visible", 0.51, 1}, {"visible", 1.5, 1}, {"visible", -3, 0},
+        {"active", 0.2, 0},  {"active", 1, 1},     {"solid", 2, 1},     {"solid", 0, 0}};
     for (const auto& c : fields) {
         EXPECT_TRUE(Write(ownerSelf, c.Name, Num(c.Written))) << c.Name;
         EXPECT_EQ(ReadNumber(ownerSelf, c.Name), c.ReadBack) << c.Name << " " << c.Written;
@@ -232,7 +240,7 @@ TEST_F(VariableUnitTest, ObjectPrefixReadsFirstLiveWritesAll) {
     const int32_t ball = AddObject("ball");
     AddObject("wall");
     Self->X = -1;
-    EXPECT_EQ(ReadNumber(ball, "x"), -1);  // no ball: self
+    EXPECT_EQ(ReadNumber(ball, "x"), -1);    // no ball: self
     EXPECT_TRUE(Write(ball, "x", Num(10)));  // no ball: nothing, but success
     EXPECT_EQ(Self->X, -1);
 

@@ -1,5 +1,6 @@
 // Tests of the game information window.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QTextDocument>
@@ -103,8 +104,12 @@ TEST_F(HelpUnitTest, TextKeepsSixPixelsFromTheSidesWithoutCountingAsAnEdit) {
 }
 
 TEST_F(HelpUnitTest, UnreadableHelpFileIsALoadError) {
+    std::string path = Game.Folder() + "/help.rtf";
     Game.Write("help.rtf", "");
-    std::filesystem::resize_file(Game.Folder() + "/help.rtf", 40 * 1024 * 1024);
+    std::filesystem::resize_file(path, 40 * 1024 * 1024);
+    EXPECT_THROW(Form->LoadHelpText(), GameError);
+    std::filesystem::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
     EXPECT_THROW(Form->LoadHelpText(), GameError);
 }
 

@@ -1,0 +1,86 @@
+// The bundled demo game played headless along a scripted path: start, walk, gather, lose.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/GameFixture.h"
+#include "support/RunPlayer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class DemoGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Play a copy: a run writes iodata and scores into the game folder.
+        folder = Temp.Games() + "LanternGarden";
+        fs::copy(fs::path(KESSARY_SOURCE_DIR) / "Games" / "LanternGarden", folder,
+                 fs::copy_options::recursive);
+    }
+
+    // Enter on the title, then the right arrow held: the lantern walks the top corridor,
+    // gathers its 14 seeds and runs into the thorn bush at its end until no light is left.
+    // On the last screen the high-score table takes a name and Enter ends the game.
+    PlayerRun PlayScriptedPath() {
+        WriteFile(Temp.Games() + "input", "3 key-down 13\n4 key-up 13\n6 key-down 39\n"
+                                          "560 key-up 39\n570 key-down 13\n");
+        WriteFile(Temp.Games() + "answers", "text:Tester\n");
+        return RunPlayer({"--headless", "--fast", "--seed", "7", "--steps", "3000", "--input",
+                          Temp.Games() + "input", "--answers", Temp.Games() + "answers",
+                          "--dialog-log", Temp.Games() + "log", "--screenshot",
+                          Temp.Games() + "shot.png", folder});
+    }
+
+    TempGameFolder Temp;
+    std::string folder;
+};
+
+TEST_F(DemoGame, ScriptedPathGathersSeedsLosesAtTheThornsAndKeepsTheScore) {
+    PlayerRun run = PlayScriptedPath();
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+
+    EXPECT_EQ(ReadFile(Temp.Games() + "log"), "highscore\t140\n");
+    EXPECT_EQ(ReadFile(folder + "/scores"),
+              "140 Tester\r\n0 <nobody>\r\n0 <nobody>\r\n0 <nobody>\r\n0 <nobody>\r\n");
+    // Plays, best score and the furthest meadow reached.
+    EXPECT_EQ(ReadFile(folder + "/iodata"),
+              "version 1.4\r\n3\r\n"
+              "1 0  1.00000000000000E+0000\r\n"
+              "3 0  1.00000000000000E+0000\r\n"
+              "2 0  1.40000000000000E+0002\r\n");
+
+    // The game ended on its last screen: dawn blue, the yellow title text drawn on it.
+    QImage shot(QString::fromStdString(Temp.Games() + "shot.png"));
+    ASSERT_EQ(shot.size(), QSize(640, 480));
+    EXPECT_EQ(shot.pixel(5, 5), qRgb(0x10, 0x20, 0x40));
+    bool yellow = false;
+    for (int x = 150; x < 490 && !yellow; ++x)
+        for (int y = 120; y < 170 && !yellow; ++y) yellow = shot.pixel(x, y) == qRgb(255, 255, 0);
+    EXPECT_TRUE(yellow);
+}
+
+TEST_F(DemoGame, StoredValuesCarryOverToTheNextEvening) {
+    ASSERT_EQ(PlayScriptedPath().ExitCode, 0);
+    ASSERT_EQ(PlayScriptedPath().ExitCode, 0);
+    std::string iodata = ReadFile(folder + "/iodata");
+    EXPECT_NE(iodata.find("1 0  2.00000000000000E+0000"), std::string::npos) << iodata;
+    EXPECT_EQ(ReadFile(folder + "/scores").substr(0, 22), "140 Tester\r\n140 Tester");
+}
+
+}  // namespace
