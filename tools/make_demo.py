@@ -35,13 +35,18 @@ BUTTON_A = 65
 # ---------------------------------------------------------------- pictures
 
 def wall_sprite():
-    stone = (92, 98, 112)
-    pic = blank(32, 32, stone)
-    for y0, offset in ((0, 0), (8, 8), (16, 0), (24, 8)):
-        fill_rect(pic, 0, y0, 32, y0 + 1, shade(stone, 0.6))
-        for x in range(offset, 32 + 16, 16):
-            fill_rect(pic, x % 32, y0, x % 32 + 1, y0 + 8, shade(stone, 0.6))
-        fill_rect(pic, 0, y0 + 1, 32, y0 + 2, shade(stone, 1.25))
+    """A clipped hedge block: leaves over a dark edge."""
+    leaf = (46, 112, 52)
+    pic = blank(32, 32, shade(leaf, 0.55))
+    fill_rect(pic, 1, 1, 31, 31, leaf)
+    for i in range(60):
+        x = (i * 17 + (i // 5) * 7) % 30 + 1
+        y = (i * 11 + (i // 3) * 5) % 30 + 1
+        fill_rect(pic, x, y, x + 2, y + 1, shade(leaf, 1.35 if i % 3 else 0.75))
+    fill_rect(pic, 1, 1, 31, 2, shade(leaf, 1.5))
+    # The bottom-left colour is transparent: give it a colour of its own, so that only that
+    # corner pixel is see-through and the hedge's box covers the whole cell.
+    pic[31][0] = (47, 113, 53)
     return [pic]
 
 
@@ -158,15 +163,15 @@ def night_sky():
 
 
 def mist_tile():
-    """Level 1: dark grass with drifting mist, tiled and scrolled."""
-    pic = blank(64, 64, (24, 48, 30))
+    """Level 1: dark grass under thin drifting mist, tiled and scrolled."""
+    pic = blank(64, 64, (20, 36, 28))
     for y in range(64):
         for x in range(64):
-            v = math.sin(x / 64 * 2 * math.pi) + math.sin((y + x) / 64 * 4 * math.pi)
-            if v > 1.2:
-                pic[y][x] = (60, 84, 70)
-            elif (x * 7 + y * 13) % 29 == 0:
-                pic[y][x] = (40, 80, 45)
+            v = math.sin(x / 64 * 2 * math.pi) * math.cos(y / 64 * 2 * math.pi)
+            if v > 0.75:
+                pic[y][x] = (34, 52, 46)
+            elif (x * 7 + y * 13) % 23 == 0:
+                pic[y][x] = (32, 64, 36)
     return pic
 
 

@@ -22,7 +22,9 @@ int32_t CRunThread::LastJoyDirection = 5;
 
 namespace {
 
-void HandOff(const std::function<void()>& operation) { Services.Host->Synchronize(operation); }
+void HandOff(const std::function<void()>& operation) {
+    Services.Host->Synchronize(operation);
+}
 
 }  // namespace
 
@@ -42,7 +44,9 @@ void CRunThread::Terminate() {
     wake_.notify_all();
 }
 
-void CRunThread::Suspend() { suspended_ = true; }
+void CRunThread::Suspend() {
+    suspended_ = true;
+}
 
 void CRunThread::Resume() {
     {
@@ -87,7 +91,7 @@ void CRunThread::Execute() {
             Services.Clock->Sleep(static_cast<int32_t>(wait));
             due += static_cast<uint32_t>(period);
         } else {
-            due = now;
+            due += static_cast<uint32_t>(period);
         }
         WaitWhileSuspended();
         HandOff([] {
@@ -112,8 +116,8 @@ void CRunThread::GameStart() {
     LastScoreShown = 0;
     TheGlobals = std::make_unique<CVariableList>();
     if (SeedFromClock)
-        Random.seed(static_cast<uint32_t>(
-            std::chrono::system_clock::now().time_since_epoch().count()));
+        Random.seed(
+            static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     // A malformed iodata leaves the values read so far; the player may go on or abort.
     try {
         ReadStoredValues();
@@ -206,8 +210,7 @@ void CRunThread::RoomStart(int32_t n) {
     Services.Host->SetClientSize(RoomBitmap->Width(), RoomBitmap->Height());
 
     size_t placements = std::min({static_cast<size_t>(std::max(room.InstanceCount, 0)),
-                                  room.CellX.size(), room.CellY.size(),
-                                  room.ObjectNumber.size()});
+                                  room.CellX.size(), room.CellY.size(), room.ObjectNumber.size()});
     for (size_t i = 0; i < placements; ++i) {
         if (!TheObjects.Valid(room.ObjectNumber[i])) continue;
         TheInstances.Add(room.ObjectNumber[i], static_cast<double>(room.CellX[i]) * CellSize,
@@ -246,7 +249,9 @@ void CRunThread::GameEnd() {
 
 namespace {
 
-bool Live(const CInstance& inst) { return inst.Active && !inst.Destroyed; }
+bool Live(const CInstance& inst) {
+    return inst.Active && !inst.Destroyed;
+}
 
 void AlarmPhase() {
     int32_t n = TheInstances.Count;

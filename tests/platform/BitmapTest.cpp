@@ -1,11 +1,13 @@
 // Pixel tests of the canvas: box rules, line ends, fills, copies, text and picture loading.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QImageWriter>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "platform/Bitmap.h"
 #include "support/ImageFiles.h"
@@ -57,7 +59,7 @@ Ink InkOf(const Bitmap& b, WinColor colour) {
 }
 
 class TempDir {
-public:
+  public:
     TempDir()
         : path_(std::filesystem::temp_directory_path() /
                 ("kessary-bitmap-" + std::to_string(::getpid()))) {
@@ -71,12 +73,12 @@ public:
     }
     std::string Path(const std::string& name) const { return (path_ / name).string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 class BitmapTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { EnsureQtApplication(); }
     TempDir Dir;
 };

@@ -106,6 +106,9 @@ TEST(SdlSoundTest, WavesAndLoopingMusicAreHeard) {
     const std::string out = dir.Folder() + "/out.raw";
     EnvOverride driver("SDL_AUDIODRIVER", "disk");
     EnvOverride file("SDL_DISKAUDIOFILE", out);
+    // About ten times faster than real time: the note's release takes seconds.
+    EnvOverride delay("SDL_DISKAUDIODELAY", "5");
+    constexpr size_t kBytesPerSecond = 44100 * 4;
 
     // The test thread is the GUI thread: it runs what the audio thread posts.
     std::mutex mutex;
@@ -140,8 +143,8 @@ TEST(SdlSoundTest, WavesAndLoopingMusicAreHeard) {
 
     const size_t waveStart = size();
     audio->Wave().Play(dir.Folder() + "/tone.wav");
-    wait([] { return false; }, 400);
-    const size_t waveEnd = size();
+    const size_t waveEnd = waveStart + kBytesPerSecond * 3 / 10;
+    wait([&] { return size() >= waveEnd; }, 5000);
 
     IMediaPlayer& media = audio->Media();
     std::vector<size_t> ends;  // output size whenever the music ended

@@ -1,6 +1,4 @@
 // The run thread's pacing and lifecycle, room start and end, the step phases and room drawing.
-#include "runtime/RunUnit.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,9 +8,9 @@
 #include <set>
 #include <utility>
 
+#include "runtime/RunUnit.h"
 #include "shell/GlobalUnit.h"
 #include "shell/IOUnit.h"
-#include "script/InterpretUnit.h"
 #include "support/GameFixture.h"
 #include "support/ImageFiles.h"
 #include "support/WorldBuilder.h"
@@ -21,7 +19,7 @@ namespace {
 
 // Stands in for the GUI thread: hand-offs run one at a time, under Gui.
 class ThreadHost : public FakeHost {
-public:
+  public:
     std::mutex Gui;
     void Synchronize(const std::function<void()>& fn) override {
         std::lock_guard<std::mutex> lock(Gui);
@@ -30,7 +28,7 @@ public:
 };
 
 class FakeJoystick : public IJoystick {
-public:
+  public:
     bool Present = true;
     uint32_t X = 32767, Y = 32767, Buttons = 0;
     bool GetPos(uint32_t& x, uint32_t& y, uint32_t& buttons) override {
@@ -42,7 +40,7 @@ public:
 };
 
 class RunUnitTest : public GameFixture {
-protected:
+  protected:
     void SetUp() override {
         GameFixture::SetUp();
         UseFolder();
@@ -80,6 +78,10 @@ protected:
     }
     static void Code(CActionList& list, const std::string& code) {
         SetActions(list, {{811, -1, 0, code}});
+    }
+    // Code that appends the text expression what to the global log.
+    static std::string Append(const std::string& what) {
+        return "global.log := global.log + " + what;
     }
     static CObject& Object(int32_t n) { return TheObjects.Get(n); }
     // An instance added during play, with a tag its event code can log.
@@ -206,9 +208,8 @@ TEST_F(RunUnitTest, RoomChangeRequestedInAStepHappensAfterIt) {
     Place(AddRoom("Two", 5, 2), ball, 1, 1);
     EXPECT_EQ(RunThread(2), 2);
     EXPECT_EQ(Score, 12);
-    EXPECT_EQ(threadHost.Captions,
-              (std::vector<std::string>{"One", "One   score: 1", "Two", "Two   score: 1",
-                                        "Two   score: 12"}));
+    EXPECT_EQ(threadHost.Captions, (std::vector<std::string>{"One", "One   score: 1", "Two",
+                                                             "Two   score: 1", "Two   score: 12"}));
     EXPECT_EQ(threadHost.ClientWidth, 160);
     EXPECT_EQ(threadHost.ClientHeight, 64);
 }
@@ -325,8 +326,8 @@ TEST_F(RunUnitTest, RoomStartRunsCreateEventsInPlacementOrderAfterAllArePlaced) 
     int32_t maker = AddBoxObject();
     int32_t made = AddBoxObject();
     Code(Object(maker).CreateEvent(),
-         "begin global.log += 'A' + string(number(2)); create(0, 0, 2) end");
-    Code(Object(made).CreateEvent(), "global.log += 'c'");
+         "begin " + Append("'A' + string(number(2))") + "; create(0, 0, 2) end");
+    Code(Object(made).CreateEvent(), Append("'c'"));
     CRoom& room = AddRoom("Start", 6, 5);
     Place(room, maker, 1, 2);
     Place(room, maker, 3, 0);
@@ -459,11 +460,8 @@ TEST_F(RunUnitTest, AlarmCountsDownAndFiresAtZero) {
         bool Rearm;
         std::string Fired;  // one character per step: x fired, . not
     } cases[] = {
-        {1, false, "x......"},
-        {3, false, "..x...."},
-        {0, false, "......."},
-        {-1, false, "......."},
-        {1, true, "x..x..x"},
+        {1, false, "x......"},  {3, false, "..x...."}, {0, false, "......."},
+        {-1, false, "......."}, {1, true, "x..x..x"},
     };
     StartEmptyRoom();
     int32_t clock = AddBoxObject();
@@ -472,9 +470,9 @@ TEST_F(RunUnitTest, AlarmCountsDownAndFiresAtZero) {
         TheInstances.Clear();
         if (c.Rearm)
             SetActions(Object(clock).AlarmEvent(),
-                       {{811, -1, 0, "global.log += 'x'"}, {201, -1, 0, "3"}});
+                       {{811, -1, 0, Append("'x'")}, {201, -1, 0, "3"}});
         else
-            Code(Object(clock).AlarmEvent(), "global.log += 'x'");
+            Code(Object(clock).AlarmEvent(), Append("'x'"));
         Put(clock, 0, 0).Alarm = c.Alarm;
         std::string fired;
         for (int s = 0; s < 7; ++s) {
@@ -490,7 +488,7 @@ TEST_F(RunUnitTest, KeyboardEventReachesEveryHandlerThenClearsTheKey) {
     StartEmptyRoom();
     int32_t player = AddBoxObject();
     int32_t deaf = AddBoxObject();
-    Code(Object(player).KeyEvent(37), "global.log += tag");
+    Code(Object(player).KeyEvent(37), Append("tag"));
     Put(deaf, 0, 0, "d");
     Put(player, 0, 0, "a");
     Put(player, 0, 0, "off").Active = false;
@@ -498,7 +496,6 @@ TEST_F(RunUnitTest, KeyboardEventReachesEveryHandlerThenClearsTheKey) {
     Put(player, 0, 0, "b");
     LastKeyPressed = 37;
     CRunThread::DoStep();
-    for (auto& l : Dialogs->Log) printf("DBG %s\n", l.c_str());
     EXPECT_EQ(Log(), "ab");
     EXPECT_EQ(LastKeyPressed, 0);
     CRunThread::DoStep();
@@ -508,8 +505,8 @@ TEST_F(RunUnitTest, KeyboardEventReachesEveryHandlerThenClearsTheKey) {
 TEST_F(RunUnitTest, UnhandledKeyWaitsForAHandlerEvenInTheNextRoom) {
     int32_t deaf = AddBoxObject();
     int32_t player = AddBoxObject();
-    Code(Object(player).KeyEvent(65), "global.log += 'k'");
-    Code(Object(player).KeyEvent(128), "global.log += 'F'");
+    Code(Object(player).KeyEvent(65), Append("'k'"));
+    Code(Object(player).KeyEvent(128), Append("'F'"));
     Place(AddRoom("One"), deaf, 0, 0);
     Place(AddRoom("Two"), player, 0, 0);
     CRunThread::RoomStart(1);
@@ -536,15 +533,15 @@ TEST_F(RunUnitTest, JoystickActsAsKeypadAndLetterKeys) {
         int32_t KeyPressedBefore;  // -1: left as it is
         int32_t KeyPressed, LastKeyPressed;
     } polls[] = {
-        {0, 0, 0, -1, 103, 103},            // left-up: keypad 7
-        {0, 0, 0, -1, 103, 103},            // held: every step
-        {32767, 32767, 0, -1, 0, 103},      // back in the centre: released once
-        {32767, 32767, 0, 50, 50, 103},     // ... and only once
-        {65535, 65535, 0, -1, 99, 99},      // right-down: keypad 3
-        {32767, 0, 0, -1, 104, 104},        // up: keypad 8
-        {20000, 44000, 0, -1, 0, 104},      // the thresholds belong to the centre
-        {32767, 32767, 2, -1, 66, 66},      // button 2: B
-        {0, 32767, 1 | 8, -1, 68, 68},      // left with buttons 1 and 4: the last wins
+        {0, 0, 0, -1, 103, 103},         // left-up: keypad 7
+        {0, 0, 0, -1, 103, 103},         // held: every step
+        {32767, 32767, 0, -1, 0, 103},   // back in the centre: released once
+        {32767, 32767, 0, 50, 50, 103},  // ... and only once
+        {65535, 65535, 0, -1, 99, 99},   // right-down: keypad 3
+        {32767, 0, 0, -1, 104, 104},     // up: keypad 8
+        {20000, 44000, 0, -1, 0, 104},   // the thresholds belong to the centre
+        {32767, 32767, 2, -1, 66, 66},   // button 2: B
+        {0, 32767, 1 | 8, -1, 68, 68},   // left with buttons 1 and 4: the last wins
     };
     for (const Poll& p : polls) {
         SCOPED_TRACE(std::to_string(p.X) + "," + std::to_string(p.Y) + " b" +
@@ -566,7 +563,7 @@ TEST_F(RunUnitTest, JoystickActsAsKeypadAndLetterKeys) {
 TEST_F(RunUnitTest, MouseEventRepeatsWhileAButtonIsHeldOverTheInstance) {
     StartEmptyRoom();
     int32_t button = AddBoxObject();
-    Code(Object(button).MouseEvent(), "global.log += tag");
+    Code(Object(button).MouseEvent(), Append("tag"));
     Put(button, 0, 0, "a");
     Put(button, 40, 0, "b");
     MouseX = 31;
@@ -584,12 +581,12 @@ TEST_F(RunUnitTest, PhasesRunInOrderWithinOneStep) {
     StartEmptyRoom();
     int32_t thing = AddBoxObject(32, false);
     CObject& o = Object(thing);
-    Code(o.AlarmEvent(), "global.log += 'A'");
-    Code(o.KeyEvent(40), "global.log += 'K'");
-    Code(o.MouseEvent(), "global.log += 'M'");
-    Code(o.StepEvent(), "global.log += 'S' + string(x)");
-    Code(o.ObjectCollisionEvent(thing), "global.log += 'C' + string(x)");
-    Code(o.DrawEvent(), "global.log += 'D'");
+    Code(o.AlarmEvent(), Append("'A'"));
+    Code(o.KeyEvent(40), Append("'K'"));
+    Code(o.MouseEvent(), Append("'M'"));
+    Code(o.StepEvent(), Append("'S' + string(x)"));
+    Code(o.ObjectCollisionEvent(thing), Append("'C' + string(x)"));
+    Code(o.DrawEvent(), Append("'D'"));
     CInstance& a = Put(thing, 0, 0);
     a.Alarm = 1;
     a.HDir = 1;
@@ -620,7 +617,7 @@ TEST_F(RunUnitTest, StillCollidingInstanceIsHandledFifteenTimesThenPutBack) {
     StartEmptyRoom();
     int32_t wall = AddBoxObject();
     int32_t ball = AddBoxObject(32, false);
-    Code(Object(ball).CollisionEvent(), "global.log += 'x'");
+    Code(Object(ball).CollisionEvent(), Append("'x'"));
     Put(wall, 64, 0);
     CInstance& b = Put(ball, 30, 0);
     b.HDir = 1;
@@ -643,8 +640,7 @@ TEST_F(RunUnitTest, InstanceWithoutCollisionEventPassesThroughSolids) {
 TEST_F(RunUnitTest, OverlappingSolidsBothBounceEachWithTheOtherAsOther) {
     StartEmptyRoom();
     int32_t block = AddBoxObject();
-    SetActions(Object(block).CollisionEvent(),
-               {{811, -1, 0, "global.log += tag + other.tag"}, {102}});
+    SetActions(Object(block).CollisionEvent(), {{811, -1, 0, Append("tag + other.tag")}, {102}});
     CInstance& a = Put(block, 0, 0, "A");
     a.HDir = 1;
     CInstance& b = Put(block, 40, 0, "B");
@@ -660,7 +656,7 @@ TEST_F(RunUnitTest, SolidCollisionTakesTheFirstSolidWithAnApplicableEvent) {
     int32_t plain = AddBoxObject();
     int32_t special = AddBoxObject();
     int32_t ball = AddBoxObject(32, false);
-    Code(Object(ball).ObjectCollisionEvent(special), "global.log += 'o' + other.tag");
+    Code(Object(ball).ObjectCollisionEvent(special), Append("'o' + other.tag"));
     Put(plain, 0, 0, "p");
     Put(special, 0, 0, "s");
     Put(ball, 0, 0);
@@ -674,7 +670,7 @@ TEST_F(RunUnitTest, SolidCollisionTakesTheFirstSolidWithAnApplicableEvent) {
     EXPECT_EQ(Log(), repeated("os"));
 
     TheGlobals->SetValue("log", RValue{kindText, 0, ""});
-    Code(Object(ball).CollisionEvent(), "global.log += 'g' + other.tag");
+    Code(Object(ball).CollisionEvent(), Append("'g' + other.tag"));
     CRunThread::DoStep();
     // With a general event too, the first solid in list order applies.
     EXPECT_EQ(Log(), repeated("gp"));
@@ -684,8 +680,8 @@ TEST_F(RunUnitTest, NonSolidOverlapsRaiseObjectCollisionEventsEveryStep) {
     StartEmptyRoom();
     int32_t coin = AddBoxObject(32, false);
     int32_t ball = AddBoxObject(32, false);
-    Code(Object(ball).ObjectCollisionEvent(coin), "global.log += 'c' + other.tag");
-    Code(Object(ball).CollisionEvent(), "global.log += 'g'");
+    Code(Object(ball).ObjectCollisionEvent(coin), Append("'c' + other.tag"));
+    Code(Object(ball).CollisionEvent(), Append("'g'"));
     Put(coin, 0, 0, "1");
     Put(coin, 20, 0, "2");
     Put(coin, 100, 0, "far");
@@ -703,7 +699,7 @@ TEST_F(RunUnitTest, DestroyedInstancesLeaveAtTheEndOfTheStep) {
     StartEmptyRoom();
     int32_t thing = AddBoxObject(32, false);
     Code(Object(thing).StepEvent(), "if tag = 'b' then destroy(-1)");
-    Code(Object(thing).DrawEvent(), "global.log += tag");
+    Code(Object(thing).DrawEvent(), Append("tag"));
     Put(thing, 0, 0, "a");
     Put(thing, 0, 0, "b");
     Put(thing, 0, 0, "c");
@@ -735,7 +731,7 @@ TEST_F(RunUnitTest, MoreThanAThousandCollisionsInOnePass) {
 TEST_F(RunUnitTest, RoomChangeRequestedInAStepLetsTheStepFinishInTheOldRoom) {
     int32_t thing = AddBoxObject();
     SetActions(Object(thing).AlarmEvent(), {{501, -1, 0, "2"}});
-    Code(Object(thing).StepEvent(), "global.log += string(room)");
+    Code(Object(thing).StepEvent(), Append("string(room)"));
     Place(AddRoom("One"), thing, 0, 0);
     AddRoom("Two");
     CRunThread::RoomStart(1);
@@ -761,9 +757,9 @@ TEST_F(RunUnitTest, BackgroundTilesStartAtTheRoundedOffset) {
         double BackX, BackY;
         int X0, Y0;  // where the first tile is drawn
     } cases[] = {
-        {10, 0, -54, 0}, {-10, 0, -10, 0}, {64, 0, 0, 0},    {2.5, 0, -62, 0},
-        {3.5, 0, -60, 0}, {-70, 5, -6, -43}, {0, -48, 0, 0},
-        {1e300, 0, -1, 0},  // saturated, then its low 32 bits: no hang, no overflow
+        {10, 0, -54, 0},   {-10, 0, -10, 0}, {64, 0, 0, 0},     {2.5, 0, -62, 0}, {3.5, 0, -60, 0},
+        {-70, 5, -6, -43}, {0, -48, 0, 0},   {1e300, 0, -1, 0},  // saturated, then its low 32 bits:
+                                                                 // no hang, no overflow
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.BackX) + "," + std::to_string(c.BackY));
@@ -803,7 +799,7 @@ TEST_F(RunUnitTest, InstancesDrawTheirSpriteOrOnlyTheFirstDrawActionAsCode) {
     int32_t coded = AddBoxObject();
     // The first action's kind does not matter: its first argument is run as code.
     SetActions(Object(coded).DrawEvent(),
-               {{421, -1, 0, "global.log += tag", "99"}, {811, -1, 0, "global.log += 'X'"}});
+               {{421, -1, 0, Append("tag"), "99"}, {811, -1, 0, Append("'X'")}});
     Put(sprite, 10, 20);
     Put(sprite, 50, 20).Visible = false;
     Put(coded, 0, 0, "a");
@@ -841,15 +837,3 @@ TEST_F(RunUnitTest, CaptionShowsTheScoreOnceItDiffersFromTheLastShown) {
 }
 
 }  // namespace
-namespace {
-TEST_F(RunUnitTest, ZZDebug) {
-    int32_t o = AddBoxObject();
-    CInstance& i = Put(o, 0, 0, "q");
-    for (std::string code : {"global.log += 'x'", "global.log := 'y'", "global.log := global.log + tag", "g := 5"}) {
-        CTokenList t; t.Scan(code);
-        RunCode(i, i, t, code);
-        printf("DBG %s -> [%s] tokens %d\n", code.c_str(), Log().c_str(), t.Count());
-    }
-    for (auto& l : Dialogs->Log) printf("DBG %s\n", l.c_str());
-}
-}
