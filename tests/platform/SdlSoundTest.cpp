@@ -169,7 +169,6 @@ TEST(SdlSoundTest, WavesAndLoopingMusicAreHeard) {
 
     std::ifstream in(out, std::ios::binary);
     const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    fprintf(stderr, "DBG sizes %zu %zu %zu %zu %zu total %zu rms %f %f %f\n", waveStart, waveEnd, musicStart, ends[0], ends[1], raw.size(), Rms(raw, waveStart, waveEnd), Rms(raw, musicStart, ends[0]), Rms(raw, ends[0], ends[1]));
     EXPECT_GT(Rms(raw, waveStart, waveEnd), 1000) << "the wave is silent";
     EXPECT_GT(Rms(raw, musicStart, ends[0]), 100) << "the music is silent";
     EXPECT_GT(Rms(raw, ends[0], ends[1]), 100) << "the music did not play again";

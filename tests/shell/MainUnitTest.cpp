@@ -1,0 +1,229 @@
+// The main window: key codes, the input handlers' rules, the hand-off and the host side.
+#include "shell/MainUnit.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/Bitmap.h"
+#include "shell/GlobalUnit.h"
+#include "shell/HelpUnit.h"
+#include "support/GameFixture.h"
+#include "support/QtApp.h"
+
+namespace {
+
+TEST(VirtualKeyCode, MapsQtKeysToWindowsCodes) {
+    const Qt::KeyboardModifiers none = Qt::NoModifier, pad = Qt::KeypadModifier;
+    struct Case {
+        int qtKey;
+        Qt::KeyboardModifiers modifiers;
+        uint32_t scanCode;
+        int32_t vk;
+    };
+    const Case cases[] = {
+        {Qt::Key_A, none, 0, 65},          {Qt::Key_Z, Qt::ShiftModifier, 0, 90},
+        {Qt::Key_0, none, 0, 48},          {Qt::Key_9, none, 0, 57},
+        {Qt::Key_Left, none, 0, 37},       {Qt::Key_Up, none, 0, 38},
+        {Qt::Key_Right, none, 0, 39},      {Qt::Key_Down, none, 0, 40},
+        {Qt::Key_F1, none, 0, 112},        {Qt::Key_F12, none, 0, 123},
+        {Qt::Key_Return, none, 0, 13},     {Qt::Key_Enter, pad, 0, 13},
+        {Qt::Key_Escape, none, 0, 27},     {Qt::Key_Space, none, 0, 32},
+        {Qt::Key_Shift, none, 0, 16},      {Qt::Key_Control, none, 0, 17},
+        {Qt::Key_Alt, none, 0, 18},        {Qt::Key_Tab, none, 0, 9},
+        {Qt::Key_Backtab, none, 0, 9},     {Qt::Key_Backspace, none, 0, 8},
+        {Qt::Key_Insert, none, 0, 45},     {Qt::Key_Delete, none, 0, 46},
+        {Qt::Key_Home, none, 0, 36},       {Qt::Key_End, none, 0, 35},
+        {Qt::Key_PageUp, none, 0, 33},     {Qt::Key_PageDown, none, 0, 34},
+        // The keypad with NumLock on, then off.
+        {Qt::Key_0, pad, 90, 96},          {Qt::Key_7, pad, 79, 103},
+        {Qt::Key_9, pad, 0, 105},          {Qt::Key_Asterisk, pad, 0, 106},
+        {Qt::Key_Plus, pad, 0, 107},       {Qt::Key_Minus, pad, 0, 109},
+        {Qt::Key_Home, pad, 79, 36},       {Qt::Key_Clear, pad, 84, 12},
+        {Qt::Key_Up, pad, 80, 38},         {Qt::Key_Insert, pad, 90, 45},
+        // Shifted digits: the scan code tells the key; without one the US layout does.
+        {Qt::Key_Exclam, Qt::ShiftModifier, 10, 49},
+        {Qt::Key_ParenRight, Qt::ShiftModifier, 19, 48},
+        {Qt::Key_Asterisk, Qt::ShiftModifier, 0, 56},
+        {Qt::Key_Plus, Qt::ShiftModifier, 0, 187},
+        {Qt::Key_VolumeUp, none, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VirtualKeyCode(c.qtKey, c.modifiers, c.scanCode), c.vk)
+            << std::hex << "Qt key 0x" << c.qtKey << " scan " << std::dec << c.scanCode;
+}
+
+TEST(ParseInputScript, ReadsEventsAndPointsAtTheFirstBadLine) {
+    std::vector<InputEvent> events;
+    int line = 0;
+    ASSERT_TRUE(ParseInputScript("1 key-down 37\n\n2 key-up 37\r\n3 mouse-down 2 10 20\n"
+                                 "3 mouse-up 2 11 21\n4 mouse-move 5 6\n5 close\n",
+                                 events, line));
+    ASSERT_EQ(events.size(), 6u);
+    EXPECT_EQ(events[0].Step, 1);
+    EXPECT_EQ(events[0].What, InputEvent::Kind::KeyDown);
+    EXPECT_EQ(events[0].Code, 37);
+    EXPECT_EQ(events[1].What, InputEvent::Kind::KeyUp);
+    EXPECT_EQ(events[2].What, InputEvent::Kind::MouseDown);
+    EXPECT_EQ(events[2].Code, 2);
+    EXPECT_EQ(events[2].X, 10);
+    EXPECT_EQ(events[2].Y, 20);
+    EXPECT_EQ(events[4].What, InputEvent::Kind::MouseMove);
+    EXPECT_EQ(events[4].X, 5);
+    EXPECT_EQ(events[4].Y, 6);
+    EXPECT_EQ(events[5].What, InputEvent::Kind::Close);
+    EXPECT_EQ(events[5].Step, 5);
+
+    for (const char* bad : {"0 close", "1 jump", "1 key-down", "1 key-down 5 6",
+                            "1 mouse-down 4 1 1", "1 mouse-move 3", "x close", "1 close now"}) {
+        std::vector<InputEvent> some;
+        line = 0;
+        EXPECT_FALSE(ParseInputScript(std::string("1 close\n") + bad + "\n", some, line)) << bad;
+        EXPECT_EQ(line, 2) << bad;
+    }
+}
+
+class MainWindow : public GameFixture {
+protected:
+    void SetUp() override {
+        EnsureQtApplication();
+        GameFixture::SetUp();
+        UseFolder();
+        help = std::make_unique<THelpForm>();
+        form = std::make_unique<TMainForm>(help.get());
+        Services.Host = form.get();
+    }
+    void TearDown() override {
+        form.reset();
+        help.reset();
+        GameFixture::TearDown();
+    }
+    void Key(QEvent::Type type, int qtKey, bool autoRepeat = false) {
+        QKeyEvent e(type, qtKey, Qt::NoModifier, QString(), autoRepeat);
+        QCoreApplication::sendEvent(form.get(), &e);
+    }
+    void Mouse(QEvent::Type type, Qt::MouseButton button, QPoint at) {
+        QWidget* panel = form->childAt(at);
+        ASSERT_NE(panel, nullptr);
+        QMouseEvent e(type, QPointF(at), form->mapToGlobal(QPointF(at)), button, button,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &e);
+    }
+
+    std::unique_ptr<THelpForm> help;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(MainWindow, KeyDownRecordsTheKeyAndAnyKeyUpClearsKeyPressed) {
+    Key(QEvent::KeyPress, Qt::Key_A);
+    EXPECT_EQ(LastKeyPressed, 65);
+    EXPECT_EQ(KeyPressed, 65);
+    Key(QEvent::KeyPress, Qt::Key_B);
+    Key(QEvent::KeyRelease, Qt::Key_A);
+    EXPECT_EQ(KeyPressed, 0) << "B is still held, but any release clears it";
+    EXPECT_EQ(LastKeyPressed, 66);
+    EXPECT_FALSE(form->IsKeyHeld(65));
+    EXPECT_TRUE(form->IsKeyHeld(66));
+}
+
+TEST_F(MainWindow, F1ShowsTheInformationWindowAndRecordsNothing) {
+    Answers({});
+    form->SetInfoLog(Dialogs.get());
+    LastKeyPressed = 37;
+    KeyPressed = 37;
+    Key(QEvent::KeyPress, Qt::Key_F1);
+    EXPECT_EQ(LastKeyPressed, 37);
+    EXPECT_EQ(KeyPressed, 37);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(Dialogs->Log, std::vector<std::string>{"info\tHelp for Game"});
+}
+
+TEST_F(MainWindow, AutoRepeatRepeatsKeyDownsAndNeverReleases) {
+    Key(QEvent::KeyPress, Qt::Key_Left);
+    LastKeyPressed = 0;  // the keyboard phase took it
+    // Under X11 each repetition arrives as a release and a press, both auto-repeated.
+    Key(QEvent::KeyRelease, Qt::Key_Left, true);
+    EXPECT_EQ(KeyPressed, 37);
+    EXPECT_TRUE(form->IsKeyHeld(37));
+    Key(QEvent::KeyPress, Qt::Key_Left, true);
+    EXPECT_EQ(LastKeyPressed, 37);
+    Key(QEvent::KeyRelease, Qt::Key_Left);
+    EXPECT_EQ(KeyPressed, 0);
+    EXPECT_FALSE(form->IsKeyHeld(37));
+}
+
+TEST_F(MainWindow, MouseButtonsAndAnyReleaseClearsTheButton) {
+    form->SetClientSize(100, 80);
+    Mouse(QEvent::MouseButtonPress, Qt::RightButton, {5, 6});
+    EXPECT_EQ(MouseButton, 2);
+    EXPECT_EQ(MouseX, 5);
+    EXPECT_EQ(MouseY, 6);
+    Mouse(QEvent::MouseButtonPress, Qt::MiddleButton, {7, 8});
+    EXPECT_EQ(MouseButton, 3);
+    Mouse(QEvent::MouseButtonPress, Qt::LeftButton, {9, 10});
+    EXPECT_EQ(MouseButton, 1);
+    Mouse(QEvent::MouseMove, Qt::NoButton, {30, 40});
+    EXPECT_EQ(MouseButton, 1);
+    EXPECT_EQ(MouseX, 30);
+    EXPECT_EQ(MouseY, 40);
+    Mouse(QEvent::MouseButtonRelease, Qt::RightButton, {31, 41});
+    EXPECT_EQ(MouseButton, 0) << "the left button is still held, but any release clears it";
+    EXPECT_EQ(MouseX, 31);
+    EXPECT_EQ(MouseY, 41);
+}
+
+TEST_F(MainWindow, MusicStartsAgainWhenItEndsWhileTheGameRuns) {
+    for (bool running : {true, false}) {
+        SCOPED_TRACE(running);
+        Running = running;
+        Media.SetNotify(true);
+        Media.Open();
+        Media.Play();
+        Media.Calls.clear();
+        Media.Finish();
+        EXPECT_EQ(Media.Calls, running ? std::vector<std::string>{"rewind", "play"}
+                                       : std::vector<std::string>{});
+    }
+}
+
+TEST_F(MainWindow, ShowsTheRoomAtItsSizeWithItsCaption) {
+    EXPECT_EQ(form->windowTitle(), "Kessary");
+    form->SetCaption("Caf\xe9   score: 10");
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Café   score: 10"));
+    form->SetClientSize(64, 48);
+    EXPECT_EQ(form->size(), QSize(64, 48));
+    Bitmap room(64, 48);
+    room.SetPixel(3, 4, 0x0000FF);
+    form->PresentRoom(room);
+    room.SetPixel(3, 4, 0x00FF00);  // later drawing does not reach the window until presented
+    ASSERT_EQ(form->Presented().size(), QSize(64, 48));
+    EXPECT_EQ(form->Presented().pixel(3, 4) & 0xFFFFFF, 0xFF0000u);
+    QWidget* panel = form->childAt(1, 1);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->size(), QSize(64, 48));
+    form->SetCursorVisible(false);
+    EXPECT_EQ(panel->cursor().shape(), Qt::BlankCursor);
+    form->SetCursorVisible(true);
+    EXPECT_EQ(panel->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(MainWindow, SynchronizeRunsOnTheGuiThreadAndWaits) {
+    std::atomic<bool> done{false};
+    QThread* ranOn = nullptr;
+    bool waited = false;
+    std::thread worker([&] {
+        form->Synchronize([&] { ranOn = QThread::currentThread(); });
+        waited = ranOn != nullptr;
+        done = true;
+    });
+    while (!done) QCoreApplication::processEvents();
+    worker.join();
+    EXPECT_EQ(ranOn, QThread::currentThread());
+    EXPECT_TRUE(waited);
+}
+
+}  // namespace
