@@ -16,8 +16,8 @@ namespace {
 // Only one device, and the music hook is process-wide.
 std::atomic<bool> audioOpen{false};
 
-// Waves are decoded whole; a bigger file is no sound effect.
-constexpr std::uintmax_t kMaxWaveBytes = 32 * 1024 * 1024;
+// Waves are decoded whole and MIDI files read whole; a bigger file is no game sound.
+constexpr std::uintmax_t kMaxSoundBytes = 32 * 1024 * 1024;
 
 const char* const kSoundFonts[] = {
     "/usr/share/sounds/sf2/TimGM6mb.sf2",
@@ -35,6 +35,15 @@ bool AnyFileExists(const std::string& paths) {
         start = end + 1;
     }
     return false;
+}
+
+// Why a file cannot be handed to the decoder at all (a pipe would block it), or nullptr.
+const char* Unplayable(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return "not a regular file";
+    const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
+    if (ec || bytes > kMaxSoundBytes) return "file too large";
+    return nullptr;
 }
 
 // A file that exists but does not play is told once, not at every play.
@@ -65,9 +74,8 @@ private:
         auto found = chunks_.find(path);
         if (found != chunks_.end()) return found->second;
         if (reported_.count(path)) return nullptr;
-        std::error_code ec;
-        if (std::filesystem::file_size(path, ec) > kMaxWaveBytes && !ec) {
-            ReportOnce(reported_, path, "file too large");
+        if (const char* why = Unplayable(path)) {
+            ReportOnce(reported_, path, why);
             return nullptr;
         }
         Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
@@ -102,6 +110,10 @@ public:
     void Open() override {
         if (music_) Close();
         CheckSoundFont();
+        if (const char* why = Unplayable(fileName_)) {
+            ReportOnce(reported_, fileName_, why);
+            return;
+        }
         music_ = Mix_LoadMUS(fileName_.c_str());
         if (!music_) {
             ReportOnce(reported_, fileName_, Mix_GetError());
@@ -245,5 +257,9 @@ SdlAudio::~SdlAudio() {
     audioOpen = false;
 }
 
-IWavePlayer& SdlAudio::Wave() { return *wave_; }
-IMediaPlayer& SdlAudio::Media() { return *music_; }
+IWavePlayer& SdlAudio::Wave() {
+    return *wave_;
+}
+IMediaPlayer& SdlAudio::Media() {
+    return *music_;
+}

@@ -23,7 +23,9 @@ constexpr char kCtrlZ = 26;
 constexpr char kCR = 13;
 constexpr char kLF = 10;
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) < 33; }
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) < 33;
+}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -60,8 +62,8 @@ bool ParseInteger(const std::string& s, int32_t& result) {
         return true;
     }
     if (negative ? value > 0x80000000ull : value > 0x7FFFFFFFull) return false;
-    result = negative ? static_cast<int32_t>(-static_cast<int64_t>(value))
-                      : static_cast<int32_t>(value);
+    result =
+        negative ? static_cast<int32_t>(-static_cast<int64_t>(value)) : static_cast<int32_t>(value);
     return true;
 }
 
@@ -102,20 +104,26 @@ bool ParseReal(const std::string& s, double& result) {
 }  // namespace
 
 IOError::IOError(int code, std::string path)
-    : std::runtime_error(path + ": I/O error " + std::to_string(code) + " (" + Meaning(code) +
-                         ")"),
+    : std::runtime_error(path + ": I/O error " + std::to_string(code) + " (" + Meaning(code) + ")"),
       Code(code),
       Path(std::move(path)) {}
 
 std::string IOError::Meaning(int code) {
     switch (code) {
-        case 2: return "File not found";
-        case 3: return "Path not found";
-        case 5: return "File access denied";
-        case 100: return "Disk read error";
-        case 101: return "Disk write error";
-        case 106: return "Invalid numeric format";
-        default: return "Input/output error";
+        case 2:
+            return "File not found";
+        case 3:
+            return "Path not found";
+        case 5:
+            return "File access denied";
+        case 100:
+            return "Disk read error";
+        case 101:
+            return "Disk write error";
+        case 106:
+            return "Invalid numeric format";
+        default:
+            return "Input/output error";
     }
 }
 
@@ -134,8 +142,8 @@ TextReader::TextReader(const std::string& path) : path_(path) {
     if (st.st_size > kMaxFileBytes) {
         ::close(fd);
         throw GameError(path, "file of " + std::to_string(st.st_size) +
-                                  " bytes is too large (at most " +
-                                  std::to_string(kMaxFileBytes) + ")");
+                                  " bytes is too large (at most " + std::to_string(kMaxFileBytes) +
+                                  ")");
     }
     data_.resize(static_cast<size_t>(st.st_size));
     size_t got = 0;
@@ -206,7 +214,9 @@ void TextReader::NextLine() {
     if (pos_ < data_.size() && data_[pos_] == kLF) ++pos_;
 }
 
-bool TextReader::AtEnd() const { return pos_ >= data_.size(); }
+bool TextReader::AtEnd() const {
+    return pos_ >= data_.size();
+}
 
 int64_t TextReader::LinesLeft() const {
     if (AtEnd()) return 0;
@@ -225,13 +235,15 @@ void TextReader::CheckCount(int64_t count, const std::string& what) {
                                    " lines left in the file");
     items_ += count;
     if (items_ > MaxItems)
-        throw GameError(path_, claim + " brings the file past " + std::to_string(MaxItems) +
-                                   " items in all");
+        throw GameError(
+            path_, claim + " brings the file past " + std::to_string(MaxItems) + " items in all");
 }
 
 TextWriter::TextWriter(std::string path) : path_(std::move(path)) {}
 
-void TextWriter::Write(const std::string& bytes) { data_ += bytes; }
+void TextWriter::Write(const std::string& bytes) {
+    data_ += bytes;
+}
 
 void TextWriter::WriteLine(const std::string& bytes) {
     data_ += bytes;
@@ -242,11 +254,11 @@ void TextWriter::Commit() {
     QSaveFile file(QString::fromLocal8Bit(path_.data(), static_cast<qsizetype>(path_.size())));
     if (!file.open(QIODevice::WriteOnly)) {
         std::error_code ec;
-        bool folder = std::filesystem::is_directory(
-            std::filesystem::path(path_).parent_path().empty()
-                ? std::filesystem::path(".")
-                : std::filesystem::path(path_).parent_path(),
-            ec);
+        bool folder =
+            std::filesystem::is_directory(std::filesystem::path(path_).parent_path().empty()
+                                              ? std::filesystem::path(".")
+                                              : std::filesystem::path(path_).parent_path(),
+                                          ec);
         throw IOError(folder ? 5 : 3, path_);
     }
     qint64 written = file.write(data_.data(), static_cast<qint64>(data_.size()));

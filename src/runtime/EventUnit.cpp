@@ -114,21 +114,13 @@ int32_t AddWrapped(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<int64_t>(a) + b);
 }
 
-}  // namespace
-
-void RunActionList(CInstance& self, CInstance& other, CActionList& list) {
-    if (list.Count() == 0 || !self.Active || unwinding) return;
-    if (eventDepth >= kMaxEventDepth) {
-        StopRunawayEvents();
-        return;
-    }
-    ++eventDepth;
+// The list's actions in order, questions skipping what they govern.
+void RunActions(CInstance& self, CInstance& other, CActionList& list) {
     for (int32_t a = 1; a <= list.Count() && !unwinding; ++a) {
         CAction& act = list.Get(a);
         switch (GroupOf(act.Kind)) {
             case Group::Exit:
-                a = list.Count();
-                break;
+                return;
             case Group::SelfCommand:
                 RunAction(self, other, act);
                 break;
@@ -142,8 +134,8 @@ void RunActionList(CInstance& self, CInstance& other, CActionList& list) {
                 } else if (act.AppliesTo == -2) {
                     r = TestAction(other, self, act);
                 } else {
-                    int32_t n = TheInstances.Count;
-                    for (int32_t k = 1; k <= n; ++k) {
+                    const int32_t n = TheInstances.Count;
+                    for (int32_t k = 1; k <= n && !unwinding; ++k) {
                         CInstance& inst = TheInstances.Get(k);
                         if (inst.Destroyed || inst.ObjectNumber != act.AppliesTo) continue;
                         r = TestAction(inst, inst, act) && r;
@@ -158,8 +150,8 @@ void RunActionList(CInstance& self, CInstance& other, CActionList& list) {
                 } else if (act.AppliesTo == -2) {
                     RunAction(other, self, act);
                 } else {
-                    int32_t n = TheInstances.Count;
-                    for (int32_t k = 1; k <= n; ++k) {
+                    const int32_t n = TheInstances.Count;
+                    for (int32_t k = 1; k <= n && !unwinding; ++k) {
                         CInstance& inst = TheInstances.Get(k);
                         if (inst.Destroyed || inst.ObjectNumber != act.AppliesTo) continue;
                         RunAction(inst, inst, act);
@@ -168,6 +160,18 @@ void RunActionList(CInstance& self, CInstance& other, CActionList& list) {
                 break;
         }
     }
+}
+
+}  // namespace
+
+void RunActionList(CInstance& self, CInstance& other, CActionList& list) {
+    if (list.Count() == 0 || !self.Active || unwinding) return;
+    if (eventDepth >= kMaxEventDepth) {
+        StopRunawayEvents();
+        return;
+    }
+    ++eventDepth;
+    RunActions(self, other, list);
     --eventDepth;
     if (eventDepth == 0) unwinding = false;
 }

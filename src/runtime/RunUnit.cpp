@@ -91,7 +91,7 @@ void CRunThread::Execute() {
             Services.Clock->Sleep(static_cast<int32_t>(wait));
             due += static_cast<uint32_t>(period);
         } else {
-            due += static_cast<uint32_t>(period);
+            due = now;
         }
         WaitWhileSuspended();
         HandOff([] {
@@ -348,23 +348,30 @@ CActionList* SolidCollisionEvent(CInstance& b, CInstance& i) {
 
 // Colliding instances go back to where they were before this step's move, run their event
 // and move again; the last of the 16 passes only puts them back.
+// No event runs while a pass looks for collisions, so the solid instances it may find are
+// gathered once per pass, in list order; destroyed ones overlap nothing and are left out.
 void SolidCollisionPhase() {
     std::vector<SolidCollision> found;
     found.reserve(1000);
+    std::vector<CInstance*> solids;
     int32_t passes = 16;
     do {
         found.clear();
+        solids.clear();
         int32_t n = TheInstances.Count;
+        for (int32_t ii = 1; ii <= n; ++ii) {
+            CInstance& i = TheInstances.Get(ii);
+            if (i.Solid && !i.Destroyed) solids.push_back(&i);
+        }
         for (int32_t bi = 1; bi <= n; ++bi) {
             CInstance& b = TheInstances.Get(bi);
             if (!Live(b)) continue;
             if (b.ObjectDef->CollisionEvent().Count() == 0 &&
                 !b.ObjectDef->HasObjectCollisionEvents())
                 continue;
-            int32_t scan = TheInstances.Count;
-            for (int32_t ii = 1; ii <= scan; ++ii) {
-                CInstance& i = TheInstances.Get(ii);
-                if (!i.Solid || !b.Overlaps(i)) continue;
+            for (CInstance* solid : solids) {
+                CInstance& i = *solid;
+                if (!b.Overlaps(i)) continue;
                 if (CActionList* list = SolidCollisionEvent(b, i)) {
                     found.push_back({list, &b, &i});
                     break;
@@ -385,17 +392,26 @@ void SolidCollisionPhase() {
     } while (passes > 0 && !found.empty());
 }
 
+// Without any object collision event no pair can raise one, and a scan would run nothing.
+// Looks at the lists themselves: the object's cached flag is only as fresh as its last reset.
+bool HasAnyObjectCollisionEvent(const CObject& object) {
+    for (size_t slot = evObjectCollisionBase; slot < object.Events.size(); ++slot)
+        if (object.Events[slot]->Count() > 0) return true;
+    return false;
+}
+
 void CollisionPhase() {
     int32_t n = TheInstances.Count;
     for (int32_t ai = 1; ai <= n; ++ai) {
         CInstance& a = TheInstances.Get(ai);
-        if (!Live(a)) continue;
+        if (!Live(a) || !HasAnyObjectCollisionEvent(*a.ObjectDef)) continue;
         int32_t scan = TheInstances.Count;
         for (int32_t ji = 1; ji <= scan; ++ji) {
             CInstance& j = TheInstances.Get(ji);
-            if (j.Solid) continue;
+            // The box test first: it is the cheap one, and asking for a list changes nothing.
+            if (j.Solid || !a.Overlaps(j)) continue;
             CActionList& list = a.ObjectDef->ObjectCollisionEvent(j.ObjectNumber);
-            if (list.Count() > 0 && a.Overlaps(j)) RunActionList(a, j, list);
+            if (list.Count() > 0) RunActionList(a, j, list);
         }
     }
 }

@@ -20,7 +20,7 @@
 // on the GUI thread only after Finished(), or call WaitUntilFinished with a pump that
 // processes the GUI thread's pending events.
 class CRunThread {
-  public:
+public:
     CRunThread();   // starts the thread at once
     ~CRunThread();  // terminates, resumes and joins
 
@@ -62,7 +62,7 @@ class CRunThread {
     // The joystick direction (keypad layout, 5 centred) seen at the previous poll.
     static int32_t LastJoyDirection;
 
-  private:
+private:
     void Execute();
     void WaitWhileSuspended();
     void SleepUntilTerminated();

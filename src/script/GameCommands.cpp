@@ -43,7 +43,7 @@ bool AtPosition(CInstance& self, double x, double y, Test test) {
     return result;
 }
 
-// The dialogs' line break is "#" in game texts.
+// A "#" in a game's dialog text is a line break.
 std::string ExpandLineBreaks(std::string text) {
     std::replace(text.begin(), text.end(), '#', '\n');
     return text;

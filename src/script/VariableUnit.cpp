@@ -379,7 +379,7 @@ bool SetVariable(CInstance& self, CInstance& other, int32_t owner, const std::st
         case ownerSound:
             return false;
         case ownerGlobal:
-            if (!TheGlobals) TheGlobals = std::make_unique<CVariableList>();
+            if (!TheGlobals) return false;  // no game
             TheGlobals->SetValue(name, value);
             return true;
         case ownerOther:

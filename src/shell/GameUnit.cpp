@@ -31,7 +31,9 @@ std::string InGame(const std::string& path) {
     return path.compare(0, folder.size(), folder) == 0 ? path.substr(folder.size()) : path;
 }
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string Quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 void CheckPlayable(const std::string& roomsPath) {
     if (TheRooms.Count() == 0) throw GameError(roomsPath, "the game has no room to play");
@@ -40,10 +42,9 @@ void CheckPlayable(const std::string& roomsPath) {
         for (int32_t i = 0; i < room.InstanceCount; ++i) {
             if (TheObjects.Valid(room.ObjectNumber[i])) continue;
             throw GameError(roomsPath, "room " + std::to_string(r) + " " + Quoted(room.Name) +
-                                           ", placement " + std::to_string(i + 1) +
-                                           " at cell (" + std::to_string(room.CellX[i]) +
-                                           ", " + std::to_string(room.CellY[i]) +
-                                           ") names object " +
+                                           ", placement " + std::to_string(i + 1) + " at cell (" +
+                                           std::to_string(room.CellX[i]) + ", " +
+                                           std::to_string(room.CellY[i]) + ") names object " +
                                            std::to_string(room.ObjectNumber[i]) +
                                            ", but the game has " +
                                            std::to_string(TheObjects.Count()) + " objects");
@@ -97,8 +98,8 @@ std::string RoomLine(int32_t n) {
 
 std::string SoundLine(int32_t n) {
     const CSound& sound = TheSounds.Get(n);
-    return "sound " + std::to_string(n) + " " + Quoted(sound.Name) + ": " +
-           InGame(sound.FileName) + (sound.Exists ? ", exists" : ", missing");
+    return "sound " + std::to_string(n) + " " + Quoted(sound.Name) + ": " + InGame(sound.FileName) +
+           (sound.Exists ? ", exists" : ", missing");
 }
 
 }  // namespace
@@ -131,9 +132,9 @@ bool ChooseGame() {
     // folder stands at position 2.
     std::vector<std::string> entries = {"[.]", "[..]"};
     for (const std::string& name : ListSubFolders(GamesDir)) entries.push_back("[" + name + "]");
-    std::stable_sort(entries.begin(), entries.end(), [](const std::string& a, const std::string& b) {
-        return Lower(a) < Lower(b);
-    });
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); });
     if (entries.size() < 3) return false;
     const std::string name = entries[2].substr(1, entries[2].size() - 2);
     // Playing the games folder itself or its parent is never meant.

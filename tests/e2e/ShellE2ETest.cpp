@@ -126,15 +126,17 @@ TEST_F(ShellE2E, InputReachesTheGameThroughTheWindowsHandlers) {
                                     "1 mouse-move 5 6\n"
                                     "2 key-up 65\n"
                                     "2 mouse-down 1 10 20\n"
-                                    "3 mouse-up 1 11 21\n";
+                                    "3 mouse-up 1 11 21\n"
+                                    "3 key-down 112\n";
     PlayerRun run = Play({"--steps", "3", "--input", File("input")});
     ASSERT_FALSE(run.TimedOut);
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     // Step 1: the key event and the held key; step 2: the click (the key is up), then the
-    // alarm's room change; step 3 in room 2 after the mouse-up reports nothing.
+    // alarm's room change; step 3 in room 2: F1 shows the information window, and records
+    // no key.
     EXPECT_EQ(Log(), (std::vector<std::string>{"message\troom 1 64x48", "message\tkey A",
                                                "message\theld", "message\tclick 10,20",
-                                               "message\troom 2 100x40"}));
+                                               "message\troom 2 100x40", "info\tHelp for Game"}));
 }
 
 TEST_F(ShellE2E, AbortOfARunTimeErrorEndsTheGame) {

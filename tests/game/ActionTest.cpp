@@ -1,8 +1,7 @@
 // Reading actions and action lists.
-#include "game/ActionClass.h"
-
 #include <gtest/gtest.h>
 
+#include "game/ActionClass.h"
 #include "platform/TextFile.h"
 #include "support/GameFixture.h"
 
@@ -53,10 +52,9 @@ TEST_F(ActionTest, LayoutVariants) {
     };
     const Case cases[] = {
         {"empty list takes one line", "0\nnext", 0, 0, 0, 0, 0, "next"},
-        {"rest of the count line is skipped", "1 ignored\n701 3 0\nx\ny\n2\nnext", 1, 701, 3,
-         0, 2, "next"},
-        {"kind fields on separate lines", "1\n104\n-2\n0\nx\ny\n3\nnext", 1, 104, -2, 0, 3,
+        {"rest of the count line is skipped", "1 ignored\n701 3 0\nx\ny\n2\nnext", 1, 701, 3, 0, 2,
          "next"},
+        {"kind fields on separate lines", "1\n104\n-2\n0\nx\ny\n3\nnext", 1, 104, -2, 0, 3, "next"},
         {"hexadecimal numbers", "1\n$68 -1 x0\na\nb\n0x2\nnext", 1, 104, -1, 0, 2, "next"},
         {"past the end gives zeros", "1\n201", 1, 201, 0, 0, 0, ""},
     };

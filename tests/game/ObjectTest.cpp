@@ -1,8 +1,7 @@
 // Objects: the three layouts of the objects file, sprites and event slots.
-#include "game/ObjectClass.h"
-
 #include <gtest/gtest.h>
 
+#include "game/ObjectClass.h"
 #include "platform/TextFile.h"
 #include "shell/GlobalUnit.h"
 #include "support/GameFixture.h"
@@ -11,7 +10,9 @@
 namespace {
 
 // One action record (four lines) of kind k.
-std::string Action(int kind) { return std::to_string(kind) + " -1 0\n\n\n1\n"; }
+std::string Action(int kind) {
+    return std::to_string(kind) + " -1 0\n\n\n1\n";
+}
 
 class ObjectTest : public GameFixture {
 protected:
@@ -28,8 +29,8 @@ protected:
         frame.Width = width;
         frame.Height = height;
         frame.Indices.assign(width * height, 1);
-        ASSERT_TRUE(::WriteGif(Game.Folder() + "/" + name, width, height, {0x000000, 0xFFFFFF},
-                               {frame}));
+        ASSERT_TRUE(
+            ::WriteGif(Game.Folder() + "/" + name, width, height, {0x000000, 0xFFFFFF}, {frame}));
     }
 };
 
@@ -55,8 +56,7 @@ TEST_F(ObjectTest, OldLayoutExample) {
     EXPECT_EQ(wall.Name, "wall");
     EXPECT_TRUE(wall.Solid);
     EXPECT_TRUE(wall.Active);
-    for (int32_t slot : {0, 1, 2, 3, 4, 5})
-        EXPECT_EQ(wall.GetEvent(slot).Count(), 0);
+    for (int32_t slot : {0, 1, 2, 3, 4, 5}) EXPECT_EQ(wall.GetEvent(slot).Count(), 0);
     EXPECT_EQ(wall.CollisionFlag, 0);
 }
 
@@ -115,8 +115,8 @@ TEST_F(ObjectTest, VersionLines) {
 }
 
 TEST_F(ObjectTest, VersionedSlotsInAnyOrderTheLaterWins) {
-    Load("version 1.4\n1\nx\n1 0\n9 1\n" + Action(801) + "5 0\n9 1\n" + Action(811) +
-         "141 1\n" + Action(601) + "-1\n\n");
+    Load("version 1.4\n1\nx\n1 0\n9 1\n" + Action(801) + "5 0\n9 1\n" + Action(811) + "141 1\n" +
+         Action(601) + "-1\n\n");
     CObject& x = TheObjects.Get(1);
     EXPECT_EQ(x.DrawEvent().Get(1).Kind, 811);
     EXPECT_EQ(x.DrawEvent().Count(), 1);

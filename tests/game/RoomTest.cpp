@@ -1,8 +1,7 @@
 // Rooms and the rooms file.
-#include "game/RoomClass.h"
-
 #include <gtest/gtest.h>
 
+#include "game/RoomClass.h"
 #include "platform/TextFile.h"
 #include "shell/GlobalUnit.h"
 #include "support/GameFixture.h"

@@ -1,8 +1,7 @@
 // Sounds: the sounds file and playing by number.
-#include "game/SoundClass.h"
-
 #include <gtest/gtest.h>
 
+#include "game/SoundClass.h"
 #include "platform/TextFile.h"
 #include "shell/GlobalUnit.h"
 #include "support/GameFixture.h"
@@ -56,11 +55,12 @@ class SoundPlayTest : public SoundTest {
 protected:
     void SetUp() override {
         SoundTest::SetUp();
-        for (const char* name : {"a.wav", "b.wav", "tune.MID", "other.mid", "long.midi",
-                                 "folder.mid/tune"})
+        for (const char* name :
+             {"a.wav", "b.wav", "tune.MID", "other.mid", "long.midi", "folder.mid/tune"})
             Game.Write(name, "x");
-        Load("7\n\na\na.wav\n0\n\nb\nb.wav\n0\n\ntune\ntune.MID\n0\n\nother\nother.mid\n0\n"
-             "\nlong\nlong.midi\n0\n\nin folder\nfolder.mid/tune\n0\n\nmissing\nnone.wav\n0\n");
+        Load(
+            "7\n\na\na.wav\n0\n\nb\nb.wav\n0\n\ntune\ntune.MID\n0\n\nother\nother.mid\n0\n"
+            "\nlong\nlong.midi\n0\n\nin folder\nfolder.mid/tune\n0\n\nmissing\nnone.wav\n0\n");
         ASSERT_EQ(TheSounds.Count(), 7);
     }
     std::vector<std::string> MusicOf(const std::string& name) const {
@@ -112,8 +112,8 @@ TEST_F(SoundPlayTest, MusicAndWavesTogether) {
     EXPECT_EQ(Media.Mode(), MediaMode::Playing);
     Media.Calls.clear();
     TheSounds.Play(4);
-    EXPECT_EQ(Media.Calls, (std::vector<std::string>{"close", "open " + F("other.mid"),
-                                                     "wait off", "notify on", "play"}));
+    EXPECT_EQ(Media.Calls, (std::vector<std::string>{"close", "open " + F("other.mid"), "wait off",
+                                                     "notify on", "play"}));
     EXPECT_EQ(Wave.Calls, (std::vector<std::string>{"play " + F("a.wav"), "play " + F("b.wav")}));
     Media.Calls.clear();
     Wave.Calls.clear();

@@ -1,10 +1,9 @@
 // Files and folders, and the safe lookup of game files.
-#include "platform/Files.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "platform/Files.h"
 #include "support/GameFixture.h"
 
 namespace fs = std::filesystem;

@@ -1,10 +1,10 @@
 // Rounding and truncation of doubles to integers.
-#include "platform/Numbers.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "platform/Numbers.h"
 
 namespace {
 
@@ -41,9 +41,15 @@ TEST(NumbersTest, RoundToInt64) {
 
 TEST(NumbersTest, RoundToInt32KeepsTheLow32Bits) {
     const std::pair<double, int32_t> cases[] = {
-        {2147483647.0, INT32_MAX}, {2147483648.0, INT32_MIN}, {4294967295.0, -1},
-        {4294967296.0, 0},         {-2147483649.0, INT32_MAX}, {6.5, 6},
-        {kNaN, 0},                 {kInf, -1},                 {-kInf, 0},
+        {2147483647.0, INT32_MAX},
+        {2147483648.0, INT32_MIN},
+        {4294967295.0, -1},
+        {4294967296.0, 0},
+        {-2147483649.0, INT32_MAX},
+        {6.5, 6},
+        {kNaN, 0},
+        {kInf, -1},
+        {-kInf, 0},
     };
     for (const auto& [x, expected] : cases) {
         SCOPED_TRACE(x);
@@ -53,7 +59,7 @@ TEST(NumbersTest, RoundToInt32KeepsTheLow32Bits) {
 
 TEST(NumbersTest, TruncToInt64) {
     const std::pair<double, int64_t> cases[] = {
-        {2.9, 2},   {-2.9, -2},         {0.99, 0},          {kNaN, 0},
+        {2.9, 2},          {-2.9, -2},         {0.99, 0},         {kNaN, 0},
         {kInf, INT64_MAX}, {-kInf, INT64_MIN}, {1e19, INT64_MAX}, {-1e19, INT64_MIN},
     };
     for (const auto& [x, expected] : cases) {

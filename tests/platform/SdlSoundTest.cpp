@@ -1,6 +1,4 @@
 // The SDL sound backend, heard through SDL's disk audio driver.
-#include "platform/SdlSound.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/SdlSound.h"
 #include "support/GameFixture.h"
 
 namespace {

@@ -1,12 +1,11 @@
 // Text-file reading primitives and safe writing.
-#include "platform/TextFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
 
+#include "platform/TextFile.h"
 #include "support/GameFixture.h"
 
 namespace {
@@ -75,7 +74,10 @@ TEST_F(TextFileTest, ReadIntegerForms) {
 }
 
 TEST_F(TextFileTest, IntegerTokenStopsAtBlanksAndAt32Characters) {
-    TextReader r = Over("1 2\t3\r\n4\x01" "5 " + std::string(32, '0') + "7");
+    TextReader r = Over(
+        "1 2\t3\r\n4\x01"
+        "5 " +
+        std::string(32, '0') + "7");
     for (int expected : {1, 2, 3, 4, 5, 0, 7}) EXPECT_EQ(r.ReadInteger(), expected);
     EXPECT_EQ(r.ReadInteger(), 0);
     EXPECT_TRUE(r.AtEnd());
@@ -88,11 +90,9 @@ struct RealCase {
 
 TEST_F(TextFileTest, ReadRealForms) {
     const RealCase cases[] = {
-        {"1.5", 1.5},     {"-2e3", -2000},       {"+1E-2", 0.01},  {".5", 0.5},
-        {"5.", 5},        {"17", 17},            {"1e-400", 0},    {"", 0},
-        {"1e", {}},       {"e5", {}},            {"1e400", {}},    {"$10", {}},
-        {"nan", {}},      {"inf", {}},           {"1,5", {}},      {".", {}},
-        {"1.5.2", {}},    {"-", {}},
+        {"1.5", 1.5},  {"-2e3", -2000}, {"+1E-2", 0.01}, {".5", 0.5}, {"5.", 5},     {"17", 17},
+        {"1e-400", 0}, {"", 0},         {"1e", {}},      {"e5", {}},  {"1e400", {}}, {"$10", {}},
+        {"nan", {}},   {"inf", {}},     {"1,5", {}},     {".", {}},   {"1.5.2", {}}, {"-", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -116,7 +116,9 @@ TEST_F(TextFileTest, LineEnds) {
         {"ab\ncd\r\nef", {"ab\ncd", "ef"}},  // a lone LF ends no line
         {"ab\r\n\r\ncd", {"ab", "", "cd"}},
         {"ab\r\ncd\x1a\r\nef", {"ab", "cd"}},  // Ctrl-Z ends the file
-        {"\x1a" "ab", {}},
+        {"\x1a"
+         "ab",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -146,8 +148,8 @@ TEST_F(TextFileTest, ReadsMixOnOneLine) {
 
 TEST_F(TextFileTest, LinesLeftIsAnUpperBound) {
     const std::pair<const char*, int64_t> cases[] = {
-        {"", 0},         {"a", 1},        {"a\r\n", 1},  {"a\r\nb", 2},
-        {"a\rb\r", 2},   {"\r\n\r\n", 2}, {"a\nb", 1},   {"a\r\nb\r\n\x1a\r\n\r\n", 2},
+        {"", 0},       {"a", 1},        {"a\r\n", 1}, {"a\r\nb", 2},
+        {"a\rb\r", 2}, {"\r\n\r\n", 2}, {"a\nb", 1},  {"a\r\nb\r\n\x1a\r\n\r\n", 2},
     };
     for (const auto& [input, lines] : cases) {
         SCOPED_TRACE(input);
@@ -168,8 +170,7 @@ TEST_F(TextFileTest, OpenFailures) {
     } catch (const IOError& e) {
         EXPECT_EQ(e.Code, 2);
         EXPECT_EQ(e.Path, dir_.Folder() + "/missing");
-        EXPECT_STREQ(e.what(),
-                     (dir_.Folder() + "/missing: I/O error 2 (File not found)").c_str());
+        EXPECT_STREQ(e.what(), (dir_.Folder() + "/missing: I/O error 2 (File not found)").c_str());
     }
     try {
         Over("x").ReadInteger();

@@ -12,7 +12,7 @@
 namespace {
 
 class EventUnitTest : public GameFixture {
-  protected:
+protected:
     void SetUp() override {
         GameFixture::SetUp();
         Running = true;

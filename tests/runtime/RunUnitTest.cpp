@@ -19,7 +19,7 @@ namespace {
 
 // Stands in for the GUI thread: hand-offs run one at a time, under Gui.
 class ThreadHost : public FakeHost {
-  public:
+public:
     std::mutex Gui;
     void Synchronize(const std::function<void()>& fn) override {
         std::lock_guard<std::mutex> lock(Gui);
@@ -28,7 +28,7 @@ class ThreadHost : public FakeHost {
 };
 
 class FakeJoystick : public IJoystick {
-  public:
+public:
     bool Present = true;
     uint32_t X = 32767, Y = 32767, Buttons = 0;
     bool GetPos(uint32_t& x, uint32_t& y, uint32_t& buttons) override {
@@ -40,7 +40,7 @@ class FakeJoystick : public IJoystick {
 };
 
 class RunUnitTest : public GameFixture {
-  protected:
+protected:
     void SetUp() override {
         GameFixture::SetUp();
         UseFolder();

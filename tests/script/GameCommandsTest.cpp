@@ -15,7 +15,7 @@ namespace {
 
 // Records what the commands hand to the dialogs, with the caption, and answers from a queue.
 class RecordingDialogs : public IDialogs {
-  public:
+public:
     struct Call {
         std::string Kind, Caption, Text, Value;
     };
@@ -45,7 +45,7 @@ class RecordingDialogs : public IDialogs {
 };
 
 class GameCommandsTest : public GameFixture {
-  protected:
+protected:
     void SetUp() override {
         GameFixture::SetUp();
         Running = true;

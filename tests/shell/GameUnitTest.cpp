@@ -1,12 +1,11 @@
 // Choosing the game folder, loading a game and describing it.
-#include "shell/GameUnit.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "platform/Files.h"
 #include "platform/TextFile.h"
+#include "shell/GameUnit.h"
 #include "shell/GlobalUnit.h"
 #include "support/GameFixture.h"
 #include "support/ImageFiles.h"
@@ -15,7 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kObjects = "version 1.4\n2\nball\n1 1\n3 1\n102 -1 0\n\n\n1\n-1\n\nwall\n1 0\n-1\n\n";
+const char* const kObjects =
+    "version 1.4\n2\nball\n1 1\n3 1\n102 -1 0\n\n\n1\n-1\n\nwall\n1 0\n-1\n\n";
 const char* const kRooms = "1\nfirst\n12632256\n\n0\n0\n30\n\n20 15\n32\n2\n0 0 1\n5 3 2\n\n";
 const char* const kSounds = "1\n\njump\njump.wav\n0\n";
 
@@ -106,8 +106,7 @@ TEST_F(GameUnitTest, LoadGameFailures) {
         int objectsLoaded, roomsLoaded;
     };
     const Case cases[] = {
-        {"no objects", "-", kRooms, kSounds, false, "objects: I/O error 2 (File not found)", 0,
-         0},
+        {"no objects", "-", kRooms, kSounds, false, "objects: I/O error 2 (File not found)", 0, 0},
         {"no sounds", kObjects, kRooms, "-", false, "sounds: I/O error 2", 2, 1},
         {"no room", kObjects, "0\n", kSounds, true, "rooms: the game has no room to play", 2, 0},
         {"placement of a missing object", kObjects,
@@ -115,9 +114,8 @@ TEST_F(GameUnitTest, LoadGameFailures) {
          "room 1 \"first\", placement 2 at cell (5, 3) names object 3, but the game has 2 "
          "objects",
          2, 1},
-        {"placement of object 0", kObjects,
-         "1\nfirst\n0\n\n0\n0\n30\n\n20 15\n32\n1\n0 0 0\n\n", kSounds, true, "names object 0",
-         2, 1},
+        {"placement of object 0", kObjects, "1\nfirst\n0\n\n0\n0\n30\n\n20 15\n32\n1\n0 0 0\n\n",
+         kSounds, true, "names object 0", 2, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -185,8 +185,8 @@ TEST_F(MainWindow, MusicStartsAgainWhenItEndsWhileTheGameRuns) {
         Media.Play();
         Media.Calls.clear();
         Media.Finish();
-        EXPECT_EQ(Media.Calls, running ? std::vector<std::string>{"rewind", "play"}
-                                       : std::vector<std::string>{});
+        const std::vector<std::string> again = {"rewind", "play"};
+        EXPECT_EQ(Media.Calls, running ? again : std::vector<std::string>());
     }
 }
 

@@ -1,0 +1,122 @@
+// Steps per second of rooms full of moving instances that bounce off walls.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+#include "game/ObjectClass.h"
+#include "platform/Clock.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/SilentSound.h"
+#include "runtime/RunUnit.h"
+#include "shell/GlobalUnit.h"
+
+namespace {
+
+class NullHost : public IGameHost {
+public:
+    void SetCaption(const std::string&) override {}
+    void SetClientSize(int, int) override {}
+    void PresentRoom(const Bitmap& room) override { benchmark::DoNotOptimize(&room); }
+    void Stop() override { Running = false; }
+    void ArmKillTimer() override {}
+    void ShowGameInfo() override {}
+    void SetCursorVisible(bool) override {}
+    bool IsKeyHeld(int) override { return false; }
+    void Synchronize(const std::function<void()>& fn) override { fn(); }
+};
+
+// An object with a size x size sprite of one colour, fully visible.
+int32_t AddSpriteObject(int size, WinColor colour, bool solid) {
+    auto object = std::make_unique<CObject>();
+    Bitmap picture(size, size);
+    picture.BrushColor = colour;
+    picture.FillRect(0, 0, size, size);
+    object->Image->SetSize(size, size);
+    object->Image->Add(picture, 0xFFFFFF);
+    object->Image->Width = size;
+    object->Image->Height = size;
+    object->BoxRight = object->BoxBottom = size - 1;
+    object->Solid = solid;
+    object->Active = true;
+    TheObjects.Items.push_back(std::move(object));
+    return TheObjects.Count();
+}
+
+// A 20 x 15 room of 32-pixel cells walled all round, with balls moving diagonally inside;
+// a ball that meets a wall reverses both directions. With pairs, balls also have an event
+// for meeting each other, so every step looks at every pair of balls.
+struct BouncingRoom {
+    NullHost host;
+    ScriptedDialogs dialogs;
+    ScriptedClock clock;
+    SilentWavePlayer wave;
+    SilentMediaPlayer media;
+
+    BouncingRoom(int balls, bool drawing, bool pairs) {
+        Services = GameServices{&host, &dialogs, &wave, &media, &clock, nullptr};
+        TheGlobals = std::make_unique<CVariableList>();
+        Running = true;
+        int32_t wall = AddSpriteObject(32, 0x808080, true);
+        int32_t ball = AddSpriteObject(16, 0x0000FF, false);
+        CActionList& bounce = TheObjects.Get(ball).CollisionEvent();
+        for (int32_t kind : {102, 103}) {
+            auto act = std::make_unique<CAction>();
+            act->Kind = kind;
+            bounce.Items.push_back(std::move(act));
+        }
+        if (pairs) {
+            auto exit = std::make_unique<CAction>();
+            exit->Kind = 601;
+            TheObjects.Get(ball).ObjectCollisionEvent(ball).Items.push_back(std::move(exit));
+        }
+        auto room = std::make_unique<CRoom>();
+        room->Name = "Bench";
+        room->Width = 20;
+        room->Height = 15;
+        for (int x = 0; x < 20; ++x)
+            for (int y = 0; y < 15; ++y)
+                if (x == 0 || y == 0 || x == 19 || y == 14) {
+                    room->CellX.push_back(x);
+                    room->CellY.push_back(y);
+                    room->ObjectNumber.push_back(wall);
+                }
+        room->InstanceCount = static_cast<int32_t>(room->ObjectNumber.size());
+        TheRooms.Items.push_back(std::move(room));
+        CRunThread::RoomStart(1);
+
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> x(33, 640 - 33 - 16), y(33, 480 - 33 - 16);
+        std::uniform_int_distribution<int> sign(0, 1);
+        for (int i = 0; i < balls; ++i) {
+            CInstance& inst = TheInstances.Add(ball, x(random), y(random));
+            inst.HDir = sign(random) ? 1 : -1;
+            inst.VDir = sign(random) ? 1 : -1;
+            inst.HSpeed = 3;
+            inst.VSpeed = 2;
+        }
+        // Without a room bitmap the step draws nothing at all.
+        if (!drawing) RoomBitmap.reset();
+    }
+    ~BouncingRoom() {
+        CRunThread::RoomEnd();
+        TheObjects.Clear();
+        TheRooms.Clear();
+        TheGlobals.reset();
+        Running = false;
+        Services = GameServices{};
+    }
+};
+
+void Steps(benchmark::State& state) {
+    BouncingRoom room(static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
+    for (auto _ : state) CRunThread::DoStep();
+    state.counters["steps/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(Steps)
+    ->ArgNames({"instances", "drawing", "pairs"})
+    ->ArgsProduct({{100, 1000, 5000}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,401 @@
+// Hostile game folders: broken copies of the demo game must never crash, hang or exhaust the
+// player, nor make it touch anything outside the game folder; random token soups must never
+// crash the scanner or the interpreter.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "script/InterpretUnit.h"
+#include "script/TokenClass.h"
+#include "support/GameFixture.h"
+#include "support/ImageFiles.h"
+#include "support/RunPlayer.h"
+#include "support/ScriptRunner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Far above what the player needs for the demo (under 400 MB of address space), far below a
+// picture the size of a 65535 x 65535 header: an allocation that size must be refused, not
+// attempted. The sanitizer's shadow memory needs the whole address space, and it reports
+// absurd allocations itself.
+constexpr const char* kAddressSpaceLimit = "--as=1500000000";
+constexpr int kTimeout_ms = 30000;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
+    return text;
+}
+
+size_t Pick(std::mt19937& rng, size_t count) {
+    return std::uniform_int_distribution<size_t>(0, count - 1)(rng);
+}
+
+// The mutations of one file's bytes.
+std::string Truncate(const std::string& s, std::mt19937& rng) {
+    return s.substr(0, Pick(rng, s.size() + 1));
+}
+
+std::string ScrambleBytes(std::string s, std::mt19937& rng) {
+    if (s.empty()) return s;
+    const size_t count = 1 + Pick(rng, 8);
+    for (size_t i = 0; i < count; ++i) s[Pick(rng, s.size())] = static_cast<char>(Pick(rng, 256));
+    return s;
+}
+
+// A line holding only integers is structure (counts, flags, kinds, cells), not script
+// code, whose numbers may legitimately loop for as long as they say.
+bool IsNumberLine(const std::string& line) {
+    bool digit = false;
+    for (char c : line) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c != ' ' && c != '-')
+            return false;
+    }
+    return digit;
+}
+
+std::string ReplaceNumber(const std::string& s, std::mt19937& rng) {
+    static const std::vector<std::string> hostile = {
+        "2147483647", "-2147483648", "99999999999999", "-1", "0", "65535", "1e9",
+        "x7FFFFFFF",  "$80000000",   "0x",             "abc", "-", "3.5", "100000"};
+    std::vector<std::string> lines = SplitLines(s);
+    std::vector<std::pair<size_t, size_t>> numbers;  // line, start of the number
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!IsNumberLine(lines[i])) continue;
+        for (size_t p = 0; p < lines[i].size(); ++p)
+            if (lines[i][p] != ' ' && (p == 0 || lines[i][p - 1] == ' ')) numbers.push_back({i, p});
+    }
+    if (numbers.empty()) return s;
+    auto [line, start] = numbers[Pick(rng, numbers.size())];
+    size_t end = lines[line].find(' ', start);
+    if (end == std::string::npos) end = lines[line].size();
+    lines[line].replace(start, end - start, hostile[Pick(rng, hostile.size())]);
+    return JoinLines(lines);
+}
+
+std::string DuplicateLines(const std::string& s, std::mt19937& rng) {
+    std::vector<std::string> lines = SplitLines(s);
+    const size_t first = Pick(rng, lines.size());
+    const size_t count = std::min(1 + Pick(rng, 6), lines.size() - first);
+    std::vector<std::string> copy(lines.begin() + first, lines.begin() + first + count);
+    const size_t times = 1 + Pick(rng, 3);
+    for (size_t t = 0; t < times; ++t)
+        lines.insert(lines.begin() + first + count, copy.begin(), copy.end());
+    return JoinLines(lines);
+}
+
+// A hand-made GIF: a logical screen with an optional global colour map of 2 colours and
+// frames whose data is the one-pixel LZW stream "clear, 0, end" however large they claim
+// to be.
+struct RawGifFrame {
+    int Left, Top, Width, Height;
+};
+std::string RawGif(int width, int height, bool colourMap, const std::vector<RawGifFrame>& frames) {
+    auto put16 = [](std::string& s, int v) {
+        s.push_back(static_cast<char>(v & 0xFF));
+        s.push_back(static_cast<char>((v >> 8) & 0xFF));
+    };
+    std::string s = "GIF89a";
+    put16(s, width);
+    put16(s, height);
+    s += colourMap ? std::string("\x80\0\0", 3) : std::string("\0\0\0", 3);
+    if (colourMap) s += std::string("\xFF\xFF\xFF\0\0\0", 6);
+    for (const RawGifFrame& f : frames) {
+        s += ',';
+        put16(s, f.Left);
+        put16(s, f.Top);
+        put16(s, f.Width);
+        put16(s, f.Height);
+        s += std::string("\0\x02\x02\x44\x01\0", 6);
+    }
+    return s + ';';
+}
+
+// A BMP header with one 32-bit field replaced (offsets from the start of the file).
+std::string PatchedBmp(std::string bytes, size_t offset, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+constexpr size_t kBmpWidth = 18, kBmpHeight = 22, kBmpCompression = 30, kBmpColoursUsed = 46;
+const std::string kSmallBmp = BmpBytes(2, 2, 24, {}, std::string(16, '\x40'));
+const std::string kPalettedBmp =
+    BmpBytes(4, 1, 8, {0xFFFFFF, 0x000000}, std::string("\0\1\0\1", 4));
+
+// One hostile folder: the demo game copied into its own directory, then changed.
+struct HostileCase {
+    std::string Name;
+    std::function<void(const fs::path& game)> Change;
+    std::vector<std::string> Args = {"--headless", "--fast", "--seed", "1", "--steps", "30"};
+    std::vector<std::string> Expected = {};  // texts the player's output must hold
+};
+
+struct Outcome {
+    PlayerRun Run;
+    std::string Strays;  // what changed beside the game folder
+};
+
+std::string Listing(const fs::path& dir) {
+    std::string list;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        list += e.path().filename().string();
+        if (e.is_regular_file()) list += ":" + ReadFile(e.path());
+        list += "\n";
+    }
+    return list;
+}
+
+class HostileGame : public ::testing::Test {
+protected:
+    const fs::path demo = fs::path(KESSARY_SOURCE_DIR) / "Games" / "LanternGarden";
+
+    // Runs every case, several at once, and checks that the player survived each.
+    void Survive(const std::vector<HostileCase>& cases) {
+        std::vector<Outcome> outcomes(cases.size());
+        std::atomic<size_t> next{0};
+        auto worker = [&] {
+            for (size_t i; (i = next++) < cases.size();) outcomes[i] = RunCase(cases[i], i);
+        };
+        std::vector<std::thread> workers;
+        const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+        for (unsigned t = 0; t < n; ++t) workers.emplace_back(worker);
+        for (std::thread& t : workers) t.join();
+        for (size_t i = 0; i < cases.size(); ++i) {
+            ExpectSurvived(cases[i].Name, outcomes[i]);
+            for (const std::string& text : cases[i].Expected)
+                EXPECT_NE(outcomes[i].Run.Out.find(text), std::string::npos)
+                    << cases[i].Name << ": no \"" << text << "\" in\n"
+                    << outcomes[i].Run.Out.substr(0, 2000);
+        }
+    }
+
+    // Writes a bait beside the game folder that hostile names aim at.
+    static void Bait(const fs::path& game) {
+        fs::copy_file(game / "sky.bmp", game.parent_path() / "bait.bmp");
+        fs::copy_file(game / "pickup.wav", game.parent_path() / "bait.wav");
+    }
+
+    TempGameFolder temp;
+
+private:
+    Outcome RunCase(const HostileCase& c, size_t index) {
+        const fs::path dir = fs::path(temp.Games()) / ("case" + std::to_string(index));
+        const fs::path game = dir / "LanternGarden";
+        fs::create_directories(dir);
+        fs::copy(demo, game, fs::copy_options::recursive);
+        c.Change(game);
+        const std::string before = Listing(dir);
+        std::vector<std::string> args = c.Args;
+        args.push_back(game.string());
+        Outcome o;
+        if (kSanitized || !fs::exists("/usr/bin/prlimit")) {
+            o.Run = RunPlayer(args, kTimeout_ms);
+        } else {
+            args.insert(args.begin(), {kAddressSpaceLimit, KESSARY_EXE});
+            o.Run = RunPlayer(args, kTimeout_ms, "/usr/bin/prlimit");
+        }
+        const std::string after = Listing(dir);
+        if (after != before) o.Strays = after.substr(0, 300);
+        fs::remove_all(dir);
+        return o;
+    }
+
+    static void ExpectSurvived(const std::string& name, const Outcome& o) {
+        const PlayerRun& run = o.Run;
+        const std::string err = run.Err.substr(0, 2000);
+        fprintf(stderr, "DBG %s -> %d %s\n", name.c_str(), run.ExitCode, run.Err.substr(0, 150).c_str());
+        EXPECT_FALSE(run.TimedOut) << name;
+        EXPECT_TRUE(run.ExitCode == 0 || run.ExitCode == 1)
+            << name << ": exit " << run.ExitCode << "\n" << err;
+        if (run.ExitCode == 1) {
+            EXPECT_FALSE(run.Err.empty()) << name << ": exit 1 says nothing";
+        }
+        for (const char* report : {"Sanitizer", "runtime error:"})
+            EXPECT_EQ(run.Err.find(report), std::string::npos) << name << "\n" << err;
+        EXPECT_EQ(o.Strays, "") << name << ": something outside the game folder changed";
+    }
+};
+
+// Random changes of the demo's files; each case has its own seed, so a failure names the
+// case that reproduces it.
+TEST_F(HostileGame, RandomlyBrokenFilesAreRefusedOrPlayed) {
+    using Mutation = std::string (*)(const std::string&, std::mt19937&);
+    const std::vector<std::string> loaded = {"objects",    "rooms",      "sounds",  "help.rtf",
+                                             "image2.gif", "image4.bmp", "sky.bmp", "mist.bmp"};
+    const std::vector<std::string> texts = {"objects", "rooms", "sounds"};
+    const struct {
+        const char* Name;
+        Mutation Change;
+        const std::vector<std::string>& Files;
+        int Seeds;
+    } mutations[] = {
+        {"truncate", Truncate, loaded, 3},
+        {"scramble bytes of", [](const std::string& s, std::mt19937& r) { return ScrambleBytes(s, r); },
+         loaded, 4},
+        {"replace a number in", ReplaceNumber, texts, 8},
+        {"duplicate lines of", DuplicateLines, texts, 5},
+    };
+    std::vector<HostileCase> cases;
+    uint32_t seed = 20240601;
+    for (const auto& m : mutations) {
+        for (const std::string& file : m.Files) {
+            for (int k = 0; k < m.Seeds; ++k, ++seed) {
+                auto change = [m, file, seed](const fs::path& game) {
+                    std::mt19937 rng(seed);
+                    WriteFile(game / file, m.Change(ReadFile(game / file), rng));
+                };
+                cases.push_back({std::string(m.Name) + " " + file + " (seed " +
+                                     std::to_string(seed) + ")",
+                                 change});
+            }
+        }
+    }
+    Survive(cases);
+}
+
+TEST_F(HostileGame, AbsurdPictureHeadersAreRefusedOrPlayed) {
+    const struct {
+        const char* Name;
+        const char* File;  // image2.gif: a sprite; image4.bmp: an old-layout sprite; sky.bmp:
+                           // the first room's background
+        std::string Bytes;
+    } pictures[] = {
+        {"GIF screen 1x100000", "image2.gif", RawGif(1, 100000, true, {{0, 0, 1, 1}})},
+        {"GIF screen 65535x65535", "image2.gif", RawGif(65535, 65535, true, {{0, 0, 1, 1}})},
+        {"GIF frame 65535x65535 in a small screen", "image2.gif",
+         RawGif(16, 16, true, {{0, 0, 65535, 65535}})},
+        {"GIF frame far outside its screen", "image2.gif",
+         RawGif(16, 16, true, {{65535, 65535, 1, 1}})},
+        {"GIF without any colours", "image2.gif", RawGif(16, 16, false, {{0, 0, 1, 1}})},
+        {"GIF screen 0x0", "image2.gif", RawGif(0, 0, true, {{0, 0, 1, 1}})},
+        {"GIF with no frames", "image2.gif", RawGif(32, 32, true, {})},
+        {"GIF of 5000 screen-sized frames", "image2.gif",
+         RawGif(128, 128, true, std::vector<RawGifFrame>(5000, {0, 0, 128, 128}))},
+        {"GIF header only", "image2.gif", "GIF89a"},
+        {"BMP 1x100000", "image4.bmp", PatchedBmp(kSmallBmp, kBmpHeight, 100000)},
+        {"BMP 65535x65535", "image4.bmp",
+         PatchedBmp(PatchedBmp(kSmallBmp, kBmpWidth, 65535), kBmpHeight, 65535)},
+        {"BMP -100000 rows top-down", "sky.bmp",
+         PatchedBmp(kSmallBmp, kBmpHeight, static_cast<uint32_t>(-100000))},
+        {"BMP negative width", "image4.bmp",
+         PatchedBmp(kSmallBmp, kBmpWidth, static_cast<uint32_t>(-32))},
+        {"BMP with zero colours", "image4.bmp", PatchedBmp(kPalettedBmp, kBmpColoursUsed, 0)},
+        {"BMP with 2^31 colours", "sky.bmp", PatchedBmp(kPalettedBmp, kBmpColoursUsed, 0x80000000)},
+        {"BMP with a bogus compression", "image4.bmp",
+         PatchedBmp(kSmallBmp, kBmpCompression, 0x7FFFFFFF)},
+        {"BMP RLE8 claiming 65535x65535", "sky.bmp",
+         PatchedBmp(PatchedBmp(BmpBytes(4, 4, 8, {0, 0xFFFFFF}, std::string("\xFF\x01\0\1", 4), 1),
+                               kBmpWidth, 65535),
+                    kBmpHeight, 65535)},
+        {"BMP header only", "sky.bmp", kSmallBmp.substr(0, 14)},
+    };
+    std::vector<HostileCase> cases;
+    for (const auto& p : pictures) {
+        std::string file = p.File, bytes = p.Bytes;
+        cases.push_back({p.Name, [file, bytes](const fs::path& game) {
+                             WriteFile(game / file, bytes);
+                         }});
+    }
+    Survive(cases);
+}
+
+// Names in the rooms and sounds files that would leave the game folder: the player must
+// treat them as missing files, which --check shows.
+TEST_F(HostileGame, NamesLeavingTheGameFolderAreMissingFiles) {
+    const std::string plainFirstRoom = "speed 20, colour 0x000000, 1 placements";
+    const std::string missingFirstSound = ", missing\nsound 2";
+    const std::vector<std::string> escapes = {
+        "..\\bait",           "../bait",          "..\\..\\..\\..\\..\\..\\..\\..\\tmp\\bait",
+        "sub\\..\\..\\bait",  ".\\..\\bait",      "/etc/passwd\\..\\..\\bait",
+        "\\..\\bait",         "..\\LanternGarden\\..\\bait"};
+    std::vector<HostileCase> cases;
+    for (const std::string& name : escapes) {
+        cases.push_back({"background " + name, [name](const fs::path& game) {
+                             Bait(game);
+                             std::string rooms = ReadFile(game / "rooms");
+                             rooms.replace(rooms.find("sky.bmp"), 7, name + ".bmp");
+                             WriteFile(game / "rooms", rooms);
+                         },
+                         {"--headless", "--check"},
+                         {plainFirstRoom}});
+        cases.push_back({"sound " + name, [name](const fs::path& game) {
+                             Bait(game);
+                             std::string sounds = ReadFile(game / "sounds");
+                             sounds.replace(sounds.find("pickup.wav"), 10, name + ".wav");
+                             WriteFile(game / "sounds", sounds);
+                         },
+                         {"--headless", "--check"},
+                         {missingFirstSound}});
+        cases.push_back({"playing with background and sound " + name,
+                         [name](const fs::path& game) {
+                             Bait(game);
+                             std::string rooms = ReadFile(game / "rooms");
+                             rooms.replace(rooms.find("sky.bmp"), 7, name + ".bmp");
+                             WriteFile(game / "rooms", rooms);
+                             std::string sounds = ReadFile(game / "sounds");
+                             sounds.replace(sounds.find("pickup.wav"), 10, name + ".wav");
+                             WriteFile(game / "sounds", sounds);
+                         }});
+    }
+    // Links are as good as names: a link out of the folder is no file of the game.
+    cases.push_back({"background linked out", [](const fs::path& game) {
+                         Bait(game);
+                         fs::remove(game / "sky.bmp");
+                         fs::create_symlink("../bait.bmp", game / "sky.bmp");
+                     },
+                     {"--headless", "--check"},
+                     {plainFirstRoom}});
+    cases.push_back({"sound linked out", [](const fs::path& game) {
+                         Bait(game);
+                         fs::remove(game / "pickup.wav");
+                         fs::create_symlink("../bait.wav", game / "pickup.wav");
+                     },
+                     {"--headless", "--check"},
+                     {missingFirstSound}});
+    Survive(cases);
+}
+
+}  // namespace
