@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFont>
-
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -56,8 +55,9 @@ bool ParseCommandLine(int argc, char** argv, Options& o) {
     QStringList args;
     for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;
-    parser.setApplicationDescription("Plays the first game folder under Games/ beside the "
-                                     "program, or GAME_FOLDER.");
+    parser.setApplicationDescription(
+        "Plays the first game folder under Games/ beside the "
+        "program, or GAME_FOLDER.");
     QCommandLineOption headless("headless", "No window on screen, silent sound, scripted dialogs.");
     QCommandLineOption steps("steps", "Stop the game after the N-th step.", "N");
     QCommandLineOption fast("fast", "No waiting between steps.");
@@ -220,8 +220,6 @@ int main(int argc, char** argv) {
         }
         Services.Host = nullptr;
     }
-    TheInstances.Clear();
-    TheSounds.Clear();
     Services = GameServices{};
     return exitCode;
 }

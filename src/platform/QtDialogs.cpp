@@ -25,8 +25,7 @@ void QtDialogs::Message(const std::string& text, const std::string& caption) {
 
 bool QtDialogs::ErrorReport(const std::string& text, bool fatal) {
     QMessageBox box(QMessageBox::Critical, "Error", FromWin1252(text),
-                    fatal ? QMessageBox::Abort : QMessageBox::Abort | QMessageBox::Ignore,
-                    parent_);
+                    fatal ? QMessageBox::Abort : QMessageBox::Abort | QMessageBox::Ignore, parent_);
     box.setTextFormat(Qt::PlainText);
     // Closing the report lets the game go on, as Ignore does.
     if (!fatal) box.setEscapeButton(QMessageBox::Ignore);

@@ -347,9 +347,9 @@ CActionList* SolidCollisionEvent(CInstance& b, CInstance& i) {
 }
 
 // Colliding instances go back to where they were before this step's move, run their event
-// and move again; the last of the 16 passes only puts them back.
-// No event runs while a pass looks for collisions, so the solid instances it may find are
-// gathered once per pass, in list order; destroyed ones overlap nothing and are left out.
+// and move again; the last of the 16 passes only puts them back. No event runs while a pass
+// looks for collisions, so the solids it may find are gathered once per pass, in list order
+// (destroyed ones overlap nothing and are left out).
 void SolidCollisionPhase() {
     std::vector<SolidCollision> found;
     found.reserve(1000);

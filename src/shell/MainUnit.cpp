@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
-
 #include <sstream>
 
 #include "platform/ScriptedDialogs.h"
@@ -29,6 +28,7 @@ struct KeyName {
 };
 
 // Keys whose virtual-key code does not follow from the Qt key by a range rule.
+// clang-format off
 constexpr KeyName PlainKeys[] = {
     {Qt::Key_Backspace, 8},   {Qt::Key_Tab, 9},        {Qt::Key_Backtab, 9},
     {Qt::Key_Clear, 12},      {Qt::Key_Return, 13},    {Qt::Key_Enter, 13},
@@ -61,6 +61,7 @@ constexpr KeyName KeypadKeys[] = {
     {Qt::Key_Asterisk, 106}, {Qt::Key_Plus, 107},  {Qt::Key_Minus, 109},
     {Qt::Key_Period, 110},   {Qt::Key_Comma, 110}, {Qt::Key_Slash, 111},
 };
+// clang-format on
 
 // X11 key codes of the digit row, 1 to 9 then 0.
 constexpr uint32_t FirstDigitScanCode = 10;
@@ -88,10 +89,12 @@ int32_t VirtualKeyCode(int qtKey, Qt::KeyboardModifiers modifiers, uint32_t scan
 
 bool ParseInputScript(const std::string& text, std::vector<InputEvent>& events, int& errorLine) {
     static const std::map<std::string, std::pair<InputEvent::Kind, int>> kinds = {
-        {"key-down", {InputEvent::Kind::KeyDown, 1}},  {"key-up", {InputEvent::Kind::KeyUp, 1}},
+        {"key-down", {InputEvent::Kind::KeyDown, 1}},
+        {"key-up", {InputEvent::Kind::KeyUp, 1}},
         {"mouse-down", {InputEvent::Kind::MouseDown, 3}},
         {"mouse-up", {InputEvent::Kind::MouseUp, 3}},
-        {"mouse-move", {InputEvent::Kind::MouseMove, 2}}, {"close", {InputEvent::Kind::Close, 0}},
+        {"mouse-move", {InputEvent::Kind::MouseMove, 2}},
+        {"close", {InputEvent::Kind::Close, 0}},
     };
     std::istringstream in(text);
     std::string line;
@@ -113,7 +116,8 @@ bool ParseInputScript(const std::string& text, std::vector<InputEvent>& events, 
         if (ok) {
             e.What = kind->second.first;
             int args[3] = {0, 0, 0};
-            for (int i = 0; i < kind->second.second && ok; ++i) ok = static_cast<bool>(words >> args[i]);
+            for (int i = 0; i < kind->second.second && ok; ++i)
+                ok = static_cast<bool>(words >> args[i]);
             std::string extra;
             ok = ok && !(words >> extra);
             if (e.What == InputEvent::Kind::MouseMove) {
@@ -163,10 +167,14 @@ protected:
 private:
     static int ButtonNumber(Qt::MouseButton b) {
         switch (b) {
-        case Qt::LeftButton: return 1;
-        case Qt::RightButton: return 2;
-        case Qt::MiddleButton: return 3;
-        default: return 0;
+            case Qt::LeftButton:
+                return 1;
+            case Qt::RightButton:
+                return 2;
+            case Qt::MiddleButton:
+                return 3;
+            default:
+                return 0;
         }
     }
     TMainForm& form_;
@@ -273,14 +281,18 @@ void TMainForm::ThePlayerNotify() {
     Services.Media->Play();
 }
 
-void TMainForm::KillTimerTimer() { QCoreApplication::exit(0); }
+void TMainForm::KillTimerTimer() {
+    QCoreApplication::exit(0);
+}
 
 void TMainForm::SetInput(const std::vector<InputEvent>& events) {
     input_.clear();
     for (const InputEvent& e : events) input_.emplace(e.Step, e);
 }
 
-void TMainForm::SetCaption(const std::string& text) { setWindowTitle(FromWin1252(text)); }
+void TMainForm::SetCaption(const std::string& text) {
+    setWindowTitle(FromWin1252(text));
+}
 
 void TMainForm::SetClientSize(int width, int height) {
     setFixedSize(width, height);
@@ -293,7 +305,8 @@ void TMainForm::PresentRoom(const Bitmap& room) {
 }
 
 void TMainForm::ArmKillTimer() {
-    QMetaObject::invokeMethod(this, [this] { KillTimer.start(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { KillTimer.start(); }, Qt::QueuedConnection);
 }
 
 void TMainForm::ShowGameInfo() {
@@ -305,7 +318,9 @@ void TMainForm::SetCursorVisible(bool visible) {
     roomPanel_->setCursor(visible ? Qt::ArrowCursor : Qt::BlankCursor);
 }
 
-bool TMainForm::IsKeyHeld(int virtualKey) { return heldKeys_.count(virtualKey) != 0; }
+bool TMainForm::IsKeyHeld(int virtualKey) {
+    return heldKeys_.count(virtualKey) != 0;
+}
 
 void TMainForm::Synchronize(const std::function<void()>& fn) {
     auto call = [this, &fn] {
@@ -354,7 +369,9 @@ void TMainForm::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
 }
 
-bool TMainForm::focusNextPrevChild(bool) { return false; }  // Tab is a game key
+bool TMainForm::focusNextPrevChild(bool) {
+    return false;
+}  // Tab is a game key
 
 void TMainForm::PaintRoom(QWidget& panel) {
     if (Paused && RoomBitmap) {
@@ -373,12 +390,24 @@ void TMainForm::BeforeStep() {
     for (auto it = first; it != last; ++it) {
         const InputEvent& e = it->second;
         switch (e.What) {
-        case InputEvent::Kind::KeyDown: FormKeyDown(e.Code); break;
-        case InputEvent::Kind::KeyUp: FormKeyUp(e.Code); break;
-        case InputEvent::Kind::MouseDown: RoomMouseDown(e.Code, e.X, e.Y); break;
-        case InputEvent::Kind::MouseUp: RoomMouseUp(e.Code, e.X, e.Y); break;
-        case InputEvent::Kind::MouseMove: RoomMouseMove(e.X, e.Y); break;
-        case InputEvent::Kind::Close: close(); break;
+            case InputEvent::Kind::KeyDown:
+                FormKeyDown(e.Code);
+                break;
+            case InputEvent::Kind::KeyUp:
+                FormKeyUp(e.Code);
+                break;
+            case InputEvent::Kind::MouseDown:
+                RoomMouseDown(e.Code, e.X, e.Y);
+                break;
+            case InputEvent::Kind::MouseUp:
+                RoomMouseUp(e.Code, e.X, e.Y);
+                break;
+            case InputEvent::Kind::MouseMove:
+                RoomMouseMove(e.X, e.Y);
+                break;
+            case InputEvent::Kind::Close:
+                close();
+                break;
         }
     }
 }
@@ -388,4 +417,6 @@ void TMainForm::AfterStep() {
     if (stepLimit_ > 0 && stepsDone_ == stepLimit_) close();
 }
 
-void TMainForm::SaveScreenshot() { screenshotOk_ = RoomBitmap->SavePng(screenshotPath_); }
+void TMainForm::SaveScreenshot() {
+    screenshotOk_ = RoomBitmap->SavePng(screenshotPath_);
+}

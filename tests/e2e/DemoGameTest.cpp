@@ -32,6 +32,9 @@ protected:
         folder = Temp.Games() + "LanternGarden";
         fs::copy(fs::path(KESSARY_SOURCE_DIR) / "Games" / "LanternGarden", folder,
                  fs::copy_options::recursive);
+        // Someone may have played the game in place: start from a first evening.
+        fs::remove(folder + "/iodata");
+        fs::remove(folder + "/scores");
     }
 
     // Enter on the title, then the right arrow held: the lantern walks the top corridor,

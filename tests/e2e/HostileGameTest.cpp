@@ -15,6 +15,7 @@
 
 #include "script/InterpretUnit.h"
 #include "script/TokenClass.h"
+#include "shell/GlobalUnit.h"
 #include "support/GameFixture.h"
 #include "support/ImageFiles.h"
 #include "support/RunPlayer.h"
@@ -246,7 +247,6 @@ private:
     static void ExpectSurvived(const std::string& name, const Outcome& o) {
         const PlayerRun& run = o.Run;
         const std::string err = run.Err.substr(0, 2000);
-        fprintf(stderr, "DBG %s -> %d %s\n", name.c_str(), run.ExitCode, run.Err.substr(0, 150).c_str());
         EXPECT_FALSE(run.TimedOut) << name;
         EXPECT_TRUE(run.ExitCode == 0 || run.ExitCode == 1)
             << name << ": exit " << run.ExitCode << "\n" << err;
@@ -396,6 +396,80 @@ TEST_F(HostileGame, NamesLeavingTheGameFolderAreMissingFiles) {
                      {"--headless", "--check"},
                      {missingFirstSound}});
     Survive(cases);
+}
+
+// Any bytes scan into a list that ends with the one end token, one token per character at
+// most.
+TEST(HostileScript, ScannerTakesAnyBytes) {
+    std::mt19937 rng(7);
+    const std::string favourites = "#'\"{}/$.eE0x19 \t\r\n:=<>!&|";
+    for (int k = 0; k < 3000; ++k) {
+        std::string text(Pick(rng, 120), ' ');
+        for (char& c : text)
+            c = Pick(rng, 2) ? favourites[Pick(rng, favourites.size())]
+                             : static_cast<char>(Pick(rng, 256));
+        CTokenList tokens;
+        tokens.Scan(text);
+        ASSERT_GE(tokens.Count(), 1);
+        ASSERT_LE(tokens.Count(), static_cast<int32_t>(text.size()) + 1) << text;
+        EXPECT_EQ(tokens.Get(tokens.Count()).Kind, tkEndOfText) << text;
+        for (int32_t i = 1; i < tokens.Count(); ++i)
+            ASSERT_NE(tokens.Get(i).Kind, tkEndOfText) << text;
+    }
+}
+
+class HostileScriptRun : public ScriptRunner {};
+
+// Soups of the language's own words: every run returns, and leaves the interpreter fit for
+// the next one. Loops are left out, as a loop may rightly run for as long as it says.
+TEST_F(HostileScriptRun, TokenSoupsAlwaysReturn) {
+    static const std::vector<std::string> words = {
+        "0", "1", "2", "-1", "3.5", "1e308", "255", "100000", "'a'", "\"\"", "'#'", "x", "y",
+        "self.x", "other.y", "global.g", "ball.x", "ball.nothing", "sound.s", "ball", "nothing",
+        "score", "room", "lastroom", "hspeed", "vspeed", "direction", "alarm", "image_index",
+        "visible", "solid", "begin", "end", "{", "}", "if", "then", "else", "for", "until",
+        "exit", "forall", "do", "and", "or", "not", "true", "false", "pi", "c_red", "vk_left",
+        ":=", "=", "+=", "-=", "*=", "/=", "(", ")", ";", ",", "<", "<=", "==", "!=", "<>", ">=",
+        ">", "+", "-", "*", "/", "!", "&&", "||", "#", "@", "x.y.z", "self.", ".x"};
+    static const std::vector<std::string> functions = {
+        "abs",          "sqrt",          "random",        "round",         "string",
+        "chr",          "ord",           "power",         "logn",          "min",
+        "max",          "ln",            "number",        "create",        "destroy",
+        "change",       "destroy_at",    "change_at",     "object_at",     "nothing_at",
+        "is_free",      "is_empty",      "is_meeting",    "move_random",   "goto_room",
+        "end_game",     "set_score",     "sleep",         "sound",         "set_gamespeed",
+        "show_message", "show_question", "get_integer",   "get_string",    "check_key",
+        "read",         "write",         "redraw",        "show_cursor",   "draw_image",
+        "draw_text",    "draw_subimage", "draw_line",     "draw_ellipse",  "draw_rectangle",
+        "draw_roundrect", "draw_triangle", "set_font_name", "set_font_size", "set_brush_color"};
+    AddObject("ball");
+    AddInstance(1, 32, 32);
+    AddSound("s");
+    std::mt19937 rng(11);
+    for (int k = 0; k < 3000; ++k) {
+        std::string code;
+        const size_t length = 1 + Pick(rng, 30);
+        for (size_t i = 0; i < length; ++i) {
+            if (Pick(rng, 5) == 0) {
+                code += functions[Pick(rng, functions.size())];
+                if (Pick(rng, 5)) code += "(";
+            } else {
+                code += words[Pick(rng, words.size())];
+            }
+            code += Pick(rng, 4) ? " " : "";
+        }
+        Running = true;
+        CTokenList tokens;
+        tokens.Scan(code);
+        if (k % 2)
+            RunCode(*Self, *Other, tokens, code);
+        else
+            EvaluateExpression(*Self, *Other, tokens, code);
+        Errors();
+        Running = true;
+        ASSERT_EQ(Eval("((((1 + 1))))"), 2) << "after " << code;
+        ASSERT_EQ(Errors(), std::vector<std::string>{}) << "after " << code;
+    }
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,9 +31,10 @@ const std::string ShowRoom =
 void WriteWalkGame(const TempGameFolder& game) {
     std::string objects = "version 1.4\n2\nmover\n0 1\n";
     objects += Slot(0, Action(811, "{" + ShowRoom + "#write(7, room)#alarm := 2}"));
-    objects += Slot(3, Action(811,
-                              "{if mousebutton = 1 then show_message(\"click \" + string(mousex) + "
-                              "\",\" + string(mousey))#if check_key(65) then show_message(\"held\")}"));
+    objects +=
+        Slot(3, Action(811,
+                       "{if mousebutton = 1 then show_message(\"click \" + string(mousex) + "
+                       "\",\" + string(mousey))#if check_key(65) then show_message(\"held\")}"));
     objects += Slot(10 + 65, Action(411, "key A"));
     objects += Slot(2, Action(501, "1", 1));
     objects += "-1\n\nender\n0 1\n";
@@ -178,7 +178,8 @@ TEST_F(ShellE2E, LoadErrorsEndWithOneLineNamingTheFile) {
     };
     const Case cases[] = {
         {"missing rooms", "rooms", nullptr, "rooms: I/O error 2 (File not found)"},
-        {"bad count", "objects", "version 1.4\nmany\n", "objects: I/O error 106 (Invalid numeric format)"},
+        {"bad count", "objects", "version 1.4\nmany\n",
+         "objects: I/O error 106 (Invalid numeric format)"},
     };
     for (const Case& c : cases) {
         for (bool check : {false, true}) {
@@ -188,8 +189,7 @@ TEST_F(ShellE2E, LoadErrorsEndWithOneLineNamingTheFile) {
                 Game.Write(c.file, c.content);
             else
                 fs::remove(Game.Folder() + "/" + c.file);
-            PlayerRun run = check ? RunPlayer({"--check", Game.Folder()})
-                                  : Play({});
+            PlayerRun run = check ? RunPlayer({"--check", Game.Folder()}) : Play({});
             ASSERT_FALSE(run.TimedOut);
             EXPECT_EQ(run.ExitCode, 1);
             std::vector<std::string> err = Lines(run.Err);

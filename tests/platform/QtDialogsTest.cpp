@@ -1,6 +1,4 @@
 // The Qt dialogs: captions, icons, buttons and what each answer gives.
-#include "platform/QtDialogs.h"
-
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -9,9 +7,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
-
 #include <functional>
 
+#include "platform/QtDialogs.h"
 #include "support/QtApp.h"
 
 namespace {
@@ -38,8 +36,7 @@ struct Seen {
 void Answer(Seen& seen, QMessageBox::StandardButton button) {
     WhenOpen([&seen, button](QWidget& w) {
         auto& box = dynamic_cast<QMessageBox&>(w);
-        seen = {box.windowTitle(), box.text(), box.icon(), box.standardButtons(),
-                box.textFormat()};
+        seen = {box.windowTitle(), box.text(), box.icon(), box.standardButtons(), box.textFormat()};
         if (button == QMessageBox::NoButton)
             box.reject();
         else

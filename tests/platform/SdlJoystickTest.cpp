@@ -1,12 +1,11 @@
 // Joystick 1 through SDL: axes scaled to 0..65535, buttons 1-4 as bits, none is no error.
-#include "platform/SdlJoystick.h"
-
-#include <gtest/gtest.h>
-
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
+
+#include "platform/SdlJoystick.h"
 
 namespace {
 

@@ -1,17 +1,18 @@
 // The main window: key codes, the input handlers' rules, the hand-off and the host side.
-#include "shell/MainUnit.h"
-
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QThread>
-
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/Bitmap.h"
+#include "runtime/RunUnit.h"
+#include "shell/GameUnit.h"
 #include "shell/GlobalUnit.h"
 #include "shell/HelpUnit.h"
+#include "shell/MainUnit.h"
 #include "support/GameFixture.h"
 #include "support/QtApp.h"
 
@@ -25,6 +26,7 @@ TEST(VirtualKeyCode, MapsQtKeysToWindowsCodes) {
         uint32_t scanCode;
         int32_t vk;
     };
+    // clang-format off
     const Case cases[] = {
         {Qt::Key_A, none, 0, 65},          {Qt::Key_Z, Qt::ShiftModifier, 0, 90},
         {Qt::Key_0, none, 0, 48},          {Qt::Key_9, none, 0, 57},
@@ -52,6 +54,7 @@ TEST(VirtualKeyCode, MapsQtKeysToWindowsCodes) {
         {Qt::Key_Plus, Qt::ShiftModifier, 0, 187},
         {Qt::Key_VolumeUp, none, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(VirtualKeyCode(c.qtKey, c.modifiers, c.scanCode), c.vk)
             << std::hex << "Qt key 0x" << c.qtKey << " scan " << std::dec << c.scanCode;
@@ -60,9 +63,10 @@ TEST(VirtualKeyCode, MapsQtKeysToWindowsCodes) {
 TEST(ParseInputScript, ReadsEventsAndPointsAtTheFirstBadLine) {
     std::vector<InputEvent> events;
     int line = 0;
-    ASSERT_TRUE(ParseInputScript("1 key-down 37\n\n2 key-up 37\r\n3 mouse-down 2 10 20\n"
-                                 "3 mouse-up 2 11 21\n4 mouse-move 5 6\n5 close\n",
-                                 events, line));
+    ASSERT_TRUE(
+        ParseInputScript("1 key-down 37\n\n2 key-up 37\r\n3 mouse-down 2 10 20\n"
+                         "3 mouse-up 2 11 21\n4 mouse-move 5 6\n5 close\n",
+                         events, line));
     ASSERT_EQ(events.size(), 6u);
     EXPECT_EQ(events[0].Step, 1);
     EXPECT_EQ(events[0].What, InputEvent::Kind::KeyDown);
@@ -224,6 +228,38 @@ TEST_F(MainWindow, SynchronizeRunsOnTheGuiThreadAndWaits) {
     worker.join();
     EXPECT_EQ(ranOn, QThread::currentThread());
     EXPECT_TRUE(waited);
+}
+
+// Serves the run thread's hand-offs until done() or a few seconds have passed.
+bool PumpUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
+TEST_F(MainWindow, StopEndsEvenAPausedGameAndTheCleanUpArmsKillTimer) {
+    Game.Write("objects", "version 1.4\n0\n");
+    Game.Write("rooms", "1\nOnly\n0\n\n0\n0\n20\n\n2 2\n8\n0\n\n");
+    Game.Write("sounds", "0\n");
+    LoadGame();
+    form->Run();
+    EXPECT_TRUE(Running);
+    ASSERT_TRUE(PumpUntil([] { return CurrentRoom == 1; })) << "the game started";
+    form->Pause();
+    EXPECT_TRUE(Paused);
+    EXPECT_TRUE(TheRunThread->Suspended());
+    form->Stop();
+    EXPECT_FALSE(Running);
+    EXPECT_FALSE(Paused);
+    // Stopped while suspended, the thread still reaches the game end.
+    ASSERT_TRUE(PumpUntil([] { return TheRunThread->Finished(); }));
+    ASSERT_TRUE(PumpUntil([this] { return form->KillTimer.isActive(); }));
+    EXPECT_EQ(RoomBitmap, nullptr) << "the game end freed the room";
+    form->KillTimer.stop();
+    TheRunThread.reset();
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+// Fuzzes the text-file reader through the game files' loaders: the first byte picks the
+// file, the rest is its content.
+#include <cstddef>
+#include <cstdint>
+
+#include "FuzzSupport.h"
+#include "platform/TextFile.h"
+#include "shell/GlobalUnit.h"
+#include "shell/IOUnit.h"
+#include "shell/ScoreUnit.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    SetUpFuzzing();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    static const char* const files[] = {"objects", "rooms", "sounds", "iodata", "values", "scores"};
+    const size_t which = data[0] % (sizeof files / sizeof *files);
+    ResetFuzzState();
+    const std::string path = WriteGameFile(files[which], data + 1, size - 1);
+    try {
+        switch (which) {
+        case 0: TheObjects.LoadFromFile(path); break;
+        case 1: TheRooms.LoadFromFile(path); break;
+        case 2: TheSounds.LoadFromFile(path); break;
+        case 3: ReadStoredValues(); break;
+        case 4: ReadOldValuesFile(); break;
+        case 5: LoadHighScores(); break;
+        }
+    } catch (const IOError&) {
+    } catch (const GameError&) {
+    }
+    RemoveGameFile(files[which]);
+    ResetFuzzState();
+    return 0;
+}
