@@ -37,7 +37,7 @@ public:
 
 QuietHost host;
 std::unique_ptr<ScriptedDialogs> dialogs;
-ScriptedClock clock;
+ScriptedClock scriptedClock;
 SilentWavePlayer wave;
 SilentMediaPlayer media;
 std::string folder;
@@ -60,7 +60,7 @@ void SetUpFuzzing() {
         fs::remove_all(scratch, ec);
     });
     Services.Host = &host;
-    Services.Clock = &clock;
+    Services.Clock = &scriptedClock;
     Services.Wave = &wave;
     Services.Media = &media;
     Services.Joystick = nullptr;

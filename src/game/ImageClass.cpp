@@ -2,7 +2,6 @@
 #include "game/ImageClass.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 
 #include "platform/Files.h"
@@ -18,14 +17,6 @@ constexpr int IconSize = 32;  // also the frame size of a bitmap strip
 constexpr WinColor White = 0xFFFFFF;
 // The I/O error raised for a picture that exists but cannot be decoded.
 constexpr int DecodeErrorCode = 100;
-
-std::string LowerExtension(const std::string& path) {
-    size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos) return "";
-    std::string ext = path.substr(dot);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
 
 Bitmap Filled(int width, int height) {
     Bitmap b(width, height);

@@ -42,15 +42,7 @@ bool CSoundList::Play(int32_t n) {
     if (n < 0 || n > Count()) return false;
     const CSound& sound = Get(n);
     if (!sound.Exists) return false;
-    // The extension of the file name proper, not of a folder on its path.
-    const size_t slash = sound.FileName.find_last_of('/');
-    const size_t dot = sound.FileName.find_last_of('.');
-    std::string extension;
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        extension = sound.FileName.substr(dot);
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (extension == ".mid") {
+    if (LowerExtension(sound.FileName) == ".mid") {
         IMediaPlayer& media = *Services.Media;
         media.SetFileName(sound.FileName);
         media.Open();

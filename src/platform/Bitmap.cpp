@@ -9,11 +9,11 @@
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
 
+#include "platform/Files.h"
 #include "platform/GifImage.h"
 #include "platform/Text.h"
 
@@ -67,15 +67,6 @@ public:
 private:
     QPainter painter_;
 };
-
-std::string LowerExtension(const std::string& path) {
-    size_t dot = path.find_last_of('.');
-    size_t slash = path.find_last_of("/\\");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    std::string ext = path.substr(dot);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
 
 uint32_t Le(const QByteArray& b, int at, int size) {
     uint32_t v = 0;

@@ -8,21 +8,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // The entry of folder whose name equals name ignoring case; the first in byte order when
 // several do, so the choice does not depend on the order the directory lists them.
 std::string FindIgnoringCase(const fs::path& folder, const std::string& name) {
-    std::string wanted = Lower(name);
+    std::string wanted = LowerCase(name);
     std::string found;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::string entry = it->path().filename().string();
-        if (Lower(entry) == wanted && (found.empty() || entry < found)) found = entry;
+        if (LowerCase(entry) == wanted && (found.empty() || entry < found)) found = entry;
     }
     return found;
 }
@@ -67,7 +61,7 @@ std::vector<std::string> ListSubFolders(const std::string& folder) {
         names.push_back(name);
     }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        std::string la = Lower(a), lb = Lower(b);
+        std::string la = LowerCase(a), lb = LowerCase(b);
         return la != lb ? la < lb : a < b;
     });
     return names;
@@ -78,6 +72,19 @@ std::string ExecutableFolder() {
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return "./";
     return exe.parent_path().string() + "/";
+}
+
+std::string LowerCase(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string LowerExtension(const std::string& path) {
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    return LowerCase(path.substr(dot));
 }
 
 std::string GameFilePath(const std::string& gameFolder, const std::string& name) {

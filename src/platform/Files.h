@@ -11,6 +11,10 @@ bool CreateFolders(const std::string& path);  // with missing parents; true when
 std::vector<std::string> ListSubFolders(const std::string& folder);
 // The folder the running executable lies in, with a trailing separator.
 std::string ExecutableFolder();
+// A..Z to a..z; game file names are compared this way.
+std::string LowerCase(std::string s);
+// The extension of the file name in path (from its last dot), in lower case; "" without one.
+std::string LowerExtension(const std::string& path);
 
 // The path of a file named by a game inside its folder. "\" counts as a separator; a name
 // that names no file is also tried case-insensitively, part by part. A name that would

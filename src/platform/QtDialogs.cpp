@@ -44,7 +44,7 @@ bool QtDialogs::Question(const std::string& text) {
 
 bool QtDialogs::Input(const std::string& caption, const std::string& prompt, std::string& value) {
     bool ok = false;
-    QString answer = QInputDialog::getText(parent_, CaptionOrTitle(caption), FromWin1252(prompt),
+    QString answer = QInputDialog::getText(parent_, FromWin1252(caption), FromWin1252(prompt),
                                            QLineEdit::Normal, FromWin1252(value), &ok);
     if (ok) value = ToWin1252(answer);
     return ok;

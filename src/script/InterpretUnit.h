@@ -1,6 +1,7 @@
 // The interpreter: evaluates argument expressions and runs code, token by token.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,3 +24,7 @@ extern std::string ErrorMessage;
 // How deeply expressions and statements may nest, counted across nested runs, before a run
 // stops with an error instead of running out of stack.
 constexpr int32_t MaxNestingDepth = 300;
+
+// The longest text a concatenation may give; longer ones stop the run with an error, so a
+// text doubled in a loop cannot take all memory.
+constexpr size_t MaxTextLength = 16 * 1024 * 1024;

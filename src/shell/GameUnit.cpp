@@ -6,17 +6,12 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/Bitmap.h"
 #include "platform/Files.h"
 #include "platform/TextFile.h"
 #include "shell/GlobalUnit.h"
 
 namespace {
-
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 // A needed game file; a name that resolves outside the folder counts as missing.
 std::string NeededFile(const std::string& name) {
@@ -35,10 +30,25 @@ std::string Quoted(const std::string& s) {
     return "\"" + s + "\"";
 }
 
+// Room start makes a bitmap of the room's pixel size and sizes the window to it.
+void CheckRoomSize(const std::string& roomsPath, int32_t r, const CRoom& room) {
+    const int64_t width = int64_t{room.Width} * room.CellSize;
+    const int64_t height = int64_t{room.Height} * room.CellSize;
+    auto fits = [](int64_t side) { return side >= 1 && side <= Bitmap::MaxSide; };
+    if (fits(width) && fits(height)) return;
+    throw GameError(roomsPath, "room " + std::to_string(r) + " " + Quoted(room.Name) + " is " +
+                                   std::to_string(width) + " x " + std::to_string(height) +
+                                   " pixels (" + std::to_string(room.Width) + " x " +
+                                   std::to_string(room.Height) + " cells of " +
+                                   std::to_string(room.CellSize) + "); each side must be 1 to " +
+                                   std::to_string(Bitmap::MaxSide) + " pixels");
+}
+
 void CheckPlayable(const std::string& roomsPath) {
     if (TheRooms.Count() == 0) throw GameError(roomsPath, "the game has no room to play");
     for (int32_t r = 1; r <= TheRooms.Count(); ++r) {
         const CRoom& room = TheRooms.Get(r);
+        CheckRoomSize(roomsPath, r, room);
         for (int32_t i = 0; i < room.InstanceCount; ++i) {
             if (TheObjects.Valid(room.ObjectNumber[i])) continue;
             throw GameError(roomsPath, "room " + std::to_string(r) + " " + Quoted(room.Name) +
@@ -134,7 +144,7 @@ bool ChooseGame() {
     for (const std::string& name : ListSubFolders(GamesDir)) entries.push_back("[" + name + "]");
     std::stable_sort(
         entries.begin(), entries.end(),
-        [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); });
+        [](const std::string& a, const std::string& b) { return LowerCase(a) < LowerCase(b); });
     if (entries.size() < 3) return false;
     const std::string name = entries[2].substr(1, entries[2].size() - 2);
     // Playing the games folder itself or its parent is never meant.

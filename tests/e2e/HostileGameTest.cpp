@@ -227,6 +227,9 @@ private:
         const fs::path game = dir / "LanternGarden";
         fs::create_directories(dir);
         fs::copy(demo, game, fs::copy_options::recursive);
+        // As an earlier evening left it.
+        WriteFile(game / "iodata", "version 1.4\r\n3\r\n1 0  1.00000000000000E+0000\r\n"
+                                   "3 1 Meadow\r\n2 0  1.40000000000000E+0002\r\n");
         c.Change(game);
         const std::string before = Listing(dir);
         std::vector<std::string> args = c.Args;
@@ -263,9 +266,10 @@ private:
 // case that reproduces it.
 TEST_F(HostileGame, RandomlyBrokenFilesAreRefusedOrPlayed) {
     using Mutation = std::string (*)(const std::string&, std::mt19937&);
-    const std::vector<std::string> loaded = {"objects",    "rooms",      "sounds",  "help.rtf",
-                                             "image2.gif", "image4.bmp", "sky.bmp", "mist.bmp"};
-    const std::vector<std::string> texts = {"objects", "rooms", "sounds"};
+    const std::vector<std::string> loaded = {"objects",  "rooms",      "sounds",
+                                             "iodata",   "help.rtf",   "image2.gif",
+                                             "image4.bmp", "sky.bmp",  "mist.bmp"};
+    const std::vector<std::string> texts = {"objects", "rooms", "sounds", "iodata"};
     const struct {
         const char* Name;
         Mutation Change;
@@ -446,7 +450,7 @@ TEST_F(HostileScriptRun, TokenSoupsAlwaysReturn) {
     AddInstance(1, 32, 32);
     AddSound("s");
     std::mt19937 rng(11);
-    for (int k = 0; k < 3000; ++k) {
+    for (int k = 0; k < 20000; ++k) {
         std::string code;
         const size_t length = 1 + Pick(rng, 30);
         for (size_t i = 0; i < length; ++i) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-// The spec's example room, background scrolling, two placements.
+// The documented example room: background scrolling, two placements.
 const char* const kExample =
     "name of the room\n16777215\nback.bmp\n1\n2\n3\n0\n30\nskipped\n20 15\n32\n2\n0 0 4\n5 3 1\n"
     "skipped\n";

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 
 #include "platform/Bitmap.h"
 #include "support/ImageFiles.h"
@@ -177,6 +178,39 @@ TEST_F(BitmapTest, CopiesClipAndKeepTransparentPixels) {
     Bitmap stretched = Canvas(6, 4);
     stretched.StretchDraw(0, 0, 6, 4, src);
     EXPECT_EQ(Art(stretched), "PP??PP\nPP??PP\nPPPPPP\nPPPPPP\n");
+}
+
+TEST_F(BitmapTest, ExtremeCoordinatesPaintWhatFallsInside) {
+    // Games reach every canvas operation with any 32-bit numbers.
+    constexpr int Min = std::numeric_limits<int>::min(), Max = std::numeric_limits<int>::max();
+    Bitmap dot(1, 1);
+    dot.SetPixel(0, 0, Red);
+    const ShapeCase cases[] = {
+        {"fill over everything", 3, 2, [](Bitmap& b) { b.FillRect(Min, Min, Max, Max); },
+         "BBB\nBBB\n"},
+        {"rectangle edges far outside", 3, 2, [](Bitmap& b) { b.Rectangle(Min, Min, Max, Max); },
+         "BBB\nBBB\n"},
+        {"rectangle from far left", 3, 2, [](Bitmap& b) { b.Rectangle(Min, 0, 2, 2); },
+         "BP.\nPP.\n"},
+        {"ellipse far outside", 3, 2, [](Bitmap& b) { b.Ellipse(Min, Min, Min + 5, Min + 5); },
+         "...\n...\n"},
+        {"round rectangle far outside", 3, 2,
+         [](Bitmap& b) { b.RoundRect(Max - 5, Max - 5, Max, Max, 10, 10); }, "...\n...\n"},
+        {"line across", 3, 2, [](Bitmap& b) { b.Line(Min, 1, Max, 1); }, "...\nPPP\n"},
+        {"text far away", 3, 2, [](Bitmap& b) { b.TextOut(Min, Max, "x"); }, "...\n...\n"},
+        {"copy far left", 3, 2, [&](Bitmap& b) { b.Draw(Min, Min, dot); }, "...\n...\n"},
+        {"keyed copy far left", 3, 2, [&](Bitmap& b) { b.DrawTransparent(Min, 0, dot, Green); },
+         "...\n...\n"},
+        {"keyed copy far right", 3, 2, [&](Bitmap& b) { b.DrawTransparent(Max, Max, dot, Green); },
+         "...\n...\n"},
+        {"stretch far outside", 3, 2, [&](Bitmap& b) { b.StretchDraw(Min, Min, Min + 9, 0, dot); },
+         "...\n...\n"},
+    };
+    for (const ShapeCase& c : cases) {
+        Bitmap b = Canvas(c.W, c.H);
+        c.Paint(b);
+        EXPECT_EQ(Art(b), c.Expected) << c.Name;
+    }
 }
 
 TEST_F(BitmapTest, PixelsOutsideTheBitmapHaveNoColour) {

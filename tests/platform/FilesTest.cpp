@@ -42,6 +42,15 @@ TEST(FilesTest, ExecutableFolderHoldsTheRunningProgram) {
     EXPECT_EQ(fs::read_symlink("/proc/self/exe").parent_path().string() + "/", folder);
 }
 
+TEST(FilesTest, LowerExtensionIsThatOfTheFileName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/g/tune.MID", ".mid"},   {"/g/tune.midi", ".midi"}, {"/g/a.b.Gif", ".gif"},
+        {"/g.x/noext", ""},        {"g.x\\noext", ""},        {"/g/trailing.", "."},
+        {"/g/.hidden", ".hidden"}, {"", ""},
+    };
+    for (const auto& [path, extension] : cases) EXPECT_EQ(LowerExtension(path), extension) << path;
+}
+
 TEST(FilesTest, GameFilePathStaysInTheFolderAndIgnoresCase) {
     TempGameFolder dir;
     dir.Write("Back.BMP", "b");

@@ -124,9 +124,13 @@ TEST_F(QtDialogsTest, InputBoxGivesTheTypedTextInWindows1252) {
     EXPECT_EQ(shownDefault, QString::fromUtf8("René"));
     EXPECT_EQ(shownTitle, "Name");
 
-    WhenOpen([](QWidget& w) { dynamic_cast<QInputDialog&>(w).reject(); });
+    WhenOpen([&](QWidget& w) {
+        shownTitle = w.windowTitle();
+        dynamic_cast<QInputDialog&>(w).reject();
+    });
     EXPECT_FALSE(dialogs.Input("", "Your name?", value));
     EXPECT_EQ(value, "Zo\xeb") << "Cancel leaves the value";
+    EXPECT_EQ(shownTitle, "") << "only the plain message box falls back to the title";
 }
 
 }  // namespace

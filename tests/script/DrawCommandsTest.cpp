@@ -247,3 +247,20 @@ TEST_F(DrawCommandsTest, NothingIsDrawnWithoutARoom) {
 }
 
 }  // namespace
+namespace {
+TEST_F(DrawCommandsTest, ScratchHostile) {
+    DrawFontSize = 100000;
+    DrawValueText(RValue{kindText, 0, "WWWW"}, 0, 0);
+    DrawFontSize = -100000;
+    DrawValueText(RValue{kindText, 0, "WWWW"}, 0, 0);
+    DrawEllipse(-2e9, -2e9, 2e9, 2e9);
+    DrawRoundRect(-2e9, -2e9, 2e9, 2e9);
+    DrawTriangle(-2e9, -2e9, 2e9, 2e9, -2e9, 2e9);
+    DrawLine(-2e9, -2e9, 2e9, 2e9);
+    DrawRectangle(-2e9, -2e9, 2e9, 2e9);
+    DrawEllipse(1e300, -1e300, 3, 3);
+    DrawFontAlign = 1;
+    DrawFontSize = 100000;
+    DrawValueText(RValue{kindText, 0, std::string(10000, 'W')}, 0, 0);
+}
+}

@@ -378,6 +378,15 @@ TEST_F(InterpretTest, HugeAndUndefinedNumbers) {
     EXPECT_EQ(Errors(), Strings{});
 }
 
+// A text that doubles in a loop stops the run before it takes all memory.
+TEST_F(InterpretTest, TextGrowthIsBounded) {
+    Run("begin t := 'ab'; while 1 do t := t + t; y := 1 end");
+    EXPECT_EQ(Errors(), Strings{"in code at line 1 pos 41: Text too long."});
+    const RValue t = Value("t");
+    EXPECT_EQ(t.Text.size(), size_t{MaxTextLength});
+    EXPECT_EQ(Self->Y, 0);
+}
+
 // A run started inside another (a create event here) reports its own error; the enclosing
 // run goes on and reports only errors of its own.
 TEST_F(InterpretTest, NestedRunsReportTheirOwnErrors) {

@@ -116,6 +116,22 @@ TEST_F(GameUnitTest, LoadGameFailures) {
          2, 1},
         {"placement of object 0", kObjects, "1\nfirst\n0\n\n0\n0\n30\n\n20 15\n32\n1\n0 0 0\n\n",
          kSounds, true, "names object 0", 2, 1},
+        // Room start makes a bitmap of the room's pixel size: none, or a giant one, is refused.
+        {"room of width 0", kObjects, "1\nflat\n0\n\n0\n0\n30\n\n0 15\n32\n0\n\n", kSounds, true,
+         "room 1 \"flat\" is 0 x 480 pixels (0 x 15 cells of 32); each side must be 1 to 16384",
+         2, 1},
+        {"room of height 0", kObjects, "1\nflat\n0\n\n0\n0\n30\n\n20 0\n32\n0\n\n", kSounds, true,
+         "room 1 \"flat\" is 640 x 0 pixels", 2, 1},
+        {"cells of size 0", kObjects, "1\nr\n0\n\n0\n0\n30\n\n20 15\n0\n0\n\n", kSounds, true,
+         "room 1 \"r\" is 0 x 0 pixels", 2, 1},
+        {"negative cells", kObjects, "1\nr\n0\n\n0\n0\n30\n\n20 15\n-32\n0\n\n", kSounds, true,
+         "room 1 \"r\" is -640 x -480 pixels", 2, 1},
+        {"second room one pixel too wide", kObjects,
+         std::string("2\n") + (kRooms + 2) + "wide\n0\n\n0\n0\n30\n\n16385 1\n1\n0\n\n", kSounds,
+         true, "room 2 \"wide\" is 16385 x 1 pixels", 2, 2},
+        {"pixel size beyond 32 bits", kObjects,
+         "1\nr\n0\n\n0\n0\n30\n\n2000000000 2\n4\n0\n\n", kSounds, true,
+         "room 1 \"r\" is 8000000000 x 8 pixels", 2, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,6 +155,14 @@ TEST_F(GameUnitTest, LoadGameFailures) {
         EXPECT_EQ(TheObjects.Count(), c.objectsLoaded);
         EXPECT_EQ(TheRooms.Count(), c.roomsLoaded);
     }
+}
+
+TEST_F(GameUnitTest, LargestRoomLoads) {
+    WriteGame();
+    Game.Write("ROOMS", "1\nbig\n0\n\n0\n0\n30\n\n512 1\n32\n0\n\n");
+    UseFolder();
+    LoadGame();
+    EXPECT_EQ(TheRooms.Get(1).Width * TheRooms.Get(1).CellSize, 16384);
 }
 
 TEST_F(GameUnitTest, NeededFilesMustLieInTheFolder) {
