@@ -104,7 +104,7 @@ bool ParseCommandLine(int argc, char** argv, Options& o) {
     if (parser.isSet(answers)) {
         std::string path = parser.value(answers).toStdString(), text;
         if (!ReadWholeFile(path, text)) return fail(QString::fromStdString("Cannot read " + path));
-        o.Answers = ScriptedDialogs::ReadAnswers(path);
+        o.Answers = ScriptedDialogs::ParseAnswers(text);
         o.Scripted = true;
     }
     if (parser.isSet(dialogLog)) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 
 #include "platform/Files.h"
@@ -27,6 +28,16 @@ QRgb ToQRgb(WinColor c) {
 WinColor FromQRgb(QRgb c) {
     return static_cast<WinColor>(qRed(c)) | static_cast<WinColor>(qGreen(c)) << 8 |
            static_cast<WinColor>(qBlue(c)) << 16;
+}
+
+// Games pass any 32-bit numbers: sizes and sums of them are taken in 64 bits.
+int64_t Distance(int a, int b) {
+    return std::abs(int64_t{b} - a);
+}
+
+// Where nothing beyond lo..hi can be painted, a coordinate clamped into it paints the same.
+int Clamp(int v, int lo, int hi) {
+    return std::clamp(v, lo, hi);
 }
 
 // The original ran on a 96-DPI screen; a QImage would take the DPI of ours.
@@ -221,6 +232,7 @@ Bitmap& Bitmap::operator=(const Bitmap& other) {
 Bitmap::~Bitmap() = default;
 
 std::unique_ptr<Bitmap> Bitmap::LoadPicture(const std::string& path, WinColor background) {
+    if (!IsRegularFile(path)) return nullptr;
     std::string ext = LowerExtension(path);
     if (ext == ".bmp") return LoadBmp(path);
     if (ext == ".ico") return LoadIcon(path, background);
@@ -254,6 +266,10 @@ void Bitmap::SetPixel(int x, int y, WinColor c) {
 
 void Bitmap::FillRect(int x1, int y1, int x2, int y2) {
     if (image_->isNull()) return;
+    x1 = Clamp(x1, 0, Width());
+    x2 = Clamp(x2, 0, Width());
+    y1 = Clamp(y1, 0, Height());
+    y2 = Clamp(y2, 0, Height());
     QPainter painter(image_.get());
     painter.fillRect(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
                            QSize(std::abs(x2 - x1), std::abs(y2 - y1))),
@@ -261,28 +277,35 @@ void Bitmap::FillRect(int x1, int y1, int x2, int y2) {
 }
 
 void Bitmap::Rectangle(int x1, int y1, int x2, int y2) {
+    if (image_->isNull()) return;
+    // An edge just outside stays outside: the outline is clamped one pixel beyond.
+    x1 = Clamp(x1, -1, Width() + 1);
+    x2 = Clamp(x2, -1, Width() + 1);
+    y1 = Clamp(y1, -1, Height() + 1);
+    y2 = Clamp(y2, -1, Height() + 1);
     int w = std::abs(x2 - x1), h = std::abs(y2 - y1);
-    if (image_->isNull() || w == 0 || h == 0) return;
+    if (w == 0 || h == 0) return;
     Canvas canvas(*image_, PenColor, BrushColor);
     canvas->drawRect(std::min(x1, x2), std::min(y1, y2), w - 1, h - 1);
 }
 
 void Bitmap::Ellipse(int x1, int y1, int x2, int y2) {
-    int w = std::abs(x2 - x1), h = std::abs(y2 - y1);
+    const int64_t w = Distance(x1, x2), h = Distance(y1, y2);
     if (image_->isNull() || w == 0 || h == 0) return;
     Canvas canvas(*image_, PenColor, BrushColor);
-    canvas->drawEllipse(std::min(x1, x2), std::min(y1, y2), w - 1, h - 1);
+    canvas->drawEllipse(QRectF(std::min(x1, x2), std::min(y1, y2), static_cast<double>(w - 1),
+                               static_cast<double>(h - 1)));
 }
 
 void Bitmap::RoundRect(int x1, int y1, int x2, int y2, int cornerW, int cornerH) {
-    int w = std::abs(x2 - x1), h = std::abs(y2 - y1);
+    const int64_t w = Distance(x1, x2), h = Distance(y1, y2);
     if (image_->isNull() || w == 0 || h == 0) return;
     // Qt's own rounded rectangle comes out lopsided without antialiasing: build the outline
     // from one quarter ellipse, mirrored, so that all four corners are alike.
     const int left = std::min(x1, x2), top = std::min(y1, y2);
-    const int right = left + w - 1, bottom = top + h - 1;
-    const double rx = (std::min(std::abs(cornerW), w) - 1) / 2.0;
-    const double ry = (std::min(std::abs(cornerH), h) - 1) / 2.0;
+    const int right = std::max(x1, x2) - 1, bottom = std::max(y1, y2) - 1;
+    const double rx = static_cast<double>(std::min(Distance(0, cornerW), w) - 1) / 2.0;
+    const double ry = static_cast<double>(std::min(Distance(0, cornerH), h) - 1) / 2.0;
     const int steps = std::max(2, static_cast<int>(std::ceil(std::max(rx, ry) * 2)));
     std::vector<QPoint> quarter;  // offsets into the box from the top-left corner
     for (int i = 0; i <= steps; ++i) {
@@ -325,7 +348,9 @@ void Bitmap::TextOut(int x, int y, const std::string& text) {
     painter.setFont(font);
     painter.setPen(QColor(ToQRgb(Font.Color)));
     // The original's y is the top of the character cell.
-    painter.drawText(x, y + QFontMetrics(font).ascent(), FromWin1252(text));
+    const int64_t baseline = int64_t{y} + QFontMetrics(font).ascent();
+    if (baseline > std::numeric_limits<int>::max()) return;
+    painter.drawText(x, static_cast<int>(baseline), FromWin1252(text));
 }
 
 int Bitmap::TextWidth(const std::string& text) {
@@ -342,13 +367,16 @@ void Bitmap::Draw(int x, int y, const Bitmap& src) {
 void Bitmap::DrawTransparent(int x, int y, const Bitmap& src, WinColor transparent) {
     if (image_->isNull() || src.image_->isNull()) return;
     const QRgb key = ToQRgb(transparent);
-    const int fromX = std::max(0, -x), toX = std::min(src.Width(), Width() - x);
-    const int fromY = std::max(0, -y), toY = std::min(src.Height(), Height() - y);
-    for (int sy = fromY; sy < toY; ++sy) {
-        const QRgb* from = reinterpret_cast<const QRgb*>(src.image_->constScanLine(sy));
-        QRgb* to = reinterpret_cast<QRgb*>(image_->scanLine(sy + y)) + x;
-        for (int sx = fromX; sx < toX; ++sx)
-            if (from[sx] != key) to[sx] = from[sx];
+    const int64_t fromX = std::max<int64_t>(0, -int64_t{x});
+    const int64_t toX = std::min<int64_t>(src.Width(), int64_t{Width()} - x);
+    const int64_t fromY = std::max<int64_t>(0, -int64_t{y});
+    const int64_t toY = std::min<int64_t>(src.Height(), int64_t{Height()} - y);
+    for (int64_t sy = fromY; sy < toY; ++sy) {
+        const QRgb* from =
+            reinterpret_cast<const QRgb*>(src.image_->constScanLine(static_cast<int>(sy)));
+        QRgb* to = reinterpret_cast<QRgb*>(image_->scanLine(static_cast<int>(sy + y)));
+        for (int64_t sx = fromX; sx < toX; ++sx)
+            if (from[sx] != key) to[sx + x] = from[sx];
     }
 }
 
@@ -356,7 +384,9 @@ void Bitmap::StretchDraw(int x1, int y1, int x2, int y2, const Bitmap& src) {
     if (image_->isNull() || src.image_->isNull() || x1 == x2 || y1 == y2) return;
     QPainter painter(image_.get());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QRect(x1, y1, x2 - x1, y2 - y1), *src.image_);
+    painter.drawImage(QRectF(x1, y1, static_cast<double>(int64_t{x2} - x1),
+                             static_cast<double>(int64_t{y2} - y1)),
+                      *src.image_);
 }
 
 bool Bitmap::SavePng(const std::string& path) const {

@@ -6,6 +6,8 @@
 
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
+// A plain file (links followed): what a decoder may open without blocking on a pipe.
+bool IsRegularFile(const std::string& path);
 bool CreateFolders(const std::string& path);  // with missing parents; true when it exists after
 // Names of the sub-folders of a folder (hidden ones excepted), sorted case-insensitively.
 std::vector<std::string> ListSubFolders(const std::string& folder);

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <vector>
 
+#include "platform/Files.h"
+
 namespace {
 
 struct GifCloser {
@@ -60,6 +62,7 @@ bool ReadIndices(GifFileType* gif, int width, int height, std::vector<GifPixelTy
 }  // namespace
 
 std::unique_ptr<GifImage> GifImage::Load(const std::string& path) {
+    if (!IsRegularFile(path)) return nullptr;
     int error = 0;
     GifHandle gif(DGifOpenFileName(path.c_str(), &error));
     if (!gif) return nullptr;
@@ -83,8 +86,9 @@ std::unique_ptr<GifImage> GifImage::Load(const std::string& path) {
         if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return nullptr;
         const GifImageDesc& desc = gif->Image;
         if (desc.Width > Bitmap::MaxSide || desc.Height > Bitmap::MaxSide) return nullptr;
-        // Every frame becomes a screen-sized picture besides its own.
-        budget -= screenPixels + static_cast<long long>(desc.Width) * desc.Height;
+        // Every frame becomes a screen-sized picture besides its own, and each picture
+        // costs its bookkeeping too, however small it is.
+        budget -= screenPixels + static_cast<long long>(desc.Width) * desc.Height + FrameCost;
         if (budget < 0) return nullptr;
 
         Frame frame;

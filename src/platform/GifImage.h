@@ -31,6 +31,8 @@ public:
     // The most pixels one file may decode to, screen-sized copies of every frame counted:
     // what Qt's own readers allow a picture (256 MB of 32-bit pixels).
     static constexpr long long MaxPixels = 64LL * 1024 * 1024;
+    // What a frame costs of that budget beyond its pixels: at most 65536 frames a file.
+    static constexpr long long FrameCost = 1024;
 
 private:
     int screenWidth_ = 0;

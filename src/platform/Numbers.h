@@ -10,4 +10,6 @@ int32_t RoundToInt32(double x);
 // Truncation toward zero with the same saturation (for floor and ceil through 32 bits).
 int64_t TruncToInt64(double x);
 // Script truth: a number counts as true when it is greater than 0.5.
-inline bool IsTrue(double x) { return x > 0.5; }
+inline bool IsTrue(double x) {
+    return x > 0.5;
+}

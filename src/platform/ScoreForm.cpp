@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include "platform/Text.h"
@@ -107,7 +108,10 @@ void TScoreForm::ClearBtnClick() {
 }
 
 std::string TScoreForm::TypedName() const {
-    return ToWin1252(NewName->text());
+    // Typing cannot make a line break, but pasting can; the row keeps the first line.
+    QString name = NewName->text();
+    qsizetype lineBreak = name.indexOf(QRegularExpression("[\\r\\n]"));
+    return ToWin1252(lineBreak < 0 ? name : name.left(lineBreak));
 }
 
 void TScoreForm::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 // Scripted dialogs for headless runs and tests.
 #include "platform/ScriptedDialogs.h"
 
+#include <sstream>
 #include <utility>
 
 ScriptedDialogs::ScriptedDialogs(std::vector<std::string> answers, const std::string& logPath)
@@ -8,9 +9,9 @@ ScriptedDialogs::ScriptedDialogs(std::vector<std::string> answers, const std::st
     if (!logPath.empty()) log_.open(logPath, std::ios::binary | std::ios::trunc);
 }
 
-std::vector<std::string> ScriptedDialogs::ReadAnswers(const std::string& path) {
+std::vector<std::string> ScriptedDialogs::ParseAnswers(const std::string& text) {
     std::vector<std::string> answers;
-    std::ifstream in(path, std::ios::binary);
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -28,9 +29,11 @@ std::string ScriptedDialogs::NextAnswer() {
 
 void ScriptedDialogs::LogLine(const std::string& kind, const std::string& text) {
     std::string line = kind + "\t";
-    for (char c : text) {
-        if (c == '\r') continue;
-        if (c == '\n')
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        // CR LF, a CR alone and an LF alone each break the line once.
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (c == '\r' || c == '\n')
             line += "\\n";
         else
             line += c;

@@ -15,7 +15,8 @@ public:
     // order; one that does not fit the dialog, or none left, gives the dialog's default.
     explicit ScriptedDialogs(std::vector<std::string> answers = {},
                              const std::string& logPath = "");
-    static std::vector<std::string> ReadAnswers(const std::string& path);
+    // The answers of an answers file's text, one a line.
+    static std::vector<std::string> ParseAnswers(const std::string& text);
 
     void Message(const std::string& text, const std::string& caption = "") override;
     bool ErrorReport(const std::string& text, bool fatal) override;

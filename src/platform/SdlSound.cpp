@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 
+#include "platform/Files.h"
+
 namespace {
 
 // Only one device, and the music hook is process-wide.
@@ -39,8 +41,8 @@ bool AnyFileExists(const std::string& paths) {
 
 // Why a file cannot be handed to the decoder at all (a pipe would block it), or nullptr.
 const char* Unplayable(const std::string& path) {
+    if (!IsRegularFile(path)) return "not a regular file";
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return "not a regular file";
     const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
     if (ec || bytes > kMaxSoundBytes) return "file too large";
     return nullptr;

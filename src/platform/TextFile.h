@@ -30,11 +30,11 @@ class TextReader {
 public:
     explicit TextReader(const std::string& path);  // IOError 2 when the file is missing
 
-    int32_t ReadInteger();     // at most 32 characters; "$", "x", "0x" hexadecimal; 0 at end
-    double ReadReal();         // at most 64 characters; 0 at end
-    std::string ReadText();    // rest of the line without its line end
-    char ReadChar();           // the next character, whatever it is (0 at end)
-    void NextLine();           // skip the rest of the line and its line end
+    int32_t ReadInteger();   // at most 32 characters; "$", "x", "0x" hexadecimal; 0 at end
+    double ReadReal();       // at most 64 characters; 0 at end
+    std::string ReadText();  // rest of the line without its line end
+    char ReadChar();         // the next character, whatever it is (0 at end)
+    void NextLine();         // skip the rest of the line and its line end
     bool AtEnd() const;
     // Lines left from here on: an upper bound for counts a file claims to hold.
     int64_t LinesLeft() const;

@@ -392,19 +392,12 @@ void SolidCollisionPhase() {
     } while (passes > 0 && !found.empty());
 }
 
-// Without any object collision event no pair can raise one, and a scan would run nothing.
-// Looks at the lists themselves: the object's cached flag is only as fresh as its last reset.
-bool HasAnyObjectCollisionEvent(const CObject& object) {
-    for (size_t slot = evObjectCollisionBase; slot < object.Events.size(); ++slot)
-        if (object.Events[slot]->Count() > 0) return true;
-    return false;
-}
-
 void CollisionPhase() {
     int32_t n = TheInstances.Count;
     for (int32_t ai = 1; ai <= n; ++ai) {
         CInstance& a = TheInstances.Get(ai);
-        if (!Live(a) || !HasAnyObjectCollisionEvent(*a.ObjectDef)) continue;
+        // Without any object collision event no pair can raise one: skip the scan.
+        if (!Live(a) || !a.ObjectDef->HasObjectCollisionEvents()) continue;
         int32_t scan = TheInstances.Count;
         for (int32_t ji = 1; ji <= scan; ++ji) {
             CInstance& j = TheInstances.Get(ji);

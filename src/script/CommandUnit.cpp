@@ -85,6 +85,16 @@ double Power(double x, double y) {
     return std::exp(y * std::log(x));
 }
 
+// A draw event that calls redraw would draw the room inside its own drawing, and every
+// instance's redraw there again: only a redraw that is not inside another one draws.
+void Redraw() {
+    static bool redrawing = false;
+    if (redrawing) return;
+    redrawing = true;
+    CRunThread::DrawRoom();
+    redrawing = false;
+}
+
 // A built-in of one real parameter x giving a number.
 #define NUM1(name, expr)                                               \
     {                                                                  \
@@ -98,7 +108,7 @@ const std::unordered_map<std::string_view, Builtin> kNoArgs = {
     {"end_game", [](CInstance&, CInstance&, const RValue*, RValue&) { EndGame(); }},
     {"show_info",
      [](CInstance&, CInstance&, const RValue*, RValue&) { Services.Host->ShowGameInfo(); }},
-    {"redraw", [](CInstance&, CInstance&, const RValue*, RValue&) { CRunThread::DrawRoom(); }},
+    {"redraw", [](CInstance&, CInstance&, const RValue*, RValue&) { Redraw(); }},
 };
 
 const std::unordered_map<std::string_view, Builtin> kOneArg = {

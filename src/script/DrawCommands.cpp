@@ -31,6 +31,11 @@ int Px(double v) {
     return RoundToInt32(v);
 }
 
+// Text positions are 32-bit integers that wrap, as the canvas arithmetic does.
+int MinusWrapped(int a, int b) {
+    return static_cast<int>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
 }  // namespace
 
 void SetFontStyle(int32_t code) {
@@ -83,9 +88,9 @@ void DrawValueText(const RValue& value, double x, double y) {
     canvas->Font.SizePt = DrawFontSize;
     int left = Px(x);
     if (DrawFontAlign == 1)
-        left -= canvas->TextWidth(text) / 2;
+        left = MinusWrapped(left, canvas->TextWidth(text) / 2);
     else if (DrawFontAlign == 2)
-        left -= canvas->TextWidth(text);
+        left = MinusWrapped(left, canvas->TextWidth(text));
     canvas->TextOut(left, Px(y), text);
 }
 

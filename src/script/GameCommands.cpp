@@ -43,7 +43,7 @@ bool AtPosition(CInstance& self, double x, double y, Test test) {
     return result;
 }
 
-// A "#" in a game's dialog text is a line break.
+// A "#" in a game's dialog text is a line break; the platform's dialogs break lines at LF.
 std::string ExpandLineBreaks(std::string text) {
     std::replace(text.begin(), text.end(), '#', '\n');
     return text;

@@ -87,14 +87,7 @@ void Advance(Acode& a) {
 const CToken::NameParts& PartsOf(const CToken& token) {
     if (!token.Parts) {
         auto parts = std::make_shared<CToken::NameParts>();
-        const size_t point = token.Name.rfind('.');
-        if (point == std::string::npos) {
-            parts->Variable = token.Name;
-        } else {
-            parts->HasPrefix = true;
-            parts->Prefix = token.Name.substr(0, point);
-            parts->Variable = token.Name.substr(point + 1);
-        }
+        parts->HasPrefix = CutName(token.Name, parts->Prefix, parts->Variable);
         parts->Class = ClassifyName(parts->Variable);
         token.Parts = std::move(parts);
     }
@@ -250,6 +243,10 @@ void EvalSum(Acode& a, Mode mode, RValue& value) {
         if (IsNumber(value) && IsNumber(right)) {
             value.Number = op == tkPlus ? value.Number + right.Number : value.Number - right.Number;
         } else if (op == tkPlus && !IsNumber(value) && !IsNumber(right)) {
+            if (value.Text.size() + right.Text.size() > MaxTextLength) {
+                RecordError(a, "Text too long.");
+                return;
+            }
             value.Text += right.Text;
         } else {
             RecordError(a, "Wrong type of arguments.");

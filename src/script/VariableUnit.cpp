@@ -308,15 +308,25 @@ bool FindSoundNumber(const std::string& name, int32_t& n) {
     return false;
 }
 
-bool SplitName(const std::string& written, int32_t& owner, std::string& name) {
+bool CutName(const std::string& written, std::string& prefix, std::string& name) {
     const size_t point = written.rfind('.');
     if (point == std::string::npos) {
-        owner = ownerNone;
+        prefix.clear();
         name = written;
+        return false;
+    }
+    prefix = written.substr(0, point);
+    name = written.substr(point + 1);
+    return true;
+}
+
+bool SplitName(const std::string& written, int32_t& owner, std::string& name) {
+    std::string prefix;
+    if (!CutName(written, prefix, name)) {
+        owner = ownerNone;
         return true;
     }
-    name = written.substr(point + 1);
-    return FindOwner(written.substr(0, point), owner);
+    return FindOwner(prefix, owner);
 }
 
 bool GetVariable(CInstance& self, CInstance& other, int32_t owner, const std::string& name,

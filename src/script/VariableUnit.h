@@ -18,6 +18,9 @@ enum : int32_t {
 
 bool FindOwner(const std::string& prefix, int32_t& code);
 bool FindSoundNumber(const std::string& name, int32_t& n);
+// Cuts written at its last point into prefix and name; false when there is no point (the
+// prefix is then empty and name the whole text).
+bool CutName(const std::string& written, std::string& prefix, std::string& name);
 bool SplitName(const std::string& written, int32_t& owner, std::string& name);
 bool GetVariable(CInstance& self, CInstance& other, int32_t owner, const std::string& name,
                  RValue& value);

@@ -160,8 +160,9 @@ protected:
         form_.RoomMouseMove(p.x(), p.y());
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
+        int button = ButtonNumber(e->button());
         QPoint p = e->position().toPoint();
-        form_.RoomMouseUp(ButtonNumber(e->button()), p.x(), p.y());
+        if (button != 0) form_.RoomMouseUp(button, p.x(), p.y());
     }
 
 private:

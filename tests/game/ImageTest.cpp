@@ -1,5 +1,6 @@
 // Sprites from generated bitmaps, icons and GIFs: subimages, transparency and boxes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QImage>
 #include <QImageWriter>
@@ -262,6 +263,15 @@ TEST_F(ImageTest, UndecodableOrAbsurdFilesRaiseAnIOError) {
     }
 }
 
+TEST_F(ImageTest, PipesAreRefusedRatherThanWaitedOn) {
+    for (const char* name : {"pipe.gif", "pipe.bmp", "pipe.ico"}) {
+        const std::string path = Game.Folder() + "/" + name;
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        EXPECT_THROW(Image.LoadFromFile(path), IOError) << name;
+        EXPECT_EQ(Bitmap::LoadPicture(path), nullptr) << name;
+    }
+}
+
 TEST_F(ImageTest, GifDecodingIsBoundedByAPixelBudget) {
     // Tiny frames, but each becomes a 4096 x 4096 subimage: five of them are too many.
     std::vector<GifFrame> frames(5, GifFrame{0, 0, 1, 1, {}, {1}});
@@ -269,6 +279,12 @@ TEST_F(ImageTest, GifDecodingIsBoundedByAPixelBudget) {
     frames.resize(1);
     Image.LoadFromFile(Gif("one.gif", 1024, 1024, frames));
     EXPECT_EQ(Image.Count(), 1);
+    // Every frame costs more than its pixels: a flood of 1 x 1 frames is refused too.
+    frames.assign(70000, GifFrame{0, 0, 1, 1, {}, {1}});
+    EXPECT_THROW(Image.LoadFromFile(Gif("flood.gif", 1, 1, frames)), IOError);
+    frames.resize(300);
+    Image.LoadFromFile(Gif("film.gif", 1, 1, frames));
+    EXPECT_EQ(Image.Count(), 300);
 }
 
 }  // namespace

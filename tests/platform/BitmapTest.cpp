@@ -60,7 +60,7 @@ Ink InkOf(const Bitmap& b, WinColor colour) {
 }
 
 class TempDir {
-  public:
+public:
     TempDir()
         : path_(std::filesystem::temp_directory_path() /
                 ("kessary-bitmap-" + std::to_string(::getpid()))) {
@@ -74,12 +74,12 @@ class TempDir {
     }
     std::string Path(const std::string& name) const { return (path_ / name).string(); }
 
-  private:
+private:
     std::filesystem::path path_;
 };
 
 class BitmapTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { EnsureQtApplication(); }
     TempDir Dir;
 };
@@ -190,8 +190,8 @@ TEST_F(BitmapTest, ExtremeCoordinatesPaintWhatFallsInside) {
          "BBB\nBBB\n"},
         {"rectangle edges far outside", 3, 2, [](Bitmap& b) { b.Rectangle(Min, Min, Max, Max); },
          "BBB\nBBB\n"},
-        {"rectangle from far left", 3, 2, [](Bitmap& b) { b.Rectangle(Min, 0, 2, 2); },
-         "BP.\nPP.\n"},
+        {"rectangle from far left", 3, 3, [](Bitmap& b) { b.Rectangle(Min, 0, 2, 3); },
+         "PP.\nBP.\nPP.\n"},
         {"ellipse far outside", 3, 2, [](Bitmap& b) { b.Ellipse(Min, Min, Min + 5, Min + 5); },
          "...\n...\n"},
         {"round rectangle far outside", 3, 2,

@@ -44,8 +44,9 @@ TEST(FilesTest, ExecutableFolderHoldsTheRunningProgram) {
 
 TEST(FilesTest, LowerExtensionIsThatOfTheFileName) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/g/tune.MID", ".mid"},   {"/g/tune.midi", ".midi"}, {"/g/a.b.Gif", ".gif"},
-        {"/g.x/noext", ""},        {"g.x\\noext", ""},        {"/g/trailing.", "."},
+        {"/g/tune.MID", ".mid"},   {"/g/tune.midi", ".midi"},
+        {"/g/a.b.Gif", ".gif"},    {"/g.x/noext", ""},
+        {"g.x\\noext", ""},        {"/g/trailing.", "."},
         {"/g/.hidden", ".hidden"}, {"", ""},
     };
     for (const auto& [path, extension] : cases) EXPECT_EQ(LowerExtension(path), extension) << path;

@@ -93,6 +93,19 @@ TEST(ScoreForm, TypedNameComesBackInWindows1252) {
     EXPECT_EQ(table.NewRank, 2);
 }
 
+// A name is one row of the scores file: a pasted line break would split the table.
+TEST(ScoreForm, TypedNameEndsAtAPastedLineBreak) {
+    EnsureQtApplication();
+    for (const char* pasted : {"Ann\nBob", "Ann\r\nBob", "Ann\rBob"}) {
+        HighScoreTable table = Table(1);
+        std::string name = RunWith(table, [pasted](TScoreForm& form) {
+            form.NewName->setText(pasted);
+            form.OKBtn->click();
+        });
+        EXPECT_EQ(name, "Ann") << pasted;
+    }
+}
+
 TEST(ScoreForm, ClearDropsTheNewEntryAndEmptiesTheTable) {
     EnsureQtApplication();
     HighScoreTable table = Table(3);

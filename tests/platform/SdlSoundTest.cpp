@@ -173,4 +173,45 @@ TEST(SdlSoundTest, WavesAndLoopingMusicAreHeard) {
     EXPECT_GT(Rms(raw, ends[0], ends[1]), 100) << "the music did not play again";
 }
 
+TEST(SdlSoundTest, MusicModesFollowTheMediaPlayer) {
+    TempGameFolder dir;
+    dir.Write("note.mid", NoteMidi(), true);
+    EnvOverride driver("SDL_AUDIODRIVER", "dummy");
+    std::unique_ptr<SdlAudio> audio = SdlAudio::Open([](std::function<void()>) {});
+    ASSERT_NE(audio, nullptr);
+    IMediaPlayer& media = audio->Media();
+    testing::internal::CaptureStderr();
+    struct Step {
+        const char* Name;
+        std::function<void()> Do;
+        MediaMode Mode;
+    };
+    auto open = [&](const char* name) {
+        return [&media, &dir, name] {
+            media.SetFileName(dir.Folder() + "/" + name);
+            media.Open();
+        };
+    };
+    const Step steps[] = {
+        {"nothing open plays nothing", [&] { media.Play(); }, MediaMode::NotReady},
+        {"open", open("note.mid"), MediaMode::Stopped},
+        {"play", [&] { media.Play(); }, MediaMode::Playing},
+        {"pause", [&] { media.Pause(); }, MediaMode::Paused},
+        {"resume", [&] { EXPECT_TRUE(media.Resume()); }, MediaMode::Playing},
+        {"resume while playing fails", [&] { EXPECT_FALSE(media.Resume()); }, MediaMode::Playing},
+        {"pause again", [&] { media.Pause(); }, MediaMode::Paused},
+        {"play while paused goes on", [&] { media.Play(); }, MediaMode::Playing},
+        {"rewind stops at the start", [&] { media.Rewind(); }, MediaMode::Stopped},
+        {"play from the start", [&] { media.Play(); }, MediaMode::Playing},
+        {"a file that cannot be opened closes the old", open("gone.mid"), MediaMode::NotReady},
+        {"open again", open("note.mid"), MediaMode::Stopped},
+        {"close", [&] { media.Close(); }, MediaMode::NotReady},
+    };
+    for (const Step& step : steps) {
+        step.Do();
+        EXPECT_EQ(media.Mode(), step.Mode) << step.Name;
+    }
+    testing::internal::GetCapturedStderr();
+}
+
 }  // namespace

@@ -599,6 +599,74 @@ TEST_F(RunUnitTest, PhasesRunInOrderWithinOneStep) {
     EXPECT_EQ(Log(), "AKKMS0S10C8C10DD");
 }
 
+TEST_F(RunUnitTest, EventPhasesVisitOnlyTheInstancesThatExistedWhenTheyBegan) {
+    struct Case {
+        const char* Phase;
+        int32_t Slot;
+    } cases[] = {
+        {"alarm", evAlarm},
+        {"keyboard", evKeyBase + 40},
+        {"mouse", evMouse},
+        {"step", evStep},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Phase);
+        ResetGameState();
+        StartEmptyRoom();
+        TheGlobals->SetValue("log", RValue{kindText, 0, ""});
+        int32_t thing = AddBoxObject(32, false);
+        Code(Object(thing).CreateEvent(), "begin tag := 'n'; alarm := 1; hdir := 1 end");
+        Code(Object(thing).GetEvent(c.Slot),
+             "begin " + Append("tag") + "; if tag = 'o' then create(x, y, object) end");
+        Put(thing, 0, 0, "o").Alarm = 1;
+        LastKeyPressed = 40;
+        MouseButton = 1;
+        MouseX = MouseY = 5;
+        CRunThread::DoStep();
+        EXPECT_EQ(Log(), "o");
+        ASSERT_EQ(TheInstances.Count, 2);
+        const CInstance& made = TheInstances.Get(2);
+        // Not counted down by this step's alarm phase, but moved by its move phase.
+        EXPECT_EQ(made.Alarm, 1);
+        EXPECT_EQ(made.PrevX, 0);
+        EXPECT_EQ(made.X, 8);
+    }
+}
+
+TEST_F(RunUnitTest, EachCollisionScanCountsTheInstancesAnew) {
+    StartEmptyRoom();
+    int32_t coin = AddBoxObject(32, false);
+    int32_t mover = AddBoxObject(32, false);
+    Code(Object(coin).CreateEvent(), "tag := 'n'");
+    Code(Object(mover).ObjectCollisionEvent(coin),
+         "begin " + Append("other.tag") + "; create(x, y, " + std::to_string(coin) + ") end");
+    Put(coin, 0, 0, "0");
+    Put(mover, 0, 0);
+    Put(mover, 0, 0);
+    CRunThread::DoStep();
+    // The second mover sees the coin the first made, not the ones it makes itself.
+    EXPECT_EQ(Log(), "00n");
+    EXPECT_EQ(TheInstances.Count, 6);
+}
+
+TEST_F(RunUnitTest, InactiveInstancesKeepAlarmAndPlaceYetAgeAndBlock) {
+    StartEmptyRoom();
+    int32_t wall = AddBoxObject(32, true, false);
+    int32_t ball = AddBoxObject(32, false);
+    SetActions(Object(ball).CollisionEvent(), {{102}});
+    CInstance& w = Put(wall, 64, 0);
+    w.Alarm = 5;
+    w.HDir = 1;
+    CInstance& b = Put(ball, 30, 0);
+    b.HDir = 1;
+    CRunThread::DoStep();
+    EXPECT_EQ(w.Alarm, 5);
+    EXPECT_EQ(w.X, 64);
+    EXPECT_EQ(w.StepCount, 1);
+    // An inactive solid still stops others.
+    EXPECT_EQ(b.X, 22);
+}
+
 TEST_F(RunUnitTest, SolidWallBouncesAnInstanceOneMoveBack) {
     StartEmptyRoom();
     int32_t wall = AddBoxObject();

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "runtime/InstanceClass.h"
+#include "runtime/RunUnit.h"
 #include "script/CommandUnit.h"
 #include "script/DrawCommands.h"
 #include "shell/GlobalUnit.h"
 #include "shell/IOUnit.h"
 #include "support/GameFixture.h"
 #include "support/QtApp.h"
+#include "support/WorldBuilder.h"
 
 namespace {
 
@@ -548,6 +550,22 @@ TEST_F(BuiltinWiringTest, EachCommandReachesItsOperation) {
         RoomBitmap = std::make_unique<Bitmap>(64, 64);
         c.check(Run(c.name, c.args));
     }
+}
+
+TEST_F(BuiltinWiringTest, RedrawInADrawEventDrawsTheRoomOnceMore) {
+    // Without a guard every nested drawing would call redraw again for each instance.
+    TheGlobals = std::make_unique<CVariableList>();
+    SetActions(TheObjects.Get(1).DrawEvent(), {{811, -1, 0, "{global.n := global.n + 1 redraw()}"}});
+    TheGlobals->SetValue("n", Num(0));
+    me->Visible = true;
+    TheInstances.Add(1, 40, 40).Visible = true;
+    CRunThread::DrawRoom();
+    RValue n;
+    ASSERT_TRUE(TheGlobals->GetValue("n", n));
+    // Each of the two draw events redraws once; inside that redraw both draw again.
+    EXPECT_EQ(n.Number, 6);
+    EXPECT_TRUE(Dialogs->Log.empty());
+    EXPECT_EQ(Host.Presented, 3);
 }
 
 TEST_F(CommandUnitTest, ErrorReports) {

@@ -202,6 +202,13 @@ TEST_F(DrawCommandsTest, AlignmentMovesTheTextLeft) {
         DrawValueText(RValue{kindText, 0, text}, 100, 20);
         EXPECT_TRUE(ShowsText(text, measure.Font, c.Left, 20)) << c.Align;
     }
+    // Far to the left the position wraps around as a 32-bit integer, off the room either way.
+    for (int32_t align : {1, 2}) {
+        Background(Yellow);
+        DrawFontAlign = align;
+        DrawValueText(RValue{kindText, 0, text}, -2147483648.0, 20);
+        EXPECT_TRUE(ShowsText("", measure.Font, 0, 20)) << align;
+    }
 }
 
 TEST_F(DrawCommandsTest, SubimagesAreChosenBySelfStepCountAndObjectCode) {
@@ -247,20 +254,3 @@ TEST_F(DrawCommandsTest, NothingIsDrawnWithoutARoom) {
 }
 
 }  // namespace
-namespace {
-TEST_F(DrawCommandsTest, ScratchHostile) {
-    DrawFontSize = 100000;
-    DrawValueText(RValue{kindText, 0, "WWWW"}, 0, 0);
-    DrawFontSize = -100000;
-    DrawValueText(RValue{kindText, 0, "WWWW"}, 0, 0);
-    DrawEllipse(-2e9, -2e9, 2e9, 2e9);
-    DrawRoundRect(-2e9, -2e9, 2e9, 2e9);
-    DrawTriangle(-2e9, -2e9, 2e9, 2e9, -2e9, 2e9);
-    DrawLine(-2e9, -2e9, 2e9, 2e9);
-    DrawRectangle(-2e9, -2e9, 2e9, 2e9);
-    DrawEllipse(1e300, -1e300, 3, 3);
-    DrawFontAlign = 1;
-    DrawFontSize = 100000;
-    DrawValueText(RValue{kindText, 0, std::string(10000, 'W')}, 0, 0);
-}
-}

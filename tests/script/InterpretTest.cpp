@@ -1,5 +1,6 @@
 // Tests of the interpreter: expressions, statements, loops, forall and error reports.
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -381,7 +382,7 @@ TEST_F(InterpretTest, HugeAndUndefinedNumbers) {
 // A text that doubles in a loop stops the run before it takes all memory.
 TEST_F(InterpretTest, TextGrowthIsBounded) {
     Run("begin t := 'ab'; while 1 do t := t + t; y := 1 end");
-    EXPECT_EQ(Errors(), Strings{"in code at line 1 pos 41: Text too long."});
+    EXPECT_EQ(Errors(), Strings{"in code at line 1 pos 39: Text too long."});
     const RValue t = Value("t");
     EXPECT_EQ(t.Text.size(), size_t{MaxTextLength});
     EXPECT_EQ(Self->Y, 0);
@@ -405,3 +406,26 @@ TEST_F(InterpretTest, NestedRunsReportTheirOwnErrors) {
 }
 
 }  // namespace
+namespace {
+TEST_F(InterpretTest, TmpRandomCode) {
+    const int32_t ball = AddObject("ball");
+    AddInstance(ball, 1); AddInstance(ball, 2);
+    AddSound("s");
+    const char* vocab[] = {"begin", "end", "{", "}", "if", "then", "else", "forall", "do", "exit",
+        "x", "y", "ball", "ball.x", "self", "other.y", "global.g", "sound.s", "nosuch.q", "foo",
+        "'ab'", "\"c\"", "1", "0", "2.5", ":=", "=", "+=", "-=", "*=", "/=", "(", ")", ";", ",",
+        "and", "or", "not", "<", "<=", "==", "<>", ">=", ">", "+", "-", "*", "/", "abs", "max",
+        "destroy", "string", "#", "//", "&", "'", "score", "room", "for", "until"};
+    std::mt19937 rng(1);
+    for (int iter = 0; iter < 200000; ++iter) {
+        std::string code;
+        int n = rng() % 25;
+        for (int i = 0; i < n; ++i) { code += vocab[rng() % (sizeof vocab / sizeof *vocab)]; code += (rng() % 3) ? " " : ""; }
+        Run(code);
+        Eval(code);
+        Errors();
+        TheInstances.RemoveDestroyed();
+        if (TheInstances.Count < 2) { AddInstance(ball, 1); AddInstance(ball, 2); }
+    }
+}
+}

@@ -118,8 +118,8 @@ TEST_F(GameUnitTest, LoadGameFailures) {
          kSounds, true, "names object 0", 2, 1},
         // Room start makes a bitmap of the room's pixel size: none, or a giant one, is refused.
         {"room of width 0", kObjects, "1\nflat\n0\n\n0\n0\n30\n\n0 15\n32\n0\n\n", kSounds, true,
-         "room 1 \"flat\" is 0 x 480 pixels (0 x 15 cells of 32); each side must be 1 to 16384",
-         2, 1},
+         "room 1 \"flat\" is 0 x 480 pixels (0 x 15 cells of 32); each side must be 1 to 16384", 2,
+         1},
         {"room of height 0", kObjects, "1\nflat\n0\n\n0\n0\n30\n\n20 0\n32\n0\n\n", kSounds, true,
          "room 1 \"flat\" is 640 x 0 pixels", 2, 1},
         {"cells of size 0", kObjects, "1\nr\n0\n\n0\n0\n30\n\n20 15\n0\n0\n\n", kSounds, true,
@@ -129,9 +129,8 @@ TEST_F(GameUnitTest, LoadGameFailures) {
         {"second room one pixel too wide", kObjects,
          std::string("2\n") + (kRooms + 2) + "wide\n0\n\n0\n0\n30\n\n16385 1\n1\n0\n\n", kSounds,
          true, "room 2 \"wide\" is 16385 x 1 pixels", 2, 2},
-        {"pixel size beyond 32 bits", kObjects,
-         "1\nr\n0\n\n0\n0\n30\n\n2000000000 2\n4\n0\n\n", kSounds, true,
-         "room 1 \"r\" is 8000000000 x 8 pixels", 2, 1},
+        {"pixel size beyond 32 bits", kObjects, "1\nr\n0\n\n0\n0\n30\n\n2000000000 2\n4\n0\n\n",
+         kSounds, true, "room 1 \"r\" is 8000000000 x 8 pixels", 2, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -103,6 +103,28 @@ TEST_F(HelpUnitTest, TextKeepsSixPixelsFromTheSidesWithoutCountingAsAnEdit) {
     EXPECT_FALSE(Form->UndoButton->isEnabled());
 }
 
+// The alignment buttons carry the paragraph alignment values as tags: 0 left, 1 right,
+// 2 centre; the tool bar follows the paragraph the caret is in.
+TEST_F(HelpUnitTest, AlignmentButtonsSetAndFollowTheParagraph) {
+    Game.Write("help.rtf", "one line");
+    Form->LoadHelpText();
+    struct Case {
+        int Tag;
+        Qt::Alignment Align;
+        QToolButton* Down;
+    };
+    const Case cases[] = {{1, Qt::AlignRight, Form->RightAlign},
+                          {2, Qt::AlignHCenter, Form->CenterAlign},
+                          {0, Qt::AlignLeft, Form->LeftAlign}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Tag);
+        Form->AlignButtonClick(c.Tag);
+        EXPECT_EQ(Form->Editor->alignment() & Qt::AlignHorizontal_Mask, c.Align);
+        Form->SelectionChange();
+        EXPECT_TRUE(c.Down->isChecked());
+    }
+}
+
 TEST_F(HelpUnitTest, UnreadableHelpFileIsALoadError) {
     std::string path = Game.Folder() + "/help.rtf";
     Game.Write("help.rtf", "");

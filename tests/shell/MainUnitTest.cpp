@@ -174,6 +174,10 @@ TEST_F(MainWindow, MouseButtonsAndAnyReleaseClearsTheButton) {
     EXPECT_EQ(MouseButton, 1);
     EXPECT_EQ(MouseX, 30);
     EXPECT_EQ(MouseY, 40);
+    Mouse(QEvent::MouseButtonPress, Qt::BackButton, {12, 13});
+    Mouse(QEvent::MouseButtonRelease, Qt::BackButton, {14, 15});
+    EXPECT_EQ(MouseButton, 1) << "a button the game cannot see neither presses nor releases";
+    EXPECT_EQ(MouseX, 30);
     Mouse(QEvent::MouseButtonRelease, Qt::RightButton, {31, 41});
     EXPECT_EQ(MouseButton, 0) << "the left button is still held, but any release clears it";
     EXPECT_EQ(MouseX, 31);
@@ -238,6 +242,57 @@ bool PumpUntil(const std::function<bool()>& done) {
         QCoreApplication::processEvents();
     }
     return true;
+}
+
+// Serves hand-offs for a while, for states that must hold rather than arrive.
+void PumpFor(std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end) QCoreApplication::processEvents();
+}
+
+TEST_F(MainWindow, PauseHoldsTheStepsStepStepsOnceRunResumesCloseStops) {
+    Game.Write("objects",
+               "version 1.4\n1\ncounter\n0 1\n3\n1\n811 -1 0\nscore := score + 1\n\n1\n-1\n\n");
+    Game.Write("rooms", "1\nOnly\n0\n\n0\n0\n20\n\n2 2\n8\n1\n0 0 1\n\n");
+    Game.Write("sounds", "0\n");
+    LoadGame();
+    form->Step();
+    form->Pause();
+    EXPECT_EQ(Score, 0) << "Step outside a pause does nothing";
+    EXPECT_FALSE(Paused) << "nothing runs that could be paused";
+
+    form->Run();
+    ASSERT_TRUE(PumpUntil([] { return Score >= 2; })) << "the steps run";
+    Media.Open();
+    Media.Play();
+    Media.Calls.clear();
+    form->Pause();
+    EXPECT_TRUE(Paused);
+    EXPECT_TRUE(TheRunThread->Suspended());
+    EXPECT_EQ(Media.Calls, std::vector<std::string>{"pause"});
+    PumpFor(std::chrono::milliseconds(50));  // a step handed off before the pause ends
+    const int32_t held = Score;
+    PumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(Score, held) << "no paced step while paused";
+    form->Step();
+    EXPECT_EQ(Score, held + 1);
+    EXPECT_TRUE(Paused);
+
+    Media.Calls.clear();
+    form->Run();
+    EXPECT_FALSE(Paused);
+    EXPECT_FALSE(TheRunThread->Suspended());
+    EXPECT_EQ(Media.Calls, std::vector<std::string>{"resume"});
+    ASSERT_TRUE(PumpUntil([held] { return Score > held + 1; })) << "the paced steps go on";
+
+    form->close();
+    EXPECT_FALSE(Running);
+    EXPECT_TRUE(TheRunThread->Terminated());
+    ASSERT_TRUE(PumpUntil([] { return TheRunThread->Finished(); }));
+    ASSERT_TRUE(PumpUntil([this] { return form->KillTimer.isActive(); }))
+        << "the program ends only after the game-end clean-up";
+    form->KillTimer.stop();
+    TheRunThread.reset();
 }
 
 TEST_F(MainWindow, StopEndsEvenAPausedGameAndTheCleanUpArmsKillTimer) {
