@@ -555,7 +555,8 @@ TEST_F(BuiltinWiringTest, EachCommandReachesItsOperation) {
 TEST_F(BuiltinWiringTest, RedrawInADrawEventDrawsTheRoomOnceMore) {
     // Without a guard every nested drawing would call redraw again for each instance.
     TheGlobals = std::make_unique<CVariableList>();
-    SetActions(TheObjects.Get(1).DrawEvent(), {{811, -1, 0, "{global.n := global.n + 1 redraw()}"}});
+    SetActions(TheObjects.Get(1).DrawEvent(),
+               {{811, -1, 0, "{global.n := global.n + 1 redraw()}"}});
     TheGlobals->SetValue("n", Num(0));
     me->Visible = true;
     TheInstances.Add(1, 40, 40).Visible = true;

@@ -1,6 +1,5 @@
 // Tests of the interpreter: expressions, statements, loops, forall and error reports.
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -406,26 +405,3 @@ TEST_F(InterpretTest, NestedRunsReportTheirOwnErrors) {
 }
 
 }  // namespace
-namespace {
-TEST_F(InterpretTest, TmpRandomCode) {
-    const int32_t ball = AddObject("ball");
-    AddInstance(ball, 1); AddInstance(ball, 2);
-    AddSound("s");
-    const char* vocab[] = {"begin", "end", "{", "}", "if", "then", "else", "forall", "do", "exit",
-        "x", "y", "ball", "ball.x", "self", "other.y", "global.g", "sound.s", "nosuch.q", "foo",
-        "'ab'", "\"c\"", "1", "0", "2.5", ":=", "=", "+=", "-=", "*=", "/=", "(", ")", ";", ",",
-        "and", "or", "not", "<", "<=", "==", "<>", ">=", ">", "+", "-", "*", "/", "abs", "max",
-        "destroy", "string", "#", "//", "&", "'", "score", "room", "for", "until"};
-    std::mt19937 rng(1);
-    for (int iter = 0; iter < 200000; ++iter) {
-        std::string code;
-        int n = rng() % 25;
-        for (int i = 0; i < n; ++i) { code += vocab[rng() % (sizeof vocab / sizeof *vocab)]; code += (rng() % 3) ? " " : ""; }
-        Run(code);
-        Eval(code);
-        Errors();
-        TheInstances.RemoveDestroyed();
-        if (TheInstances.Count < 2) { AddInstance(ball, 1); AddInstance(ball, 2); }
-    }
-}
-}
