@@ -6,12 +6,14 @@
 #include "script/CommandUnit.h"
 #include "shell/GlobalUnit.h"
 
-// Constant-initialised: the state holds its start values before any other initialiser runs.
+// Constant-initialised: the state holds its start values before any other initialiser runs
+// (the font name is a string, which not every compiler can constant-initialise; nothing reads it
+// before main).
 constinit int32_t DrawBrushColor = 0xFFFFFF;
 constinit int32_t DrawPenColor = 0;
 constinit int32_t DrawFontColor = 0;
 constinit int32_t DrawFontSize = 10;
-constinit std::string DrawFontName = "Times New Roman";
+std::string DrawFontName = "Times New Roman";
 constinit int32_t DrawFontStyle = 0;
 constinit int32_t DrawFontAlign = 0;
 

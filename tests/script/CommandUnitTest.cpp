@@ -13,6 +13,7 @@
 #include "shell/GlobalUnit.h"
 #include "shell/IOUnit.h"
 #include "support/GameFixture.h"
+#include "support/Values.h"
 #include "support/QtApp.h"
 #include "support/WorldBuilder.h"
 
@@ -20,19 +21,6 @@ namespace {
 
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-RValue Num(double x) {
-    RValue v;
-    v.Number = x;
-    return v;
-}
-
-RValue Txt(const std::string& s) {
-    RValue v;
-    v.Kind = kindText;
-    v.Text = s;
-    return v;
-}
 
 class CommandUnitTest : public GameFixture {
   protected:

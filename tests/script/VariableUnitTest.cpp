@@ -5,21 +5,9 @@
 #include "script/VariableUnit.h"
 #include "shell/GlobalUnit.h"
 #include "support/ScriptRunner.h"
+#include "support/Values.h"
 
 namespace {
-
-RValue Num(double x) {
-    RValue v;
-    v.Number = x;
-    return v;
-}
-
-RValue Txt(const std::string& s) {
-    RValue v;
-    v.Kind = kindText;
-    v.Text = s;
-    return v;
-}
 
 class VariableUnitTest : public ScriptRunner {
   protected:

@@ -7,21 +7,9 @@
 #include "shell/GlobalUnit.h"
 #include "shell/IOUnit.h"
 #include "support/GameFixture.h"
+#include "support/Values.h"
 
 namespace {
-
-RValue Num(double x) {
-    RValue v;
-    v.Number = x;
-    return v;
-}
-
-RValue Txt(const std::string& s) {
-    RValue v;
-    v.Kind = kindText;
-    v.Text = s;
-    return v;
-}
 
 class IOUnitTest : public GameFixture {
   protected:
