@@ -28,6 +28,7 @@ void CAction::Read(TextReader& f) {
     f.NextLine();
     Arg1Tokens.Scan(Arg1);
     Arg2Tokens.Scan(Arg2);
+    f.CheckTokens(Arg1Tokens.Count() + Arg2Tokens.Count());
 }
 
 void CActionList::Read(TextReader& f) {

@@ -115,6 +115,7 @@ bool ReadBmpHeader(const std::string& path, BmpHeader& h) {
     }
     height = std::llabs(height);  // negative: stored top-down
     if (width < 0 || width > Bitmap::MaxSide || height > Bitmap::MaxSide) return false;
+    if (width * height > Bitmap::MaxPixels) return false;
     constexpr uint32_t plain = 0, bitFields = 3;
     if ((compression == plain || compression == bitFields) && h.BitCount <= 32) {
         const long long stride = (width * h.BitCount + 31) / 32 * 4;

@@ -39,6 +39,8 @@ public:
                                                WinColor background = 0xFFFFFF);
     // Pictures larger than this in either direction are refused before decoding.
     static constexpr int MaxSide = 16384;
+    // 64 MiB of pixels: larger pictures and rooms are refused rather than allocated.
+    static constexpr long long MaxPixels = 16LL * 1024 * 1024;
 
     int Width() const;
     int Height() const;

@@ -98,10 +98,13 @@ QChar FromByte(unsigned char byte) {
 }
 
 class Reader {
-  public:
+public:
     Reader(const std::string& bytes, QTextCursor& cursor) : data_(bytes), cursor_(cursor) {}
 
     void Run() {
+        // Outside an edit block every insertion lays out its whole paragraph again to place
+        // the cursor: quadratic in a long paragraph of many styled pieces.
+        cursor_.beginEditBlock();
         while (pos_ < data_.size()) {
             char c = data_[pos_++];
             if (c == '{') {
@@ -115,9 +118,10 @@ class Reader {
             }
         }
         Finish();
+        cursor_.endEditBlock();
     }
 
-  private:
+private:
     GroupState& State() { return stack_.back(); }
 
     void OpenGroup() {

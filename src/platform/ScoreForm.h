@@ -14,7 +14,7 @@ class QPushButton;
 // row's name for the player to type into.
 class TScoreForm : public QDialog {
     Q_OBJECT
-  public:
+public:
     explicit TScoreForm(HighScoreTable& table, QWidget* parent = nullptr);
 
     void ShowTable();
@@ -27,10 +27,10 @@ class TScoreForm : public QDialog {
     QPushButton* OKBtn;
     QPushButton* ClearBtn;
 
-  protected:
+protected:
     void showEvent(QShowEvent* event) override;  // FormShow
 
-  private:
+private:
     HighScoreTable& table_;
 };
 

@@ -21,8 +21,7 @@ public:
     void Message(const std::string& text, const std::string& caption = "") override;
     bool ErrorReport(const std::string& text, bool fatal) override;
     bool Question(const std::string& text) override;
-    bool Input(const std::string& caption, const std::string& prompt,
-               std::string& value) override;
+    bool Input(const std::string& caption, const std::string& prompt, std::string& value) override;
     void HighScores(HighScoreTable& table, int32_t offered, std::string& name) override;
 
     void LogLine(const std::string& kind, const std::string& text);

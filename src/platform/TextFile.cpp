@@ -239,6 +239,13 @@ void TextReader::CheckCount(int64_t count, const std::string& what) {
             path_, claim + " brings the file past " + std::to_string(MaxItems) + " items in all");
 }
 
+void TextReader::CheckTokens(int64_t count) {
+    tokens_ += count;
+    if (tokens_ > MaxTokens)
+        throw GameError(path_, "the argument texts scan into more than " +
+                                   std::to_string(MaxTokens) + " tokens in all");
+}
+
 TextWriter::TextWriter(std::string path) : path_(std::move(path)) {}
 
 void TextWriter::Write(const std::string& bytes) {

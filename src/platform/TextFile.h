@@ -43,6 +43,10 @@ public:
     // A short file may still claim more items than it holds; they read as zeros.
     void CheckCount(int64_t count, const std::string& what);
     static constexpr int64_t MaxItems = 250000;
+    // Refuses (GameError) argument texts that scan into more than MaxTokens tokens in all:
+    // a short file of one-character tokens must not take gigabytes once scanned.
+    void CheckTokens(int64_t count);
+    static constexpr int64_t MaxTokens = 1000000;
     const std::string& Path() const { return path_; }
 
 private:
@@ -52,7 +56,8 @@ private:
     size_t pos_ = 0;
     std::vector<size_t> lineEnds_;  // positions of the CRs
     size_t tailStart_ = 0;          // just after the last line end
-    int64_t items_ = 0;             // sum of the counts checked so far
+    int64_t items_ = 0;   // sum of the counts checked so far
+    int64_t tokens_ = 0;  // tokens of the argument texts read so far
 };
 
 // Writes a text file through a temporary file renamed over the old one, so that a crash or

@@ -43,7 +43,7 @@ constexpr int kTextMargin = 6;  // pixels left and right of the text
 
 // The edit and arrows of a size box: the edit is the separate FontSizeStr.
 class UpDown : public QSpinBox {
-  public:
+public:
     explicit UpDown(QWidget* parent) : QSpinBox(parent) {}
     using QAbstractSpinBox::setLineEdit;
 };

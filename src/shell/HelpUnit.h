@@ -17,7 +17,7 @@ class QToolButton;
 // GUI thread only.
 class THelpForm : public QWidget {
     Q_OBJECT
-  public:
+public:
     explicit THelpForm(QWidget* parent = nullptr);
 
     // Loads the game folder's help.rtf (rich text, else plain text; no file: empty).
@@ -64,11 +64,11 @@ class THelpForm : public QWidget {
     QToolButton* BulletsButton;
     QColorDialog* ColorDialog1;
 
-  protected:
+protected:
     void showEvent(QShowEvent* event) override;      // FormShow
     void resizeEvent(QResizeEvent* event) override;  // FormResize
 
-  private:
+private:
     void SetFormattingRect();
     QToolButton* AddButton(const QString& text, const QString& hint, bool checkable);
     bool Updating = false;

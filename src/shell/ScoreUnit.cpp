@@ -1,6 +1,8 @@
 // The high-score table of the game folder's scores file.
 #include "shell/ScoreUnit.h"
 
+#include <stdexcept>
+
 #include "platform/Files.h"
 #include "platform/TextFile.h"
 #include "script/CommandUnit.h"
@@ -46,11 +48,12 @@ void SaveHighScores() {
 }
 
 // A broken scores file must not end the game from inside a step: it is reported like any
-// other run-time error, and the game goes on with the rows read before the fault.
+// other run-time error, and the game goes on with the rows read before the fault. Both the
+// I/O errors and the refusal of a file too large to be a table (a GameError) count.
 void ShowHighScores(int32_t score) {
     try {
         LoadHighScores();
-    } catch (const IOError& e) {
+    } catch (const std::runtime_error& e) {
         ReportError(std::string("Cannot read the high scores: ") + e.what(), false);
     }
     HighScores.NewRank = -1;
@@ -70,7 +73,7 @@ void ShowHighScores(int32_t score) {
     if (HighScores.NewRank > 0) HighScores.Names[HighScores.NewRank - 1] = name;
     try {
         SaveHighScores();
-    } catch (const IOError& e) {
+    } catch (const std::runtime_error& e) {
         ReportError(std::string("Cannot save the high scores: ") + e.what(), false);
     }
 }

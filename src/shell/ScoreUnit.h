@@ -9,7 +9,7 @@
 extern HighScoreTable HighScores;  // scores, names and NewRank
 
 // Reads the scores file into HighScores (defaults when there is none). IOError 106 for a
-// malformed score; rows read before it stay.
+// malformed score (rows read before it stay), GameError for a file far too large.
 void LoadHighScores();
 // Writes HighScores to the scores file, or tells the player the game folder is missing.
 // IOError when the file cannot be written.

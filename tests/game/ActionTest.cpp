@@ -121,3 +121,19 @@ TEST_F(ActionTest, BadInput) {
 }
 
 }  // namespace
+
+TEST(ActionTokenBudget, ArgumentTextsOfTooManyTokensAreRefused) {
+    // Each "(" is a token: a small file must not scan into gigabytes of tokens.
+    TempGameFolder game;
+    const std::string arg(TextReader::MaxTokens / 2 + 1, '(');
+    game.Write("list", "2\n811 -1 0\n" + arg + "\n\n1\n811 -1 0\n" + arg + "\n\n1\n");
+    TextReader f(game.Folder() + "/list");
+    CActionList list;
+    try {
+        list.Read(f);
+        FAIL() << "no error";
+    } catch (const GameError& e) {
+        EXPECT_NE(std::string(e.what()).find("more than 1000000 tokens"), std::string::npos)
+            << e.what();
+    }
+}

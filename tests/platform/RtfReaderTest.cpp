@@ -5,6 +5,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -179,6 +180,20 @@ TEST(RtfReader, RefusesTextThatIsNotRichText) {
         EXPECT_FALSE(read.Ok) << text;
         EXPECT_TRUE(read.Document.isEmpty()) << text;
     }
+}
+
+// Help texts are untrusted: one long paragraph of many styled pieces must not stall the
+// game load (it once took minutes for a few megabytes).
+TEST(RtfReader, LongStyledParagraphReadsInLinearTime) {
+    std::string rtf = "{\\rtf1 ";
+    for (int i = 0; i < 10000; ++i) rtf += "\\b x\\b0 y";
+    rtf += "}";
+    const auto start = std::chrono::steady_clock::now();
+    Read read(rtf);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(read.Ok);
+    EXPECT_EQ(read.Text().size(), 20000);
+    EXPECT_LT(took, std::chrono::seconds(3));
 }
 
 }  // namespace

@@ -16,9 +16,15 @@ struct Outcome {
 
 using Dialog = std::function<Outcome(ScriptedDialogs&)>;
 
-Outcome Error(ScriptedDialogs& d) { return {d.ErrorReport("ERROR: x", false), ""}; }
-Outcome Fatal(ScriptedDialogs& d) { return {d.ErrorReport("FATAL ERROR: x", true), ""}; }
-Outcome Ask(ScriptedDialogs& d) { return {d.Question("Again?"), ""}; }
+Outcome Error(ScriptedDialogs& d) {
+    return {d.ErrorReport("ERROR: x", false), ""};
+}
+Outcome Fatal(ScriptedDialogs& d) {
+    return {d.ErrorReport("FATAL ERROR: x", true), ""};
+}
+Outcome Ask(ScriptedDialogs& d) {
+    return {d.Question("Again?"), ""};
+}
 Outcome Input(ScriptedDialogs& d) {
     std::string value = "default";
     bool ok = d.Input("", "Name?", value);
@@ -82,9 +88,9 @@ TEST(ScriptedDialogs, LogWritesEveryLineBreakAsBackslashN) {
     dialogs.Input("", "Name?\n", value);
     HighScoreTable table;
     dialogs.HighScores(table, -4, value);
-    EXPECT_EQ(dialogs.Log, (std::vector<std::string>{"message\tone\\ntwo\\nthree\\nfour",
-                                                    "error\tERROR: a\tb", "input\tName?\\n",
-                                                    "highscore\t-4"}));
+    EXPECT_EQ(dialogs.Log,
+              (std::vector<std::string>{"message\tone\\ntwo\\nthree\\nfour", "error\tERROR: a\tb",
+                                        "input\tName?\\n", "highscore\t-4"}));
 }
 
 }  // namespace

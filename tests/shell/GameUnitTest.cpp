@@ -126,6 +126,8 @@ TEST_F(GameUnitTest, LoadGameFailures) {
          "room 1 \"r\" is 0 x 0 pixels", 2, 1},
         {"negative cells", kObjects, "1\nr\n0\n\n0\n0\n30\n\n20 15\n-32\n0\n\n", kSounds, true,
          "room 1 \"r\" is -640 x -480 pixels", 2, 1},
+        {"room of too many pixels", kObjects, "1\nhuge\n0\n\n0\n0\n30\n\n200 200\n32\n0\n\n",
+         kSounds, true, "room 1 \"huge\" is 6400 x 6400 pixels", 2, 1},
         {"second room one pixel too wide", kObjects,
          std::string("2\n") + (kRooms + 2) + "wide\n0\n\n0\n0\n30\n\n16385 1\n1\n0\n\n", kSounds,
          true, "room 2 \"wide\" is 16385 x 1 pixels", 2, 2},
@@ -156,12 +158,15 @@ TEST_F(GameUnitTest, LoadGameFailures) {
     }
 }
 
-TEST_F(GameUnitTest, LargestRoomLoads) {
-    WriteGame();
-    Game.Write("ROOMS", "1\nbig\n0\n\n0\n0\n30\n\n512 1\n32\n0\n\n");
-    UseFolder();
-    LoadGame();
-    EXPECT_EQ(TheRooms.Get(1).Width * TheRooms.Get(1).CellSize, 16384);
+TEST_F(GameUnitTest, LargestRoomsLoad) {
+    // The widest room, and the largest area: 4096 x 4096 pixels.
+    for (const char* size : {"512 1", "128 128"}) {
+        WriteGame();
+        Game.Write("ROOMS", std::string("1\nbig\n0\n\n0\n0\n30\n\n") + size + "\n32\n0\n\n");
+        UseFolder();
+        LoadGame();
+    }
+    EXPECT_EQ(TheRooms.Get(1).Width * TheRooms.Get(1).CellSize, 4096);
 }
 
 TEST_F(GameUnitTest, NeededFilesMustLieInTheFolder) {

@@ -19,7 +19,7 @@
 namespace {
 
 class HelpUnitTest : public GameFixture {
-  protected:
+protected:
     void SetUp() override {
         GameFixture::SetUp();
         EnsureQtApplication();

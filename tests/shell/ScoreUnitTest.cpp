@@ -12,7 +12,7 @@ namespace {
 
 // Scripted dialogs that also keep the table the high-score dialog was given.
 class RecordingDialogs : public ScriptedDialogs {
-  public:
+public:
     using ScriptedDialogs::ScriptedDialogs;
     void HighScores(HighScoreTable& table, int32_t offered, std::string& name) override {
         Shown = table;
@@ -22,7 +22,7 @@ class RecordingDialogs : public ScriptedDialogs {
 };
 
 class ScoreUnitTest : public GameFixture {
-  protected:
+protected:
     void SetUp() override {
         GameFixture::SetUp();
         UseFolder();
@@ -131,6 +131,17 @@ TEST_F(ScoreUnitTest, MalformedScoreIsReportedOnceAndTheGameGoesOn) {
               "50 Ann\r\n20 Zed\r\n0 <nobody>\r\n0 <nobody>\r\n0 <nobody>\r\n");
 }
 
+// Whatever is wrong with the file, the step that shows the table must go on.
+TEST_F(ScoreUnitTest, UnreadableScoresFileIsReportedAndTheGameGoesOn) {
+    Game.Write("scores", "");
+    std::filesystem::resize_file(Game.Folder() + "/scores", 40 * 1024 * 1024);
+    Answer({"ignore", "text:Zed"});
+    EXPECT_NO_THROW(ShowHighScores(20));
+    ASSERT_EQ(Recording->Log.size(), 2u);
+    EXPECT_EQ(Recording->Log[0].rfind("error\tERROR: ", 0), 0u) << Recording->Log[0];
+    EXPECT_EQ(Recording->Log[1], "highscore\t20");
+}
+
 TEST_F(ScoreUnitTest, EmptyNameIsKept) {
     Answer({"ok"});
     ShowHighScores(5);
@@ -141,7 +152,7 @@ TEST_F(ScoreUnitTest, EmptyNameIsKept) {
 // The dialog's Clear resets the table it was given; the cleared table is what gets saved.
 TEST_F(ScoreUnitTest, TableClearedInTheDialogIsSaved) {
     class ClearingDialogs : public ScriptedDialogs {
-      public:
+    public:
         void HighScores(HighScoreTable& table, int32_t, std::string& name) override {
             table.SetDefaults();
             table.NewRank = -1;
