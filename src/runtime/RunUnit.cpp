@@ -2,6 +2,7 @@
 #include "runtime/RunUnit.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -121,7 +122,7 @@ void CRunThread::GameStart() {
     // A malformed iodata leaves the values read so far; the player may go on or abort.
     try {
         ReadStoredValues();
-    } catch (const IOError& e) {
+    } catch (const std::runtime_error& e) {
         ReportError(e.what(), false);
     }
     RoomStart(1);
@@ -240,7 +241,7 @@ void CRunThread::GameEnd() {
     // The game is over and no dialog can be shown any more: say it where it can be seen.
     try {
         WriteStoredValues();
-    } catch (const IOError& e) {
+    } catch (const std::runtime_error& e) {
         std::fprintf(stderr, "kessary: %s\n", e.what());
     }
     TheGlobals.reset();

@@ -147,10 +147,16 @@ bool ChooseGame() {
         entries.begin(), entries.end(),
         [](const std::string& a, const std::string& b) { return LowerCase(a) < LowerCase(b); });
     if (entries.size() < 3) return false;
-    const std::string name = entries[2].substr(1, entries[2].size() - 2);
-    // Playing the games folder itself or its parent is never meant.
-    if (name == "." || name == "..") return false;
-    GameName = name;
+    auto nameOf = [](const std::string& entry) { return entry.substr(1, entry.size() - 2); };
+    auto real = [&](const std::string& entry) {
+        const std::string name = nameOf(entry);
+        return name != "." && name != "..";
+    };
+    // Playing the games folder itself or its parent is never meant: then the first real
+    // game folder in the list is played.
+    const std::string& entry =
+        real(entries[2]) ? entries[2] : *std::find_if(entries.begin(), entries.end(), real);
+    GameName = nameOf(entry);
     return true;
 }
 

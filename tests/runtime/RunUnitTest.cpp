@@ -313,13 +313,20 @@ TEST_F(RunUnitTest, GameStartResetsScoreAndGlobalsAndStartsRoomOne) {
     EXPECT_EQ(Random, expected);
 }
 
-TEST_F(RunUnitTest, GameStartReportsAMalformedStoredValuesFileAndGoesOn) {
-    Game.Write("iodata", "version 1.4\n1\n5 0 oops\n");
-    AddRoom("First");
-    CRunThread::GameStart();
-    ASSERT_EQ(Dialogs->Log.size(), 1u);
-    EXPECT_EQ(Dialogs->Log[0].rfind("error\t", 0), 0u) << Dialogs->Log[0];
-    EXPECT_EQ(CurrentRoom, 1);
+TEST_F(RunUnitTest, GameStartReportsAnUnreadableStoredValuesFileAndGoesOn) {
+    // A bad number, and a file larger than any game's text file may be.
+    for (const std::string& iodata :
+         {std::string("version 1.4\n1\n5 0 oops\n"), std::string(33 << 20, 'x')}) {
+        Game.Write("iodata", iodata);
+        AddRoom("First");
+        Answers({});
+        CRunThread::GameStart();
+        ASSERT_EQ(Dialogs->Log.size(), 1u);
+        EXPECT_EQ(Dialogs->Log[0].rfind("error\t", 0), 0u) << Dialogs->Log[0];
+        EXPECT_EQ(CurrentRoom, 1);
+        CRunThread::RoomEnd();
+        TheRooms.Clear();
+    }
 }
 
 TEST_F(RunUnitTest, RoomStartRunsCreateEventsInPlacementOrderAfterAllArePlaced) {

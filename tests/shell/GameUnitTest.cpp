@@ -67,8 +67,9 @@ TEST_F(GameUnitTest, ChooseGameTakesPositionTwoOfTheBracketedList) {
         {{".hidden", "zeta"}, "zeta"},
         {{"a", "a b"}, "a b"},  // "[a b]" sorts before "[a]"
         {{"_x", "y"}, "_x"},
-        // Punctuation sorts before "[..]" and "[.]" and shifts position 2.
-        {{"!a", "b"}, ""},
+        // Punctuation sorts before "[..]" and "[.]" and shifts position 2; when that shift
+        // puts the parent folder there, the first real game is played instead.
+        {{"!a", "b"}, "!a"},
         {{"!a", "#b", "$c", "d"}, "$c"},
     };
     for (const auto& c : cases) {
