@@ -1,12 +1,13 @@
 // Shared set-up of the fuzz targets.
 #include "FuzzSupport.h"
 
+#include <unistd.h>
+
 #include <QGuiApplication>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <unistd.h>
 
 #include "platform/Clock.h"
 #include "platform/ScriptedDialogs.h"

@@ -22,12 +22,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = WriteGameFile(files[which], data + 1, size - 1);
     try {
         switch (which) {
-        case 0: TheObjects.LoadFromFile(path); break;
-        case 1: TheRooms.LoadFromFile(path); break;
-        case 2: TheSounds.LoadFromFile(path); break;
-        case 3: ReadStoredValues(); break;
-        case 4: ReadOldValuesFile(); break;
-        case 5: LoadHighScores(); break;
+            case 0:
+                TheObjects.LoadFromFile(path);
+                break;
+            case 1:
+                TheRooms.LoadFromFile(path);
+                break;
+            case 2:
+                TheSounds.LoadFromFile(path);
+                break;
+            case 3:
+                ReadStoredValues();
+                break;
+            case 4:
+                ReadOldValuesFile();
+                break;
+            case 5:
+                LoadHighScores();
+                break;
         }
     } catch (const IOError&) {
     } catch (const GameError&) {

@@ -56,8 +56,8 @@ private:
     size_t pos_ = 0;
     std::vector<size_t> lineEnds_;  // positions of the CRs
     size_t tailStart_ = 0;          // just after the last line end
-    int64_t items_ = 0;   // sum of the counts checked so far
-    int64_t tokens_ = 0;  // tokens of the argument texts read so far
+    int64_t items_ = 0;             // sum of the counts checked so far
+    int64_t tokens_ = 0;            // tokens of the argument texts read so far
 };
 
 // Writes a text file through a temporary file renamed over the old one, so that a crash or

@@ -2,9 +2,9 @@
 #include "runtime/RunUnit.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <chrono>
 #include <cstdio>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/Numbers.h"

@@ -64,7 +64,7 @@ void RecordError(Acode& a, const std::string& message) {
 // Counts one level of nesting for as long as it lives; beyond the limit the run stops
 // with an error, so hostile code cannot exhaust the stack.
 class Nest {
-  public:
+public:
     explicit Nest(Acode& a) {
         if (++NestingDepth > MaxNestingDepth) RecordError(a, "Code nested too deeply.");
     }

@@ -51,7 +51,7 @@ enum TokenKind : int32_t {
 };
 
 class CToken {
-  public:
+public:
     int32_t Kind = 0;
     std::string Name;
     RValue Value;
@@ -73,7 +73,7 @@ class CToken {
 };
 
 class CTokenList {
-  public:
+public:
     std::vector<std::unique_ptr<CToken>> Items;
     int32_t Count() const { return static_cast<int32_t>(Items.size()); }
     CToken& Get(int32_t i) const { return *Items[i - 1]; }

@@ -36,13 +36,13 @@ void CheckRoomSize(const std::string& roomsPath, int32_t r, const CRoom& room) {
     const int64_t height = int64_t{room.Height} * room.CellSize;
     auto fits = [](int64_t side) { return side >= 1 && side <= Bitmap::MaxSide; };
     if (fits(width) && fits(height) && width * height <= Bitmap::MaxPixels) return;
-    throw GameError(roomsPath, "room " + std::to_string(r) + " " + Quoted(room.Name) + " is " +
-                                   std::to_string(width) + " x " + std::to_string(height) +
-                                   " pixels (" + std::to_string(room.Width) + " x " +
-                                   std::to_string(room.Height) + " cells of " +
-                                   std::to_string(room.CellSize) + "); each side must be 1 to " +
-                                   std::to_string(Bitmap::MaxSide) + " pixels and the room at most " +
-                                   std::to_string(Bitmap::MaxPixels) + " pixels");
+    throw GameError(
+        roomsPath, "room " + std::to_string(r) + " " + Quoted(room.Name) + " is " +
+                       std::to_string(width) + " x " + std::to_string(height) + " pixels (" +
+                       std::to_string(room.Width) + " x " + std::to_string(room.Height) +
+                       " cells of " + std::to_string(room.CellSize) + "); each side must be 1 to " +
+                       std::to_string(Bitmap::MaxSide) + " pixels and the room at most " +
+                       std::to_string(Bitmap::MaxPixels) + " pixels");
 }
 
 void CheckPlayable(const std::string& roomsPath) {

@@ -39,10 +39,16 @@ std::unique_ptr<Bitmap> RoomBitmap;
 
 std::mt19937 Random;
 
-double RandomUnit() { return std::generate_canonical<double, 53>(Random); }
+double RandomUnit() {
+    return std::generate_canonical<double, 53>(Random);
+}
 
 GameServices Services;
 
-std::string GameFolder() { return GamesDir + GameName; }
+std::string GameFolder() {
+    return GamesDir + GameName;
+}
 
-std::string GamePath(const std::string& fileName) { return GameFilePath(GameFolder(), fileName); }
+std::string GamePath(const std::string& fileName) {
+    return GameFilePath(GameFolder(), fileName);
+}

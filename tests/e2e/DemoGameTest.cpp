@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -41,8 +40,9 @@ protected:
     // gathers its 14 seeds and runs into the thorn bush at its end until no light is left.
     // On the last screen the high-score table takes a name and Enter ends the game.
     PlayerRun PlayScriptedPath() {
-        WriteFile(Temp.Games() + "input", "3 key-down 13\n4 key-up 13\n6 key-down 39\n"
-                                          "560 key-up 39\n570 key-down 13\n");
+        WriteFile(Temp.Games() + "input",
+                  "3 key-down 13\n4 key-up 13\n6 key-down 39\n"
+                  "560 key-up 39\n570 key-down 13\n");
         WriteFile(Temp.Games() + "answers", "text:Tester\n");
         return RunPlayer({"--headless", "--fast", "--seed", "7", "--steps", "3000", "--input",
                           Temp.Games() + "input", "--answers", Temp.Games() + "answers",

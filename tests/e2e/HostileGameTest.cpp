@@ -101,8 +101,9 @@ bool IsNumberLine(const std::string& line) {
 
 std::string ReplaceNumber(const std::string& s, std::mt19937& rng) {
     static const std::vector<std::string> hostile = {
-        "2147483647", "-2147483648", "99999999999999", "-1", "0", "65535", "1e9",
-        "x7FFFFFFF",  "$80000000",   "0x",             "abc", "-", "3.5", "100000"};
+        "2147483647", "-2147483648", "99999999999999", "-1", "0",   "65535",
+        "1e9",        "x7FFFFFFF",   "$80000000",      "0x", "abc", "-",
+        "3.5",        "100000"};
     std::vector<std::string> lines = SplitLines(s);
     std::vector<std::pair<size_t, size_t>> numbers;  // line, start of the number
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -228,8 +229,9 @@ private:
         fs::create_directories(dir);
         fs::copy(demo, game, fs::copy_options::recursive);
         // As an earlier evening left it.
-        WriteFile(game / "iodata", "version 1.4\r\n3\r\n1 0  1.00000000000000E+0000\r\n"
-                                   "3 1 Meadow\r\n2 0  1.40000000000000E+0002\r\n");
+        WriteFile(game / "iodata",
+                  "version 1.4\r\n3\r\n1 0  1.00000000000000E+0000\r\n"
+                  "3 1 Meadow\r\n2 0  1.40000000000000E+0002\r\n");
         c.Change(game);
         const std::string before = Listing(dir);
         std::vector<std::string> args = c.Args;
@@ -252,7 +254,8 @@ private:
         const std::string err = run.Err.substr(0, 2000);
         EXPECT_FALSE(run.TimedOut) << name;
         EXPECT_TRUE(run.ExitCode == 0 || run.ExitCode == 1)
-            << name << ": exit " << run.ExitCode << "\n" << err;
+            << name << ": exit " << run.ExitCode << "\n"
+            << err;
         if (run.ExitCode == 1) {
             EXPECT_FALSE(run.Err.empty()) << name << ": exit 1 says nothing";
         }
@@ -266,8 +269,8 @@ private:
 // case that reproduces it.
 TEST_F(HostileGame, RandomlyBrokenFilesAreRefusedOrPlayed) {
     using Mutation = std::string (*)(const std::string&, std::mt19937&);
-    const std::vector<std::string> loaded = {"objects",  "rooms",      "sounds",
-                                             "iodata",   "help.rtf",   "image2.gif",
+    const std::vector<std::string> loaded = {"objects",    "rooms",    "sounds",
+                                             "iodata",     "help.rtf", "image2.gif",
                                              "image4.bmp", "sky.bmp",  "mist.bmp"};
     const std::vector<std::string> texts = {"objects", "rooms", "sounds", "iodata"};
     const struct {
@@ -277,8 +280,8 @@ TEST_F(HostileGame, RandomlyBrokenFilesAreRefusedOrPlayed) {
         int Seeds;
     } mutations[] = {
         {"truncate", Truncate, loaded, 3},
-        {"scramble bytes of", [](const std::string& s, std::mt19937& r) { return ScrambleBytes(s, r); },
-         loaded, 4},
+        {"scramble bytes of",
+         [](const std::string& s, std::mt19937& r) { return ScrambleBytes(s, r); }, loaded, 4},
         {"replace a number in", ReplaceNumber, texts, 8},
         {"duplicate lines of", DuplicateLines, texts, 5},
     };
@@ -291,9 +294,9 @@ TEST_F(HostileGame, RandomlyBrokenFilesAreRefusedOrPlayed) {
                     std::mt19937 rng(seed);
                     WriteFile(game / file, m.Change(ReadFile(game / file), rng));
                 };
-                cases.push_back({std::string(m.Name) + " " + file + " (seed " +
-                                     std::to_string(seed) + ")",
-                                 change});
+                cases.push_back(
+                    {std::string(m.Name) + " " + file + " (seed " + std::to_string(seed) + ")",
+                     change});
             }
         }
     }
@@ -339,9 +342,8 @@ TEST_F(HostileGame, AbsurdPictureHeadersAreRefusedOrPlayed) {
     std::vector<HostileCase> cases;
     for (const auto& p : pictures) {
         std::string file = p.File, bytes = p.Bytes;
-        cases.push_back({p.Name, [file, bytes](const fs::path& game) {
-                             WriteFile(game / file, bytes);
-                         }});
+        cases.push_back(
+            {p.Name, [file, bytes](const fs::path& game) { WriteFile(game / file, bytes); }});
     }
     Survive(cases);
 }
@@ -351,13 +353,18 @@ TEST_F(HostileGame, AbsurdPictureHeadersAreRefusedOrPlayed) {
 TEST_F(HostileGame, NamesLeavingTheGameFolderAreMissingFiles) {
     const std::string plainFirstRoom = "speed 20, colour 0x000000, 1 placements";
     const std::string missingFirstSound = ", missing\nsound 2";
-    const std::vector<std::string> escapes = {
-        "..\\bait",           "../bait",          "..\\..\\..\\..\\..\\..\\..\\..\\tmp\\bait",
-        "sub\\..\\..\\bait",  ".\\..\\bait",      "/etc/passwd\\..\\..\\bait",
-        "\\..\\bait",         "..\\LanternGarden\\..\\bait"};
+    const std::vector<std::string> escapes = {"..\\bait",
+                                              "../bait",
+                                              "..\\..\\..\\..\\..\\..\\..\\..\\tmp\\bait",
+                                              "sub\\..\\..\\bait",
+                                              ".\\..\\bait",
+                                              "/etc/passwd\\..\\..\\bait",
+                                              "\\..\\bait",
+                                              "..\\LanternGarden\\..\\bait"};
     std::vector<HostileCase> cases;
     for (const std::string& name : escapes) {
-        cases.push_back({"background " + name, [name](const fs::path& game) {
+        cases.push_back({"background " + name,
+                         [name](const fs::path& game) {
                              Bait(game);
                              std::string rooms = ReadFile(game / "rooms");
                              rooms.replace(rooms.find("sky.bmp"), 7, name + ".bmp");
@@ -365,7 +372,8 @@ TEST_F(HostileGame, NamesLeavingTheGameFolderAreMissingFiles) {
                          },
                          {"--headless", "--check"},
                          {plainFirstRoom}});
-        cases.push_back({"sound " + name, [name](const fs::path& game) {
+        cases.push_back({"sound " + name,
+                         [name](const fs::path& game) {
                              Bait(game);
                              std::string sounds = ReadFile(game / "sounds");
                              sounds.replace(sounds.find("pickup.wav"), 10, name + ".wav");
@@ -373,8 +381,7 @@ TEST_F(HostileGame, NamesLeavingTheGameFolderAreMissingFiles) {
                          },
                          {"--headless", "--check"},
                          {missingFirstSound}});
-        cases.push_back({"playing with background and sound " + name,
-                         [name](const fs::path& game) {
+        cases.push_back({"playing with background and sound " + name, [name](const fs::path& game) {
                              Bait(game);
                              std::string rooms = ReadFile(game / "rooms");
                              rooms.replace(rooms.find("sky.bmp"), 7, name + ".bmp");
@@ -385,14 +392,16 @@ TEST_F(HostileGame, NamesLeavingTheGameFolderAreMissingFiles) {
                          }});
     }
     // Links are as good as names: a link out of the folder is no file of the game.
-    cases.push_back({"background linked out", [](const fs::path& game) {
+    cases.push_back({"background linked out",
+                     [](const fs::path& game) {
                          Bait(game);
                          fs::remove(game / "sky.bmp");
                          fs::create_symlink("../bait.bmp", game / "sky.bmp");
                      },
                      {"--headless", "--check"},
                      {plainFirstRoom}});
-    cases.push_back({"sound linked out", [](const fs::path& game) {
+    cases.push_back({"sound linked out",
+                     [](const fs::path& game) {
                          Bait(game);
                          fs::remove(game / "pickup.wav");
                          fs::create_symlink("../bait.wav", game / "pickup.wav");
@@ -428,24 +437,70 @@ class HostileScriptRun : public ScriptRunner {};
 // the next one. Loops are left out, as a loop may rightly run for as long as it says.
 TEST_F(HostileScriptRun, TokenSoupsAlwaysReturn) {
     static const std::vector<std::string> words = {
-        "0", "1", "2", "-1", "3.5", "1e308", "255", "100000", "'a'", "\"\"", "'#'", "x", "y",
-        "self.x", "other.y", "global.g", "ball.x", "ball.nothing", "sound.s", "ball", "nothing",
-        "score", "room", "lastroom", "hspeed", "vspeed", "direction", "alarm", "image_index",
-        "visible", "solid", "begin", "end", "{", "}", "if", "then", "else", "for", "until",
-        "exit", "forall", "do", "and", "or", "not", "true", "false", "pi", "c_red", "vk_left",
-        ":=", "=", "+=", "-=", "*=", "/=", "(", ")", ";", ",", "<", "<=", "==", "!=", "<>", ">=",
-        ">", "+", "-", "*", "/", "!", "&&", "||", "#", "@", "x.y.z", "self.", ".x"};
-    static const std::vector<std::string> functions = {
-        "abs",          "sqrt",          "random",        "round",         "string",
-        "chr",          "ord",           "power",         "logn",          "min",
-        "max",          "ln",            "number",        "create",        "destroy",
-        "change",       "destroy_at",    "change_at",     "object_at",     "nothing_at",
-        "is_free",      "is_empty",      "is_meeting",    "move_random",   "goto_room",
-        "end_game",     "set_score",     "sleep",         "sound",         "set_gamespeed",
-        "show_message", "show_question", "get_integer",   "get_string",    "check_key",
-        "read",         "write",         "redraw",        "show_cursor",   "draw_image",
-        "draw_text",    "draw_subimage", "draw_line",     "draw_ellipse",  "draw_rectangle",
-        "draw_roundrect", "draw_triangle", "set_font_name", "set_font_size", "set_brush_color"};
+        "0",       "1",      "2",         "-1",       "3.5",         "1e308",
+        "255",     "100000", "'a'",       "\"\"",     "'#'",         "x",
+        "y",       "self.x", "other.y",   "global.g", "ball.x",      "ball.nothing",
+        "sound.s", "ball",   "nothing",   "score",    "room",        "lastroom",
+        "hspeed",  "vspeed", "direction", "alarm",    "image_index", "visible",
+        "solid",   "begin",  "end",       "{",        "}",           "if",
+        "then",    "else",   "for",       "until",    "exit",        "forall",
+        "do",      "and",    "or",        "not",      "true",        "false",
+        "pi",      "c_red",  "vk_left",   ":=",       "=",           "+=",
+        "-=",      "*=",     "/=",        "(",        ")",           ";",
+        ",",       "<",      "<=",        "==",       "!=",          "<>",
+        ">=",      ">",      "+",         "-",        "*",           "/",
+        "!",       "&&",     "||",        "#",        "@",           "x.y.z",
+        "self.",   ".x"};
+    static const std::vector<std::string> functions = {"abs",
+                                                       "sqrt",
+                                                       "random",
+                                                       "round",
+                                                       "string",
+                                                       "chr",
+                                                       "ord",
+                                                       "power",
+                                                       "logn",
+                                                       "min",
+                                                       "max",
+                                                       "ln",
+                                                       "number",
+                                                       "create",
+                                                       "destroy",
+                                                       "change",
+                                                       "destroy_at",
+                                                       "change_at",
+                                                       "object_at",
+                                                       "nothing_at",
+                                                       "is_free",
+                                                       "is_empty",
+                                                       "is_meeting",
+                                                       "move_random",
+                                                       "goto_room",
+                                                       "end_game",
+                                                       "set_score",
+                                                       "sleep",
+                                                       "sound",
+                                                       "set_gamespeed",
+                                                       "show_message",
+                                                       "show_question",
+                                                       "get_integer",
+                                                       "get_string",
+                                                       "check_key",
+                                                       "read",
+                                                       "write",
+                                                       "redraw",
+                                                       "show_cursor",
+                                                       "draw_image",
+                                                       "draw_text",
+                                                       "draw_subimage",
+                                                       "draw_line",
+                                                       "draw_ellipse",
+                                                       "draw_rectangle",
+                                                       "draw_roundrect",
+                                                       "draw_triangle",
+                                                       "set_font_name",
+                                                       "set_font_size",
+                                                       "set_brush_color"};
     AddObject("ball");
     AddInstance(1, 32, 32);
     AddSound("s");

@@ -13,8 +13,8 @@
 #include "shell/GlobalUnit.h"
 #include "shell/IOUnit.h"
 #include "support/GameFixture.h"
-#include "support/Values.h"
 #include "support/QtApp.h"
+#include "support/Values.h"
 #include "support/WorldBuilder.h"
 
 namespace {
@@ -23,7 +23,7 @@ const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 class CommandUnitTest : public GameFixture {
-  protected:
+protected:
     void SetUp() override {
         GameFixture::SetUp();
         std::setlocale(LC_NUMERIC, "C");
@@ -47,7 +47,7 @@ class CommandUnitTest : public GameFixture {
     }
     CInstance& Self() { return self_; }
 
-  private:
+private:
     CInstance self_;
 };
 
@@ -337,7 +337,7 @@ TEST_F(CommandUnitTest, ArgumentsArePassedByValue) {
 
 // A small world in which every command has something to act on.
 class BuiltinWiringTest : public CommandUnitTest {
-  protected:
+protected:
     void SetUp() override {
         EnsureQtApplication();  // text drawing measures fonts
         CommandUnitTest::SetUp();

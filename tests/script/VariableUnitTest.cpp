@@ -10,7 +10,7 @@
 namespace {
 
 class VariableUnitTest : public ScriptRunner {
-  protected:
+protected:
     bool Read(int32_t owner, const std::string& name, RValue& v) {
         return GetVariable(*Self, *Other, owner, name, v);
     }

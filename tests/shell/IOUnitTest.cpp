@@ -12,7 +12,7 @@
 namespace {
 
 class IOUnitTest : public GameFixture {
-  protected:
+protected:
     void SetUp() override {
         GameFixture::SetUp();
         UseFolder();

@@ -9,7 +9,7 @@
 #include "support/GameFixture.h"
 
 class ScriptRunner : public GameFixture {
-  protected:
+protected:
     // A game is running (so errors are shown); self and other are two instances that are
     // not in TheInstances until a test puts them there.
     void SetUp() override;
@@ -39,7 +39,7 @@ class ScriptRunner : public GameFixture {
     CInstance* Self = &selfInstance_;
     CInstance* Other = &otherInstance_;
 
-  private:
+private:
     CInstance selfInstance_;
     CInstance otherInstance_;
     size_t seenLog_ = 0;
