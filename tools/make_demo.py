@@ -357,12 +357,20 @@ def objects():
           draw_line(roomwidth / 2 - 150, 140, roomwidth / 2 + 150, 140) }""")]
 
     finale = GameObject("finale")
+    # The high-score table opens over the dawn screen, a step after it is first drawn, and
+    # the keys that leave the garden count only from 15 steps after the table has closed:
+    # an Enter still held from typing a name must not end the game at once.
     finale.create = [code("""
         { if score > read(2) write(2, score)
-          best := read(2) }"""), Action(431)]
+          best := read(2)
+          wait := -1 }"""), Action(201, "2")]
+    finale.alarm = [Action(431), code("wait := 15")]
+    # The finale has no sprite to click on: a click anywhere counts.
+    finale.step = [code("""
+        { if wait > 0 wait -= 1
+          if wait = 0 and mousebutton = 1 end_game() }""")]
     for key in (VK_ENTER, VK_SPACE, BUTTON_A):
-        finale.keys[key] = [Action(511)]
-    finale.mouse = [Action(511)]
+        finale.keys[key] = [Action(801, "wait = 0"), Action(511)]
     finale.draw = [code("""
         { set_font_name('Times New Roman')
           set_font_style(1)
