@@ -244,11 +244,14 @@ The garden is dark tonight. Gather every \b glow seed\b0  in a meadow to light t
 # ---------------------------------------------------------------- objects
 
 def hurt_code(cause):
+    """Losing a light sends the lantern home, blinking and safe for two seconds."""
     return code(f"""
-        {{ global.lives -= 1
+        if safe = 0 {{
+          global.lives -= 1
           sound({SOUND_HURT})
           x := startx
           y := starty
+          safe := 40
           global.hurt := '{cause}'
           if global.lives <= 0 goto_room(lastroom) }}""")
 
@@ -264,9 +267,11 @@ def objects():
     wall = GameObject("wall", solid=True, active=False)
 
     player = GameObject("lantern")
-    player.create = [code("{ startx := x starty := y hdir := 0 vdir := 0 }"),
+    player.create = [code("{ startx := x starty := y hdir := 0 vdir := 0 safe := 0 }"),
                      Action(111, "4"), Action(112, "4")]
-    player.step = [code("if keypressed = 0 { hdir := 0 vdir := 0 }")]
+    player.step = [code("""
+        { if keypressed = 0 { hdir := 0 vdir := 0 }
+          if safe > 0 { safe -= 1 visible := frac(safe / 4) < 0.5 } else visible := 1 }""")]
     player.collision = [code("{ hdir := 0 vdir := 0 }")]
     for keys, move in (((VK_LEFT, PAD_LEFT), (-1, 0)), ((VK_RIGHT, PAD_RIGHT), (1, 0)),
                        ((VK_UP, PAD_UP), (0, -1)), ((VK_DOWN, PAD_DOWN), (0, 1))):
