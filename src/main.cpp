@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/Clock.h"
 #include "platform/QtDialogs.h"
@@ -188,10 +189,11 @@ int main(int argc, char** argv) {
                 helpForm.LoadHelpText();
                 GameChanged = false;
                 loaded = true;
-            } catch (const IOError& e) {
+            } catch (const std::runtime_error& e) {
+                // IOError and GameError. Someone who started the player from a desktop sees
+                // no stderr: the window says it too.
                 std::cerr << e.what() << "\n";
-            } catch (const GameError& e) {
-                std::cerr << e.what() << "\n";
+                if (qtDialogs) qtDialogs->Message(e.what());
             }
         }
 
