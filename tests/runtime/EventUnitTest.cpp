@@ -28,9 +28,9 @@ protected:
         SetActions(list, specs);
         RunActionList(self, other, list);
     }
-    bool Test(const ActionSpec& spec) {
+    bool Test(const ActionSpec& action) {
         CActionList list;
-        SetActions(list, {spec});
+        SetActions(list, {action});
         return TestAction(*Self, *Self, list.Get(1));
     }
 
