@@ -43,9 +43,13 @@ int32_t AddSpriteObject(int size, WinColor colour, bool solid) {
     return TheObjects.Count();
 }
 
+// What balls do when they meet each other: nothing, an event that changes nothing, or code
+// (which might change anything, so the collision phase cannot trust what it knew before).
+enum class Pairs { None = 0, Exit = 1, Code = 2 };
+
 // A 20 x 15 room of 32-pixel cells walled all round, with balls moving diagonally inside;
 // a ball that meets a wall reverses both directions. With pairs, balls also have an event
-// for meeting each other, so every step looks at every pair of balls.
+// for meeting each other.
 struct BouncingRoom {
     NullHost host;
     ScriptedDialogs dialogs;
@@ -53,9 +57,10 @@ struct BouncingRoom {
     SilentWavePlayer wave;
     SilentMediaPlayer media;
 
-    BouncingRoom(int balls, bool drawing, bool pairs) {
+    BouncingRoom(int balls, bool drawing, Pairs pairs) {
         Services = GameServices{&host, &dialogs, &wave, &media, &clock, nullptr};
         TheGlobals = std::make_unique<CVariableList>();
+        TheGlobals->SetValue("met", RValue{});
         Running = true;
         int32_t wall = AddSpriteObject(32, 0x808080, true);
         int32_t ball = AddSpriteObject(16, 0x0000FF, false);
@@ -65,10 +70,16 @@ struct BouncingRoom {
             act->Kind = kind;
             bounce.Items.push_back(std::move(act));
         }
-        if (pairs) {
-            auto exit = std::make_unique<CAction>();
-            exit->Kind = 601;
-            TheObjects.Get(ball).ObjectCollisionEvent(ball).Items.push_back(std::move(exit));
+        if (pairs != Pairs::None) {
+            auto act = std::make_unique<CAction>();
+            if (pairs == Pairs::Exit) {
+                act->Kind = 601;
+            } else {
+                act->Kind = 811;
+                act->Arg1 = "global.met := global.met + 1";
+                act->Arg1Tokens.Scan(act->Arg1);
+            }
+            TheObjects.Get(ball).ObjectCollisionEvent(ball).Items.push_back(std::move(act));
         }
         auto room = std::make_unique<CRoom>();
         room->Name = "Bench";
@@ -109,14 +120,15 @@ struct BouncingRoom {
 };
 
 void Steps(benchmark::State& state) {
-    BouncingRoom room(static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
+    BouncingRoom room(static_cast<int>(state.range(0)), state.range(1) != 0,
+                      static_cast<Pairs>(state.range(2)));
     for (auto _ : state) CRunThread::DoStep();
     state.counters["steps/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(Steps)
     ->ArgNames({"instances", "drawing", "pairs"})
-    ->ArgsProduct({{100, 1000, 5000}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{100, 1000, 5000}, {0, 1}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

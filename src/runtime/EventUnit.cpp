@@ -7,6 +7,7 @@
 #include "script/CommandUnit.h"
 #include "script/GameCommands.h"
 #include "script/InterpretUnit.h"
+#include "script/TokenClass.h"
 #include "shell/GlobalUnit.h"
 #include "shell/ScoreUnit.h"
 
@@ -162,6 +163,18 @@ void RunActions(CInstance& self, CInstance& other, CActionList& list) {
     }
 }
 
+// Expressions without calls only read: names, values and operators.
+bool ReadsOnly(const CTokenList& tokens) {
+    for (int32_t t = 1; t <= tokens.Count(); ++t) {
+        int32_t kind = tokens.Get(t).Kind;
+        bool call = kind == tkName && t < tokens.Count() && tokens.Get(t + 1).Kind == tkOpen;
+        bool reading = kind == tkValue || kind == tkName || kind == tkOpen || kind == tkClose ||
+                       kind == tkEndOfText || (kind >= tkAnd && kind <= tkDivide);
+        if (call || !reading) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void RunActionList(CInstance& self, CInstance& other, CActionList& list) {
@@ -304,4 +317,38 @@ int32_t SkipFrom(CActionList& list, int32_t i) {
         return j;
     }
     return i + 1;
+}
+
+bool LeavesInstancesAlone(const CActionList& list) {
+    for (int32_t i = 1; i <= list.Count(); ++i) {
+        const CAction& act = list.Get(i);
+        switch (act.Kind) {
+            case 101:
+            case 102:
+            case 103:
+            case 401:
+            case 411:
+            case 511:
+            case 601:
+            case 711:
+            case 712:
+            case 713:
+            case 721:
+            case 901:
+            case 902:
+                break;
+            case 111:
+            case 112:
+            case 201:
+            case 421:
+            case 501:
+            case 521:
+            case 801:
+                if (!ReadsOnly(act.Arg1Tokens)) return false;
+                break;
+            default:
+                return false;
+        }
+    }
+    return true;
 }

@@ -3,11 +3,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
+#include <random>
 #include <set>
+#include <string>
 #include <utility>
 
+#include "runtime/EventUnit.h"
 #include "runtime/RunUnit.h"
 #include "shell/GlobalUnit.h"
 #include "shell/IOUnit.h"
@@ -768,6 +773,232 @@ TEST_F(RunUnitTest, NonSolidOverlapsRaiseObjectCollisionEventsEveryStep) {
     EXPECT_EQ(b.X, 11);  // nothing is put back
     CRunThread::DoStep();
     EXPECT_EQ(Log(), "c1c2c1c2");
+}
+
+// The text with every mark replaced by the number n.
+std::string Fill(std::string text, const std::string& mark, int32_t n) {
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
+        text.replace(at, mark.size(), std::to_string(n));
+    return text;
+}
+
+TEST_F(RunUnitTest, InstancesMadeByAnyKindOfEventAreMetByLaterScans) {
+    struct Case {
+        const char* Name;
+        int32_t Kind;
+        int32_t Relative;
+        std::string Arg1, Arg2;
+    };
+    // <K> stands for the coin's number. A maker destroyed makes a coin too.
+    const Case cases[] = {
+        {"create action", 311, 1, "0", "0"},
+        {"code", 811, 0, "create(x, y, <K>)", ""},
+        {"score whose expression destroys", 421, 0, "score + 0 * destroy(-1)", ""},
+        {"question whose expression destroys", 801, 0, "destroy(-1) = 0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetGameState();
+        Running = true;
+        StartEmptyRoom();
+        int32_t maker = AddBoxObject(16, false);
+        int32_t coin = AddBoxObject(16, false);
+        Code(Object(coin).CreateEvent(), "tag := 100");
+        Code(Object(maker).DestroyEvent(), Fill("create(x, y, <K>)", "<K>", coin));
+        SetActions(Object(maker).ObjectCollisionEvent(maker),
+                   {{c.Kind, -1, c.Relative, Fill(c.Arg1, "<K>", coin), c.Arg2, coin}});
+        SetActions(Object(maker).ObjectCollisionEvent(coin), {{421, -1, 0, "score + other.tag"}});
+        Put(maker, 0, 0);
+        Put(maker, 0, 0);
+        CRunThread::DoStep();
+        // The first maker's coin comes after its own scan began, before the second one's.
+        EXPECT_EQ(Score, 100);
+    }
+}
+
+// --- the collision phase against the plain scan of every pair -------------------------------
+
+// The non-solid collision phase as a plain scan of every pair, each scan counting anew.
+void PlainCollisionPhase() {
+    int32_t n = TheInstances.Count;
+    for (int32_t ai = 1; ai <= n; ++ai) {
+        CInstance& a = TheInstances.Get(ai);
+        if (!a.Active || a.Destroyed || !a.ObjectDef->HasObjectCollisionEvents()) continue;
+        int32_t scan = TheInstances.Count;
+        for (int32_t ji = 1; ji <= scan; ++ji) {
+            CInstance& j = TheInstances.Get(ji);
+            if (j.Solid || !a.Overlaps(j)) continue;
+            CActionList& list = a.ObjectDef->ObjectCollisionEvent(j.ObjectNumber);
+            if (list.Count() > 0) RunActionList(a, j, list);
+        }
+    }
+}
+
+// Objects A, B, C meet each other with events drawn from seed. A and B have lists that leave
+// the instances alone (they turn, set speeds in an order-dependent way, keep score or exit) or
+// whose score expression creates an instance. C has code that logs the pair and now and then
+// moves self or other, creates, destroys, changes, makes solid, resizes a box or deactivates.
+// W is a solid wall nobody has an event for, so the solid phase before stays idle.
+class CollisionWorld {
+public:
+    explicit CollisionWorld(uint32_t seed) : seed_(seed) {
+        a_ = AddBoxObject(16, false);
+        b_ = AddBoxObject(24, false);
+        c_ = AddBoxObject(8, false);
+        wall_ = AddBoxObject(32, true);
+        SetActions(TheObjects.Get(c_).CreateEvent(),
+                   {{811, -1, 0, "begin global.made += 1; tag := 1000 + global.made end"}});
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> kind(0, 7);
+        const std::string creating = "score + 0 * create(x + 3, y, <C>)";
+        for (int32_t self : {a_, b_, c_})
+            for (int32_t other : {a_, b_, c_}) {
+                CActionList& list = TheObjects.Get(self).ObjectCollisionEvent(other);
+                int k = kind(random);
+                if (self == c_) {
+                    if (k == 1) SetActions(list, {{421, -1, 0, "score + 1"}});
+                    if (k > 3) SetActions(list, {{811, -1, 0, Changes()}});
+                    continue;
+                }
+                switch (k) {
+                    case 0:
+                        break;
+                    case 1:
+                    case 2:
+                        SetActions(list, {{111, -1, 0, "hspeed * 0.5 + other.tag"}, {102}});
+                        break;
+                    case 3:
+                        SetActions(list, {{421, -1, 0, "score + other.tag * 3 - tag"}});
+                        break;
+                    case 4:
+                    case 5:
+                        SetActions(list, {{601}, {102}});
+                        break;
+                    case 6:
+                        SetActions(list, {{801, -1, 0, "random(1) < 0.1"},
+                                          {421, -1, 0, Fill(creating, "<C>", c_)}});
+                        break;
+                    default:
+                        SetActions(list, {{111, -1, 0, "hspeed - other.tag / 7"}});
+                        break;
+                }
+            }
+    }
+
+    // The same instances for the same seed, with a few odd ones: far away, not a number,
+    // boxes that are empty, endless or cover the room.
+    void Populate() const {
+        std::mt19937 random(seed_ + 1000);
+        std::uniform_real_distribution<double> x(0, 500), y(0, 300), unit(0, 1);
+        const int32_t objects[] = {a_, a_, a_, b_, b_, b_, c_, wall_};
+        std::uniform_int_distribution<int> object(0, 7), odd(0, 6);
+        for (int i = 1; i <= 300; ++i) {
+            CInstance& inst = TheInstances.Add(objects[object(random)], x(random), y(random));
+            inst.Variables.SetValue("tag", RValue{kindNumber, static_cast<double>(i), ""});
+            if (unit(random) < 0.1) inst.Active = false;
+            if (unit(random) < 0.05) inst.MarkDestroyed();
+            if (unit(random) < 0.04) {
+                switch (odd(random)) {
+                    case 0:
+                        inst.X = std::nan("");
+                        break;
+                    case 1:
+                        inst.X = 1e300;
+                        inst.Y = -1e300;
+                        break;
+                    case 2:
+                        inst.Y = INFINITY;
+                        break;
+                    case 3:
+                        inst.BBLeft = -INFINITY;
+                        break;
+                    case 4:
+                        inst.BBRight = 400;
+                        inst.BBBottom = 300;
+                        break;
+                    case 5:
+                        inst.BBLeft = 10;
+                        inst.BBRight = 5;
+                        break;
+                    default:
+                        inst.X = -5000;
+                        break;
+                }
+            }
+        }
+    }
+
+    // Everything the phase may change, exactly, for every instance left.
+    static std::string State() {
+        std::string all = "score " + std::to_string(Score) + "\n";
+        for (int32_t i = 1; i <= TheInstances.Count; ++i) {
+            const CInstance& inst = TheInstances.Get(i);
+            RValue tag;
+            inst.Variables.GetValue("tag", tag);
+            char line[256];
+            std::snprintf(line, sizeof line, "%g obj %d at %a %a speed %a box %a %a %a %a%s%s\n",
+                          tag.Number, inst.ObjectNumber, inst.X, inst.Y, inst.HSpeed, inst.BBLeft,
+                          inst.BBRight, inst.BBTop, inst.BBBottom, inst.Solid ? " solid" : "",
+                          inst.Active ? " active" : "");
+            all += line;
+        }
+        return all;
+    }
+
+private:
+    std::string Changes() const {
+        return Fill(
+            Fill("begin global.log := global.log + string(tag) + '>' + string(other.tag) + ' '; "
+                 "global.r := random(1); "
+                 "if global.r < 0.05 then x := x + 20 "
+                 "else if global.r < 0.1 then other.y := other.y - 15 "
+                 "else if global.r < 0.14 then create(x + 5, y, <C>) "
+                 "else if global.r < 0.18 then destroy(-2) "
+                 "else if global.r < 0.22 then other.solid := 1 "
+                 "else if global.r < 0.26 then bb_r := bb_r + 12 "
+                 "else if global.r < 0.28 then other.bb_l := 40 "
+                 "else if global.r < 0.31 then change(-2, <B>) "
+                 "else if global.r < 0.33 then active := 0 end",
+                 "<C>", c_),
+            "<B>", b_);
+    }
+
+    uint32_t seed_;
+    int32_t a_, b_, c_, wall_;
+};
+
+TEST_F(RunUnitTest, CollisionPhaseMatchesThePlainScanOfEveryPair) {
+    size_t logged = 0;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ResetGameState();
+        Running = true;
+        StartEmptyRoom();
+        RoomBitmap.reset();
+        CollisionWorld world(seed);
+        std::string results[2];
+        for (int run = 0; run < 2; ++run) {
+            TheInstances.Clear();
+            TheGlobals = std::make_unique<CVariableList>();
+            TheGlobals->SetValue("log", RValue{kindText, 0, ""});
+            TheGlobals->SetValue("made", RValue{});
+            Score = 0;
+            Random.seed(seed);
+            world.Populate();
+            if (run == 0) {
+                CRunThread::DoStep();
+            } else {
+                PlainCollisionPhase();
+                TheInstances.RemoveDestroyed();
+            }
+            results[run] = Log() + "\n" + CollisionWorld::State();
+        }
+        EXPECT_EQ(results[0], results[1]);
+        logged += Log().size();
+    }
+    // The code events did run, without a script error.
+    EXPECT_GT(logged, 1000u);
+    EXPECT_EQ(Dialogs->Log, std::vector<std::string>{});
 }
 
 TEST_F(RunUnitTest, DestroyedInstancesLeaveAtTheEndOfTheStep) {
