@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "runtime/InstanceClass.h"
+#include "game/InstanceClass.h"
+#include "lang/TokenClass.h"
 #include "script/InterpretUnit.h"
-#include "script/TokenClass.h"
-#include "shell/GlobalUnit.h"
+#include "state/GlobalUnit.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ namespace {
 struct Script {
     explicit Script(const std::string& code) : Source(code) {
         Tokens.Scan(Source);
-        if (!TheGlobals) TheGlobals = std::make_unique<CVariableList>();
+        if (!State.Play.TheGlobals) State.Play.TheGlobals = std::make_unique<CVariableList>();
     }
     std::string Source;
     CTokenList Tokens;

@@ -6,10 +6,13 @@
 
 #include "game/ObjectClass.h"
 #include "platform/Clock.h"
+#include "platform/Host.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/SilentSound.h"
+#include "runtime/GameLifecycle.h"
 #include "runtime/RunUnit.h"
-#include "shell/GlobalUnit.h"
+#include "runtime/StepPhases.h"
+#include "state/GlobalUnit.h"
 
 namespace {
 
@@ -18,7 +21,7 @@ public:
     void SetCaption(const std::string&) override {}
     void SetClientSize(int, int) override {}
     void PresentRoom(const Bitmap& room) override { benchmark::DoNotOptimize(&room); }
-    void Stop() override { Running = false; }
+    void Stop() override { State.Play.Running = false; }
     void ArmKillTimer() override {}
     void ShowGameInfo() override {}
     void SetCursorVisible(bool) override {}
@@ -39,8 +42,8 @@ int32_t AddSpriteObject(int size, WinColor colour, bool solid) {
     object->BoxRight = object->BoxBottom = size - 1;
     object->Solid = solid;
     object->Active = true;
-    TheObjects.Items.push_back(std::move(object));
-    return TheObjects.Count();
+    State.Loaded.TheObjects.Items.push_back(std::move(object));
+    return State.Loaded.TheObjects.Count();
 }
 
 // What balls do when they meet each other: nothing, an event that changes nothing, or code
@@ -59,12 +62,12 @@ struct BouncingRoom {
 
     BouncingRoom(int balls, bool drawing, Pairs pairs) {
         Services = GameServices{&host, &dialogs, &wave, &media, &clock, nullptr};
-        TheGlobals = std::make_unique<CVariableList>();
-        TheGlobals->SetValue("met", RValue{});
-        Running = true;
+        State.Play.TheGlobals = std::make_unique<CVariableList>();
+        State.Play.TheGlobals->SetValue("met", RValue{});
+        State.Play.Running = true;
         int32_t wall = AddSpriteObject(32, 0x808080, true);
         int32_t ball = AddSpriteObject(16, 0x0000FF, false);
-        CActionList& bounce = TheObjects.Get(ball).CollisionEvent();
+        CActionList& bounce = State.Loaded.TheObjects.Get(ball).CollisionEvent();
         for (int32_t kind : {102, 103}) {
             auto act = std::make_unique<CAction>();
             act->Kind = kind;
@@ -79,7 +82,8 @@ struct BouncingRoom {
                 act->Arg1 = "global.met := global.met + 1";
                 act->Arg1Tokens.Scan(act->Arg1);
             }
-            TheObjects.Get(ball).ObjectCollisionEvent(ball).Items.push_back(std::move(act));
+            State.Loaded.TheObjects.Get(ball).ObjectCollisionEvent(ball).Items.push_back(
+                std::move(act));
         }
         auto room = std::make_unique<CRoom>();
         room->Name = "Bench";
@@ -93,28 +97,28 @@ struct BouncingRoom {
                     room->ObjectNumber.push_back(wall);
                 }
         room->InstanceCount = static_cast<int32_t>(room->ObjectNumber.size());
-        TheRooms.Items.push_back(std::move(room));
-        CRunThread::RoomStart(1);
+        State.Loaded.TheRooms.Items.push_back(std::move(room));
+        RoomStart(1);
 
         std::mt19937 random(7);
         std::uniform_real_distribution<double> x(33, 640 - 33 - 16), y(33, 480 - 33 - 16);
         std::uniform_int_distribution<int> sign(0, 1);
         for (int i = 0; i < balls; ++i) {
-            CInstance& inst = TheInstances.Add(ball, x(random), y(random));
+            CInstance& inst = AddInstance(ball, x(random), y(random));
             inst.HDir = sign(random) ? 1 : -1;
             inst.VDir = sign(random) ? 1 : -1;
             inst.HSpeed = 3;
             inst.VSpeed = 2;
         }
         // Without a room bitmap the step draws nothing at all.
-        if (!drawing) RoomBitmap.reset();
+        if (!drawing) State.Room.RoomBitmap.reset();
     }
     ~BouncingRoom() {
-        CRunThread::RoomEnd();
-        TheObjects.Clear();
-        TheRooms.Clear();
-        TheGlobals.reset();
-        Running = false;
+        RoomEnd();
+        State.Loaded.TheObjects.Clear();
+        State.Loaded.TheRooms.Clear();
+        State.Play.TheGlobals.reset();
+        State.Play.Running = false;
         Services = GameServices{};
     }
 };
@@ -122,7 +126,7 @@ struct BouncingRoom {
 void Steps(benchmark::State& state) {
     BouncingRoom room(static_cast<int>(state.range(0)), state.range(1) != 0,
                       static_cast<Pairs>(state.range(2)));
-    for (auto _ : state) CRunThread::DoStep();
+    for (auto _ : state) DoStep();
     state.counters["steps/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "platform/Clock.h"
+#include "platform/Host.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/SilentSound.h"
-#include "runtime/Host.h"
-#include "shell/GlobalUnit.h"
-#include "shell/IOUnit.h"
+#include "state/GlobalUnit.h"
+#include "state/IOUnit.h"
 
 namespace fs = std::filesystem;
 
@@ -26,8 +26,8 @@ public:
     void SetClientSize(int, int) override {}
     void PresentRoom(const Bitmap&) override {}
     void Stop() override {
-        Running = false;
-        Paused = false;
+        State.Play.Running = false;
+        State.Play.Paused = false;
     }
     void ArmKillTimer() override {}
     void ShowGameInfo() override {}
@@ -69,23 +69,25 @@ void SetUpFuzzing() {
 }
 
 void ResetFuzzState() {
-    TheInstances.Clear();
-    TheObjects.Clear();
-    TheRooms.Clear();
-    TheSounds.Clear();
+    State.Room.TheInstances.Clear();
+    State.Loaded.TheObjects.Clear();
+    State.Loaded.TheRooms.Clear();
+    State.Loaded.TheSounds.Clear();
     ClearStoredValues();
-    TheGlobals = std::make_unique<CVariableList>();
-    MouseX = MouseY = MouseButton = LastKeyPressed = KeyPressed = Score = 0;
-    Running = true;
-    Paused = false;
-    CurrentRoom = NextRoom = 0;
-    CellSize = 32;
-    RoomWidth = RoomHeight = 15;
-    GameSpeed = 20;
-    RoomBitmap = std::make_unique<Bitmap>(RoomWidth * CellSize, RoomHeight * CellSize);
-    GamesDir = fs::path(folder).parent_path().parent_path().string() + "/";
-    GameName = "Game";
-    Random.seed(1);
+    State.Play.TheGlobals = std::make_unique<CVariableList>();
+    State.Input.MouseX = State.Input.MouseY = State.Input.MouseButton = State.Input.LastKeyPressed =
+        State.Input.KeyPressed = State.Play.Score = 0;
+    State.Play.Running = true;
+    State.Play.Paused = false;
+    State.Room.CurrentRoom = State.Room.NextRoom = 0;
+    State.Room.CellSize = 32;
+    State.Room.RoomWidth = State.Room.RoomHeight = 15;
+    State.Room.GameSpeed = 20;
+    State.Room.RoomBitmap = std::make_unique<Bitmap>(State.Room.RoomWidth * State.Room.CellSize,
+                                                     State.Room.RoomHeight * State.Room.CellSize);
+    State.Loaded.GamesDir = fs::path(folder).parent_path().parent_path().string() + "/";
+    State.Loaded.GameName = "Game";
+    State.Play.Random.seed(1);
     dialogs = std::make_unique<ScriptedDialogs>();
     Services.Dialogs = dialogs.get();
 }

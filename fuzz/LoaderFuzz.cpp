@@ -5,9 +5,9 @@
 
 #include "FuzzSupport.h"
 #include "platform/TextFile.h"
-#include "shell/GlobalUnit.h"
-#include "shell/IOUnit.h"
-#include "shell/ScoreUnit.h"
+#include "state/GlobalUnit.h"
+#include "state/IOUnit.h"
+#include "state/ScoreUnit.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     SetUpFuzzing();
@@ -23,13 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         switch (which) {
             case 0:
-                TheObjects.LoadFromFile(path);
+                State.Loaded.TheObjects.LoadFromFile(path);
                 break;
             case 1:
-                TheRooms.LoadFromFile(path);
+                State.Loaded.TheRooms.LoadFromFile(path);
                 break;
             case 2:
-                TheSounds.LoadFromFile(path);
+                State.Loaded.TheSounds.LoadFromFile(path);
                 break;
             case 3:
                 ReadStoredValues();

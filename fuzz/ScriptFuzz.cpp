@@ -6,10 +6,10 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "runtime/InstanceClass.h"
+#include "game/InstanceClass.h"
+#include "lang/TokenClass.h"
 #include "script/InterpretUnit.h"
-#include "script/TokenClass.h"
-#include "shell/GlobalUnit.h"
+#include "state/GlobalUnit.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     SetUpFuzzing();
@@ -38,14 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto object = std::make_unique<CObject>();
     object->Name = "ball";
     object->Active = true;
-    TheObjects.Items.push_back(std::move(object));
+    State.Loaded.TheObjects.Items.push_back(std::move(object));
     auto sound = std::make_unique<CSound>();
     sound->Name = "s";
-    TheSounds.Items.push_back(std::move(sound));
-    CInstance& self = TheInstances.Add(1, 32, 32);
-    CInstance& other = TheInstances.Add(1, 64, 0);
+    State.Loaded.TheSounds.Items.push_back(std::move(sound));
+    CInstance& self = AddInstance(1, 32, 32);
+    CInstance& other = AddInstance(1, 64, 0);
     RunCode(self, other, tokens, code);
-    Running = true;
+    State.Play.Running = true;
     EvaluateExpression(self, other, tokens, code);
     ResetFuzzState();
     return 0;

@@ -16,10 +16,11 @@
 #include "platform/SilentSound.h"
 #include "platform/TextFile.h"
 #include "runtime/RunUnit.h"
-#include "shell/GameUnit.h"
-#include "shell/GlobalUnit.h"
+#include "runtime/WorldBuiltins.h"
 #include "shell/HelpUnit.h"
 #include "shell/MainUnit.h"
+#include "state/GameUnit.h"
+#include "state/GlobalUnit.h"
 
 namespace {
 
@@ -166,6 +167,8 @@ int main(int argc, char** argv) {
     FastClock fastClock;
     Services.Clock = o.Fast ? static_cast<IClock*>(&fastClock) : &systemClock;
 
+    RegisterWorldBuiltins();
+
     int exitCode = ExitPlayed;
     {
         THelpForm helpForm;
@@ -187,7 +190,7 @@ int main(int argc, char** argv) {
             try {
                 LoadGame();
                 helpForm.LoadHelpText();
-                GameChanged = false;
+                State.Loaded.GameChanged = false;
                 loaded = true;
             } catch (const std::runtime_error& e) {
                 // IOError and GameError. Someone who started the player from a desktop sees
@@ -203,8 +206,8 @@ int main(int argc, char** argv) {
             std::cout << GameSummary();
         } else {
             if (o.HasSeed) {
-                Random.seed(o.Seed);
-                CRunThread::SeedFromClock = false;
+                State.Play.Random.seed(o.Seed);
+                State.Play.SeedFromClock = false;
             }
             mainForm.SetStepLimit(o.Steps);
             mainForm.SetInput(o.Input);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "script/TokenClass.h"
+#include "lang/TokenClass.h"
 
 class TextReader;
 

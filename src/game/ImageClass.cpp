@@ -6,8 +6,8 @@
 
 #include "platform/Files.h"
 #include "platform/GifImage.h"
+#include "platform/Services.h"
 #include "platform/TextFile.h"
-#include "shell/GlobalUnit.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include "platform/Files.h"
 #include "platform/TextFile.h"
-#include "shell/GlobalUnit.h"
 
 namespace {
 
@@ -16,9 +15,6 @@ constexpr int64_t kMaxSlot = 100000;
 constexpr int64_t kMaxSlotsPerFile = 2000000;
 // The code of the draw event among the old layout's keyboard sections.
 constexpr int32_t kOldDrawCode = 128;
-
-// Slots made while the current objects file loads (the loader runs on one thread).
-int64_t slotsMade = 0;
 
 }  // namespace
 
@@ -59,20 +55,20 @@ bool CObject::HasObjectCollisionEvents() {
     return CollisionFlag == 1;
 }
 
-void CObject::LoadSprite(int32_t number, bool tryBitmap) {
+void CObject::LoadSprite(int32_t number, bool tryBitmap, const std::string& gameFolder) {
     const std::string base = "image" + std::to_string(number);
-    std::string path = GamePath(base + ".gif");
-    if (tryBitmap && !FileExists(path)) path = GamePath(base + ".bmp");
+    std::string path = GameFilePath(gameFolder, base + ".gif");
+    if (tryBitmap && !FileExists(path)) path = GameFilePath(gameFolder, base + ".bmp");
     Image->LoadFromFile(path);
     Image->GetBoundingBox(BoxLeft, BoxRight, BoxBottom, BoxTop);
 }
 
-void CObject::ReadOld(TextReader& f, int32_t number) {
+void CObject::ReadOld(TextReader& f, int32_t number, ObjectsLoad& load) {
     Reset();
     f.NextLine();
     Name = f.ReadText();
     f.NextLine();
-    LoadSprite(number, true);
+    LoadSprite(number, true, load.GameFolder);
     ReadFlags(f);
     if (!Active) {
         f.NextLine();
@@ -91,7 +87,7 @@ void CObject::ReadOld(TextReader& f, int32_t number) {
         if (code == kOldDrawCode)
             DrawEvent().Read(f);
         else
-            GetEvent(CheckSlot(f, number, int64_t{code} + evKeyBase)).Read(f);
+            GetEvent(CheckSlot(f, load, number, int64_t{code} + evKeyBase)).Read(f);
     }
     f.NextLine();
     f.NextLine();
@@ -99,19 +95,19 @@ void CObject::ReadOld(TextReader& f, int32_t number) {
     while (!f.AtEnd()) {
         int32_t other = f.ReadInteger();
         if (other < 0) break;
-        CheckSlot(f, number, int64_t{other} + evObjectCollisionBase);
+        CheckSlot(f, load, number, int64_t{other} + evObjectCollisionBase);
         ObjectCollisionEvent(other).Read(f);
     }
     f.NextLine();
     f.NextLine();
 }
 
-void CObject::Read(TextReader& f, int32_t version, int32_t number) {
+void CObject::Read(TextReader& f, int32_t version, int32_t number, ObjectsLoad& load) {
     Reset();
     CollisionFlag = -1;
     Name = f.ReadText();
     f.NextLine();
-    LoadSprite(number, false);
+    LoadSprite(number, false, load.GameFolder);
     ReadFlags(f);
     if (Active || version == 14) {
         while (!f.AtEnd()) {
@@ -120,20 +116,21 @@ void CObject::Read(TextReader& f, int32_t version, int32_t number) {
                 f.NextLine();
                 break;
             }
-            GetEvent(CheckSlot(f, number, slot)).Read(f);
+            GetEvent(CheckSlot(f, load, number, slot)).Read(f);
         }
     }
     f.NextLine();
 }
 
-int32_t CObject::CheckSlot(const TextReader& f, int32_t number, int64_t slot) const {
+int32_t CObject::CheckSlot(const TextReader& f, ObjectsLoad& load, int32_t number,
+                           int64_t slot) const {
     const std::string where = "object " + std::to_string(number) + ": event slot ";
     if (slot > kMaxSlot)
         throw GameError(f.Path(), where + std::to_string(slot) + " is beyond the limit " +
                                       std::to_string(kMaxSlot));
     const int64_t growth = slot + 1 - static_cast<int64_t>(Events.size());
-    if (growth > 0) slotsMade += growth;
-    if (slotsMade > kMaxSlotsPerFile)
+    if (growth > 0) load.SlotsMade += growth;
+    if (load.SlotsMade > kMaxSlotsPerFile)
         throw GameError(f.Path(), where + std::to_string(slot) + " brings the file past " +
                                       std::to_string(kMaxSlotsPerFile) + " event slots in all");
     return static_cast<int32_t>(slot);
@@ -147,9 +144,9 @@ void CObject::ReadFlags(TextReader& f) {
     Active = a == 1;
 }
 
-void CObjectList::LoadFromFile(const std::string& path) {
+void CObjectList::LoadFromFile(const std::string& path, const std::string& gameFolder) {
     Clear();
-    slotsMade = 0;
+    ObjectsLoad load{gameFolder, 0};
     std::optional<TextReader> f(std::in_place, path);
     const std::string first = f->ReadText();
     f->NextLine();
@@ -166,8 +163,8 @@ void CObjectList::LoadFromFile(const std::string& path) {
     for (int32_t i = 0; i < count; ++i) Items.push_back(std::make_unique<CObject>());
     for (int32_t i = 1; i <= count; ++i) {
         if (version == 0)
-            Get(i).ReadOld(*f, i);
+            Get(i).ReadOld(*f, i, load);
         else
-            Get(i).Read(*f, version, i);
+            Get(i).Read(*f, version, i, load);
     }
 }

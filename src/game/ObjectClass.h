@@ -11,6 +11,13 @@
 
 class TextReader;
 
+// What reading one objects file needs besides the file: the game folder the sprites are in,
+// and the event slots made so far (a hostile file must not make millions).
+struct ObjectsLoad {
+    std::string GameFolder;
+    int64_t SlotsMade = 0;
+};
+
 enum EventSlot : int32_t {
     evCreate = 0,
     evDestroy = 1,
@@ -50,14 +57,14 @@ public:
     CActionList& ObjectCollisionEvent(int32_t n);
     bool HasObjectCollisionEvents();
 
-    void ReadOld(TextReader& f, int32_t number);
-    void Read(TextReader& f, int32_t version, int32_t number);
+    void ReadOld(TextReader& f, int32_t number, ObjectsLoad& load);
+    void Read(TextReader& f, int32_t version, int32_t number, ObjectsLoad& load);
 
 private:
-    void LoadSprite(int32_t number, bool tryBitmap);
+    void LoadSprite(int32_t number, bool tryBitmap, const std::string& gameFolder);
     void ReadFlags(TextReader& f);
     // The slot about to be read, refused when absurd; counts the lists it will add.
-    int32_t CheckSlot(const TextReader& f, int32_t number, int64_t slot) const;
+    int32_t CheckSlot(const TextReader& f, ObjectsLoad& load, int32_t number, int64_t slot) const;
 };
 
 class CObjectList {
@@ -67,5 +74,5 @@ public:
     CObject& Get(int32_t n) const { return *Items[n - 1]; }
     bool Valid(int32_t n) const { return n >= 1 && n <= Count(); }
     void Clear() { Items.clear(); }
-    void LoadFromFile(const std::string& path);
+    void LoadFromFile(const std::string& path, const std::string& gameFolder);
 };

@@ -3,7 +3,6 @@
 
 #include "platform/Files.h"
 #include "platform/TextFile.h"
-#include "shell/GlobalUnit.h"
 
 void CRoom::Reset() {
     Name = "<new>";
@@ -23,7 +22,7 @@ void CRoom::Reset() {
     ObjectNumber.clear();
 }
 
-void CRoom::Read(TextReader& f) {
+void CRoom::Read(TextReader& f, const std::string& gameFolder) {
     Reset();
     Name = f.ReadText();
     f.NextLine();
@@ -41,7 +40,7 @@ void CRoom::Read(TextReader& f) {
         BackVSpeed = f.ReadInteger();
         f.NextLine();
     }
-    if (!BackFile.empty()) BackFile = GamePath(BackFile);
+    if (!BackFile.empty()) BackFile = GameFilePath(gameFolder, BackFile);
     if (!FileExists(BackFile)) BackKind = 0;
     Speed = f.ReadInteger();
     f.NextLine();
@@ -64,12 +63,12 @@ void CRoom::Read(TextReader& f) {
     f.NextLine();
 }
 
-void CRoomList::LoadFromFile(const std::string& path) {
+void CRoomList::LoadFromFile(const std::string& path, const std::string& gameFolder) {
     Clear();
     TextReader f(path);
     int32_t count = f.ReadInteger();
     f.NextLine();
     f.CheckCount(count, "rooms");
     for (int32_t i = 0; i < count; ++i) Items.push_back(std::make_unique<CRoom>());
-    for (int32_t i = 1; i <= count; ++i) Get(i).Read(f);
+    for (int32_t i = 1; i <= count; ++i) Get(i).Read(f, gameFolder);
 }

@@ -28,7 +28,8 @@ public:
     std::vector<int32_t> ObjectNumber;
 
     void Reset();
-    void Read(TextReader& f);
+    // File names are looked up in gameFolder.
+    void Read(TextReader& f, const std::string& gameFolder);
 };
 
 class CRoomList {
@@ -37,5 +38,5 @@ public:
     int32_t Count() const { return static_cast<int32_t>(Items.size()); }
     CRoom& Get(int32_t n) const { return *Items[n - 1]; }
     void Clear() { Items.clear(); }
-    void LoadFromFile(const std::string& path);
+    void LoadFromFile(const std::string& path, const std::string& gameFolder);
 };

@@ -2,8 +2,8 @@
 #include "game/SoundClass.h"
 
 #include "platform/Files.h"
+#include "platform/Services.h"
 #include "platform/TextFile.h"
-#include "shell/GlobalUnit.h"
 
 void CSound::Reset() {
     Name.clear();
@@ -12,26 +12,26 @@ void CSound::Reset() {
     Param = 0;
 }
 
-void CSound::Read(TextReader& f) {
+void CSound::Read(TextReader& f, const std::string& gameFolder) {
     Reset();
     f.NextLine();
     Name = f.ReadText();
     f.NextLine();
-    FileName = GamePath(f.ReadText());
+    FileName = GameFilePath(gameFolder, f.ReadText());
     f.NextLine();
     Exists = FileExists(FileName);
     Param = f.ReadInteger();
     f.NextLine();
 }
 
-void CSoundList::LoadFromFile(const std::string& path) {
+void CSoundList::LoadFromFile(const std::string& path, const std::string& gameFolder) {
     Clear();
     TextReader f(path);
     int32_t count = f.ReadInteger();
     f.NextLine();
     f.CheckCount(count, "sounds");
     for (int32_t i = 0; i < count; ++i) Items.push_back(std::make_unique<CSound>());
-    for (int32_t i = 1; i <= count; ++i) Get(i).Read(f);
+    for (int32_t i = 1; i <= count; ++i) Get(i).Read(f, gameFolder);
 }
 
 bool CSoundList::Play(int32_t n) {

@@ -17,7 +17,8 @@ public:
     int32_t Param = 0;
 
     void Reset();
-    void Read(TextReader& f);
+    // File names are looked up in gameFolder.
+    void Read(TextReader& f, const std::string& gameFolder);
 };
 
 class CSoundList {
@@ -26,7 +27,7 @@ public:
     int32_t Count() const { return static_cast<int32_t>(Items.size()); }
     CSound& Get(int32_t n) const { return *Items[n - 1]; }
     void Clear() { Items.clear(); }
-    void LoadFromFile(const std::string& path);
+    void LoadFromFile(const std::string& path, const std::string& gameFolder);
 
     bool Play(int32_t n);
     void StopAll();

@@ -80,3 +80,18 @@ public:
     // False when there is no joystick.
     virtual bool GetPos(uint32_t& x, uint32_t& y, uint32_t& buttons) = 0;
 };
+
+class IGameHost;
+
+// The services the game uses, set once by main.cpp (or by a test) before a game loads.
+struct GameServices {
+    IGameHost* Host = nullptr;
+    IDialogs* Dialogs = nullptr;
+    IWavePlayer* Wave = nullptr;
+    IMediaPlayer* Media = nullptr;
+    IClock* Clock = nullptr;
+    IJoystick* Joystick = nullptr;
+};
+// Shared because the program picks each backend once and every layer of the game calls them;
+// a fresh game state keeps them.
+extern GameServices Services;

@@ -2,14 +2,16 @@
 #include "runtime/EventUnit.h"
 
 #include "game/ActionClass.h"
+#include "game/InstanceClass.h"
+#include "lang/TokenClass.h"
+#include "platform/Host.h"
 #include "platform/Numbers.h"
-#include "runtime/InstanceClass.h"
+#include "runtime/GameCommands.h"
 #include "script/CommandUnit.h"
-#include "script/GameCommands.h"
 #include "script/InterpretUnit.h"
-#include "script/TokenClass.h"
-#include "shell/GlobalUnit.h"
-#include "shell/ScoreUnit.h"
+#include "state/ErrorReport.h"
+#include "state/GlobalUnit.h"
+#include "state/ScoreUnit.h"
 
 namespace {
 
@@ -52,18 +54,15 @@ bool IsQuestion(int32_t kind) {
 // own bound, so that a chain through code ends the same way.
 constexpr int32_t kMaxEventDepth = 200;
 static_assert(kMaxEventDepth < MaxNestingDepth);
-int32_t eventDepth = 0;
-// Set when the depth ran out: every list still running returns at once.
-bool unwinding = false;
 
 void StopRunawayEvents() {
-    unwinding = true;
+    State.Play.Unwinding = true;
     ReportError(
         "Events nested too deeply (an event keeps creating, changing or destroying "
         "instances): the game ends.",
         true);
-    NextRoom = -1;
-    if (Running) Services.Host->Stop();
+    State.Room.NextRoom = -1;
+    if (State.Play.Running) Services.Host->Stop();
 }
 
 double E1(CInstance& self, CInstance& other, CAction& act) {
@@ -117,7 +116,7 @@ int32_t AddWrapped(int32_t a, int32_t b) {
 
 // The list's actions in order, questions skipping what they govern.
 void RunActions(CInstance& self, CInstance& other, CActionList& list) {
-    for (int32_t a = 1; a <= list.Count() && !unwinding; ++a) {
+    for (int32_t a = 1; a <= list.Count() && !State.Play.Unwinding; ++a) {
         CAction& act = list.Get(a);
         switch (GroupOf(act.Kind)) {
             case Group::Exit:
@@ -135,9 +134,9 @@ void RunActions(CInstance& self, CInstance& other, CActionList& list) {
                 } else if (act.AppliesTo == -2) {
                     r = TestAction(other, self, act);
                 } else {
-                    const int32_t n = TheInstances.Count;
-                    for (int32_t k = 1; k <= n && !unwinding; ++k) {
-                        CInstance& inst = TheInstances.Get(k);
+                    const int32_t n = State.Room.TheInstances.Count;
+                    for (int32_t k = 1; k <= n && !State.Play.Unwinding; ++k) {
+                        CInstance& inst = State.Room.TheInstances.Get(k);
                         if (inst.Destroyed || inst.ObjectNumber != act.AppliesTo) continue;
                         r = TestAction(inst, inst, act) && r;
                     }
@@ -151,9 +150,9 @@ void RunActions(CInstance& self, CInstance& other, CActionList& list) {
                 } else if (act.AppliesTo == -2) {
                     RunAction(other, self, act);
                 } else {
-                    const int32_t n = TheInstances.Count;
-                    for (int32_t k = 1; k <= n && !unwinding; ++k) {
-                        CInstance& inst = TheInstances.Get(k);
+                    const int32_t n = State.Room.TheInstances.Count;
+                    for (int32_t k = 1; k <= n && !State.Play.Unwinding; ++k) {
+                        CInstance& inst = State.Room.TheInstances.Get(k);
                         if (inst.Destroyed || inst.ObjectNumber != act.AppliesTo) continue;
                         RunAction(inst, inst, act);
                     }
@@ -178,15 +177,15 @@ bool ReadsOnly(const CTokenList& tokens) {
 }  // namespace
 
 void RunActionList(CInstance& self, CInstance& other, CActionList& list) {
-    if (list.Count() == 0 || !self.Active || unwinding) return;
-    if (eventDepth >= kMaxEventDepth) {
+    if (list.Count() == 0 || !self.Active || State.Play.Unwinding) return;
+    if (State.Play.EventDepth >= kMaxEventDepth) {
         StopRunawayEvents();
         return;
     }
-    ++eventDepth;
+    ++State.Play.EventDepth;
     RunActions(self, other, list);
-    --eventDepth;
-    if (eventDepth == 0) unwinding = false;
+    --State.Play.EventDepth;
+    if (State.Play.EventDepth == 0) State.Play.Unwinding = false;
 }
 
 void RunAction(CInstance& self, CInstance& other, CAction& act) {
@@ -248,15 +247,15 @@ void RunAction(CInstance& self, CInstance& other, CAction& act) {
             break;
         case 421: {
             double v = E1(self, other, act);
-            SetScore(RoundToInt32(relative ? v + Score : v));
+            SetScore(RoundToInt32(relative ? v + State.Play.Score : v));
             break;
         }
         case 431:
-            ShowHighScores(Score);
+            ShowHighScores(State.Play.Score);
             break;
         case 501: {
             double v = E1(self, other, act);
-            GotoRoom(RoundToInt32(relative ? v + CurrentRoom : v));
+            GotoRoom(RoundToInt32(relative ? v + State.Room.CurrentRoom : v));
             break;
         }
         case 511:
@@ -288,11 +287,11 @@ bool TestAction(CInstance& self, CInstance& other, CAction& act) {
             Position(self, other, act, x, y);
             return IsMeeting(self, other, act.ObjectArg, x, y);
         case 711:
-            return MouseButton == 1;
+            return State.Input.MouseButton == 1;
         case 712:
-            return MouseButton == 2;
+            return State.Input.MouseButton == 2;
         case 713:
-            return MouseButton == 0;
+            return State.Input.MouseButton == 0;
         case 721:
             return ShowQuestion(act.Arg1);
         case 801:

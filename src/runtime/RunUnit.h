@@ -1,4 +1,4 @@
-// The run thread (pacing and the game's lifecycle), the step and room drawing.
+// The run thread: it paces the steps and hands every game operation to the GUI thread.
 #pragma once
 
 #include <atomic>
@@ -9,11 +9,17 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/ImageList.h"
+// Optional shell hooks, run on the GUI thread inside the hand-off of every paced step, just
+// before and just after DoStep: scripted input goes in before a step, a step limit stops the
+// game after one.
+struct StepHooks {
+    std::function<void()> BeforeStep;
+    std::function<void()> AfterStep;
+};
 
 // The thread only paces. Everything that touches game data (GameStart, every step, room
 // changes, GameEnd, Stop) is handed to the GUI thread through Services.Host->Synchronize
-// and waited for, so the static operations below run on the GUI thread only.
+// and waited for.
 //
 // Shutting down: the thread body always ends with hand-offs (Stop, GameEnd), so the GUI
 // thread must keep serving them until Finished(). Destroying the object joins; destroy it
@@ -21,8 +27,8 @@
 // processes the GUI thread's pending events.
 class CRunThread {
 public:
-    CRunThread();   // starts the thread at once
-    ~CRunThread();  // terminates, resumes and joins
+    explicit CRunThread(StepHooks hooks = {});  // starts the thread at once
+    ~CRunThread();                              // terminates, resumes and joins
 
     // The terminate request; also wakes a suspended thread so that it can end.
     void Terminate();
@@ -38,30 +44,6 @@ public:
     void WaitUntilFinished(const std::function<void()>& pump);
     void Join();
 
-    // GUI thread operations; also used directly by tests.
-    static void GameStart();
-    static void RoomStart(int32_t n);
-    static void RoomEnd();
-    static void RoomChange();
-    static void GameEnd();
-    static void DoStep();
-    static void DrawRoom();
-
-    // Optional shell hooks, run on the GUI thread inside the hand-off of every paced step,
-    // just before and just after DoStep: scripted input goes in before a step, a step limit
-    // stops the game after one.
-    inline static std::function<void()> BeforeStep;
-    inline static std::function<void()> AfterStep;
-
-    // GameStart seeds Random from the clock while this is true. A shell that seeds Random
-    // itself (a fixed seed for a reproducible run) sets it to false before Run.
-    inline static bool SeedFromClock = true;
-
-    static int32_t LastScoreShown;
-    static std::unique_ptr<TImageList> BackTiles;
-    // The joystick direction (keypad layout, 5 centred) seen at the previous poll.
-    static int32_t LastJoyDirection;
-
 private:
     void Execute();
     void WaitWhileSuspended();
@@ -72,7 +54,10 @@ private:
     std::atomic<bool> finished_{false};
     std::mutex mutex_;
     std::condition_variable wake_;
+    StepHooks hooks_;
     std::thread thread_;  // last: started once the members above exist
 };
 
+// The one run thread of the process, shared because the window's run controls start and stop
+// it and the game's Stop (from any layer, through the host) ends it.
 extern std::unique_ptr<CRunThread> TheRunThread;

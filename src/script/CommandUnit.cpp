@@ -1,52 +1,21 @@
-// Built-in dispatch, the mathematical and text functions, and run-time error reports.
+// Built-in dispatch, the mathematical and text functions.
 #include "script/CommandUnit.h"
 
 #include <array>
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/Host.h"
 #include "platform/Numbers.h"
-#include "runtime/RunUnit.h"
-#include "script/DrawCommands.h"
-#include "script/GameCommands.h"
-#include "shell/GlobalUnit.h"
-#include "shell/IOUnit.h"
-#include "shell/ScoreUnit.h"
+#include "state/GlobalUnit.h"
+#include "state/IOUnit.h"
+#include "state/ScoreUnit.h"
 
 namespace {
-
-constexpr int32_t kMaxBuiltinArgs = 6;
-
-// args are the caller's arguments already copied; result arrives with Kind 0.
-using Builtin = void (*)(CInstance& self, CInstance& other, const RValue* args, RValue& result);
-
-// The three parameter kinds. The argument's Kind is never looked at.
-double Real(const RValue& v) {
-    return v.Number;
-}
-int32_t Int(const RValue& v) {
-    return RoundToInt32(v.Number);
-}
-const std::string& Text(const RValue& v) {
-    return v.Text;
-}
-
-void SetNumber(RValue& result, double x) {
-    result.Kind = kindNumber;
-    result.Number = x;
-}
-
-void SetText(RValue& result, std::string text) {
-    result.Kind = kindText;
-    result.Text = std::move(text);
-}
-
-double Truth(bool b) {
-    return b ? 1 : 0;
-}
 
 // Wraps to 32 bits the way the integer arithmetic of floor and ceil does.
 int32_t Low32(int64_t v) {
@@ -85,33 +54,18 @@ double Power(double x, double y) {
     return std::exp(y * std::log(x));
 }
 
-// A draw event that calls redraw would draw the room inside its own drawing, and every
-// instance's redraw there again: only a redraw that is not inside another one draws.
-void Redraw() {
-    static bool redrawing = false;
-    if (redrawing) return;
-    redrawing = true;
-    CRunThread::DrawRoom();
-    redrawing = false;
-}
-
 // A built-in of one real parameter x giving a number.
-#define NUM1(name, expr)                                               \
-    {                                                                  \
-        name, [](CInstance&, CInstance&, const RValue* a, RValue& r) { \
-            double x = Real(a[0]);                                     \
-            SetNumber(r, expr);                                        \
-        }                                                              \
+#define NUM1(name, expr)                                                  \
+    {                                                                     \
+        name, 1, [](CInstance&, CInstance&, const RValue* a, RValue& r) { \
+            double x = Real(a[0]);                                        \
+            SetNumber(r, expr);                                           \
+        }                                                                 \
     }
 
-const std::unordered_map<std::string_view, Builtin> kNoArgs = {
-    {"end_game", [](CInstance&, CInstance&, const RValue*, RValue&) { EndGame(); }},
-    {"show_info",
+const BuiltinReg kLanguageBuiltins[] = {
+    {"show_info", 0,
      [](CInstance&, CInstance&, const RValue*, RValue&) { Services.Host->ShowGameInfo(); }},
-    {"redraw", [](CInstance&, CInstance&, const RValue*, RValue&) { Redraw(); }},
-};
-
-const std::unordered_map<std::string_view, Builtin> kOneArg = {
     NUM1("random", RandomUnit() * x),
     NUM1("abs", std::fabs(x)),
     NUM1("sign", x > 0 ? 1.0 : -1.0),
@@ -128,158 +82,73 @@ const std::unordered_map<std::string_view, Builtin> kOneArg = {
     NUM1("sin", std::sin(x)),
     NUM1("cos", std::cos(x)),
     NUM1("tan", std::tan(x)),
-    {"read",
+    {"read", 1,
      [](CInstance&, CInstance&, const RValue* a, RValue& r) { r = GetStoredValue(Int(a[0])); }},
-    {"number", [](CInstance& self, CInstance& other, const RValue* a,
-                  RValue& r) { SetNumber(r, CountInstances(self, other, Int(a[0]))); }},
-    {"move_random", [](CInstance& self, CInstance& other, const RValue* a,
-                       RValue&) { MoveRandom(self, other, Int(a[0])); }},
-    {"destroy", [](CInstance& self, CInstance& other, const RValue* a,
-                   RValue&) { DestroyInstances(self, other, Int(a[0])); }},
-    {"goto_room", [](CInstance&, CInstance&, const RValue* a, RValue&) { GotoRoom(Int(a[0])); }},
-    {"set_score", [](CInstance&, CInstance&, const RValue* a, RValue&) { SetScore(Int(a[0])); }},
-    {"sleep", [](CInstance&, CInstance&, const RValue* a, RValue&) { SleepFor(Int(a[0])); }},
-    {"sound", [](CInstance&, CInstance&, const RValue* a, RValue&) { PlayGameSound(Int(a[0])); }},
-    {"set_gamespeed",
-     [](CInstance&, CInstance&, const RValue* a, RValue&) { GameSpeed = Int(a[0]); }},
-    {"show_cursor",
-     [](CInstance&, CInstance&, const RValue* a, RValue&) { SetCursorVisible(Int(a[0]) != 0); }},
-    {"show_highscore",
+    {"set_gamespeed", 1,
+     [](CInstance&, CInstance&, const RValue* a, RValue&) { State.Room.GameSpeed = Int(a[0]); }},
+    {"show_highscore", 1,
      [](CInstance&, CInstance&, const RValue* a, RValue&) { ShowHighScores(Int(a[0])); }},
-    {"set_brush_color",
-     [](CInstance&, CInstance&, const RValue* a, RValue&) { DrawBrushColor = Int(a[0]); }},
-    {"set_pen_color",
-     [](CInstance&, CInstance&, const RValue* a, RValue&) { DrawPenColor = Int(a[0]); }},
-    {"set_font_color",
-     [](CInstance&, CInstance&, const RValue* a, RValue&) { DrawFontColor = Int(a[0]); }},
-    {"set_font_size",
-     [](CInstance&, CInstance&, const RValue* a, RValue&) { DrawFontSize = Int(a[0]); }},
-    {"set_font_style",
-     [](CInstance&, CInstance&, const RValue* a, RValue&) { SetFontStyle(Int(a[0])); }},
-    {"set_font_align",
-     [](CInstance&, CInstance&, const RValue* a, RValue&) { DrawFontAlign = Int(a[0]); }},
-    {"set_font_name",
-     [](CInstance&, CInstance&, const RValue* a, RValue&) { DrawFontName = Text(a[0]); }},
-    {"string",
+    {"string", 1,
      [](CInstance&, CInstance&, const RValue* a, RValue& r) {
          SetText(r, NumberToText(static_cast<double>(RoundToInt64(Real(a[0])))));
      }},
-    {"chr", [](CInstance&, CInstance&, const RValue* a,
-               RValue& r) { SetText(r, std::string(1, static_cast<char>(Int(a[0]) & 0xFF))); }},
+    {"chr", 1,
+     [](CInstance&, CInstance&, const RValue* a, RValue& r) {
+         SetText(r, std::string(1, static_cast<char>(Int(a[0]) & 0xFF)));
+     }},
     // An empty text has no first character; it reads as code 0.
-    {"ord",
+    {"ord", 1,
      [](CInstance&, CInstance&, const RValue* a, RValue& r) {
          const std::string& t = Text(a[0]);
          SetNumber(r, t.empty() ? 0 : static_cast<unsigned char>(t[0]));
      }},
-    {"show_message",
-     [](CInstance&, CInstance&, const RValue* a, RValue&) { ShowGameMessage(Text(a[0])); }},
-    {"show_question", [](CInstance&, CInstance&, const RValue* a,
-                         RValue& r) { SetNumber(r, Truth(ShowQuestion(Text(a[0])))); }},
-    {"check_key", [](CInstance&, CInstance&, const RValue* a,
-                     RValue& r) { SetNumber(r, Truth(CheckKey(Int(a[0])))); }},
-};
-
-const std::unordered_map<std::string_view, Builtin> kTwoArgs = {
-    {"power", [](CInstance&, CInstance&, const RValue* a,
-                 RValue& r) { SetNumber(r, Power(Real(a[0]), Real(a[1]))); }},
-    {"logn", [](CInstance&, CInstance&, const RValue* a,
-                RValue& r) { SetNumber(r, std::log2(Real(a[1])) / std::log2(Real(a[0]))); }},
-    {"min", [](CInstance&, CInstance&, const RValue* a,
-               RValue& r) { SetNumber(r, Real(a[0]) < Real(a[1]) ? Real(a[0]) : Real(a[1])); }},
-    {"max", [](CInstance&, CInstance&, const RValue* a,
-               RValue& r) { SetNumber(r, Real(a[0]) > Real(a[1]) ? Real(a[0]) : Real(a[1])); }},
-    {"write",
+    {"power", 2,
+     [](CInstance&, CInstance&, const RValue* a, RValue& r) {
+         SetNumber(r, Power(Real(a[0]), Real(a[1])));
+     }},
+    {"logn", 2,
+     [](CInstance&, CInstance&, const RValue* a, RValue& r) {
+         SetNumber(r, std::log2(Real(a[1])) / std::log2(Real(a[0])));
+     }},
+    {"min", 2,
+     [](CInstance&, CInstance&, const RValue* a, RValue& r) {
+         SetNumber(r, Real(a[0]) < Real(a[1]) ? Real(a[0]) : Real(a[1]));
+     }},
+    {"max", 2,
+     [](CInstance&, CInstance&, const RValue* a, RValue& r) {
+         SetNumber(r, Real(a[0]) > Real(a[1]) ? Real(a[0]) : Real(a[1]));
+     }},
+    {"write", 2,
      [](CInstance&, CInstance&, const RValue* a, RValue&) { SetStoredValue(Int(a[0]), a[1]); }},
-    {"destroy_at",
-     [](CInstance&, CInstance&, const RValue* a, RValue&) { DestroyAt(Real(a[0]), Real(a[1])); }},
-    {"change", [](CInstance& self, CInstance& other, const RValue* a,
-                  RValue&) { ChangeInstances(self, other, Int(a[0]), Int(a[1])); }},
-    {"nothing_at", [](CInstance&, CInstance&, const RValue* a,
-                      RValue& r) { SetNumber(r, Truth(NothingAt(Real(a[0]), Real(a[1])))); }},
-    {"is_free", [](CInstance& self, CInstance&, const RValue* a,
-                   RValue& r) { SetNumber(r, Truth(IsFree(self, Real(a[0]), Real(a[1])))); }},
-    {"is_empty", [](CInstance& self, CInstance&, const RValue* a,
-                    RValue& r) { SetNumber(r, Truth(IsEmpty(self, Real(a[0]), Real(a[1])))); }},
-    {"get_integer", [](CInstance&, CInstance&, const RValue* a,
-                       RValue& r) { SetNumber(r, GetInteger(Text(a[0]), Int(a[1]))); }},
-    {"get_string", [](CInstance&, CInstance&, const RValue* a,
-                      RValue& r) { SetText(r, GetString(Text(a[0]), Text(a[1]))); }},
-};
-
-const std::unordered_map<std::string_view, Builtin> kThreeArgs = {
-    {"create", [](CInstance& self, CInstance& other, const RValue* a,
-                  RValue&) { CreateInstance(self, other, Int(a[2]), Real(a[0]), Real(a[1])); }},
-    {"change_at", [](CInstance& self, CInstance& other, const RValue* a,
-                     RValue&) { ChangeAt(self, other, Int(a[2]), Real(a[0]), Real(a[1])); }},
-    {"object_at",
-     [](CInstance& self, CInstance& other, const RValue* a, RValue& r) {
-         SetNumber(r, Truth(ObjectAt(self, other, Int(a[2]), Real(a[0]), Real(a[1]))));
-     }},
-    {"is_meeting",
-     [](CInstance& self, CInstance& other, const RValue* a, RValue& r) {
-         SetNumber(r, Truth(IsMeeting(self, other, Int(a[2]), Real(a[0]), Real(a[1]))));
-     }},
-    {"draw_image", [](CInstance& self, CInstance& other, const RValue* a,
-                      RValue&) { DrawImage(self, other, Int(a[2]), Real(a[0]), Real(a[1])); }},
-    {"draw_text", [](CInstance&, CInstance&, const RValue* a,
-                     RValue&) { DrawValueText(a[2], Real(a[0]), Real(a[1])); }},
-};
-
-const std::unordered_map<std::string_view, Builtin> kFourArgs = {
-    {"draw_subimage",
-     [](CInstance& self, CInstance& other, const RValue* a, RValue&) {
-         DrawSubimage(self, other, Int(a[2]), Real(a[0]), Real(a[1]), Int(a[3]));
-     }},
-    {"draw_line", [](CInstance&, CInstance&, const RValue* a,
-                     RValue&) { DrawLine(Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3])); }},
-    {"draw_ellipse", [](CInstance&, CInstance&, const RValue* a,
-                        RValue&) { DrawEllipse(Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3])); }},
-    {"draw_rectangle",
-     [](CInstance&, CInstance&, const RValue* a, RValue&) {
-         DrawRectangle(Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3]));
-     }},
-    {"draw_roundrect",
-     [](CInstance&, CInstance&, const RValue* a, RValue&) {
-         DrawRoundRect(Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3]));
-     }},
-};
-
-const std::unordered_map<std::string_view, Builtin> kSixArgs = {
-    {"draw_triangle",
-     [](CInstance&, CInstance&, const RValue* a, RValue&) {
-         DrawTriangle(Real(a[0]), Real(a[1]), Real(a[2]), Real(a[3]), Real(a[4]), Real(a[5]));
-     }},
 };
 
 #undef NUM1
 
-const std::unordered_map<std::string_view, Builtin>* GroupFor(int32_t argCount) {
-    switch (argCount) {
-        case 0:
-            return &kNoArgs;
-        case 1:
-            return &kOneArg;
-        case 2:
-            return &kTwoArgs;
-        case 3:
-            return &kThreeArgs;
-        case 4:
-            return &kFourArgs;
-        case 6:
-            return &kSixArgs;
-        default:
-            return nullptr;
-    }
+using BuiltinTable = std::array<std::unordered_map<std::string_view, Builtin>, kMaxBuiltinArgs + 1>;
+
+// The built-ins by argument count and name: the language's own from the start, the others
+// as their layers register them.
+BuiltinTable& Table() {
+    static BuiltinTable table = [] {
+        BuiltinTable t;
+        for (const BuiltinReg& b : kLanguageBuiltins) t[b.ArgCount][b.Name] = b.Function;
+        return t;
+    }();
+    return table;
 }
 
 }  // namespace
 
+void RegisterBuiltins(std::span<const BuiltinReg> builtins) {
+    for (const BuiltinReg& b : builtins) Table()[b.ArgCount][b.Name] = b.Function;
+}
+
 bool CallFunction(CInstance& self, CInstance& other, const std::string& name, int32_t argCount,
                   const RValue* args, RValue& result) {
-    const auto* group = GroupFor(argCount);
-    auto it = group != nullptr ? group->find(name) : kNoArgs.end();
-    if (group == nullptr || it == group->end()) {
+    const BuiltinTable& table = Table();
+    auto it =
+        argCount >= 0 && argCount <= kMaxBuiltinArgs ? table[argCount].find(name) : table[0].end();
+    if (argCount < 0 || argCount > kMaxBuiltinArgs || it == table[argCount].end()) {
         result.Kind = kindNumber;
         return false;
     }
@@ -290,12 +159,6 @@ bool CallFunction(CInstance& self, CInstance& other, const std::string& name, in
     result.Kind = kindNumber;
     it->second(self, other, copies.data(), result);
     return true;
-}
-
-void ReportError(const std::string& message, bool fatal) {
-    if (!Running) return;
-    std::string text = (fatal ? "FATAL ERROR: " : "ERROR: ") + message;
-    if (Services.Dialogs->ErrorReport(text, fatal)) Services.Host->Stop();
 }
 
 std::string NumberToText(double x) {

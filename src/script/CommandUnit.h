@@ -1,18 +1,59 @@
-// Built-in dispatch, the mathematical and text functions, and run-time error reports.
+// Built-in dispatch, the mathematical and text functions.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <utility>
 
-#include "script/VariableClass.h"
+#include "lang/VariableClass.h"
+#include "platform/Numbers.h"
 
 class CInstance;
+
+// A built-in's body: args are the caller's arguments already copied; result arrives with
+// Kind 0.
+using Builtin = void (*)(CInstance& self, CInstance& other, const RValue* args, RValue& result);
+
+// One entry of a layer's table of built-ins.
+struct BuiltinReg {
+    const char* Name;
+    int32_t ArgCount;
+    Builtin Function;
+};
+
+// The most arguments a built-in takes.
+constexpr int32_t kMaxBuiltinArgs = 6;
+
+// Adds a layer's built-ins to the table CallFunction looks in (the language's own are
+// always there). A name already there with the same argument count is replaced.
+void RegisterBuiltins(std::span<const BuiltinReg> builtins);
 
 // Calls built-in name with argCount arguments (args[0] first). False, with result.Kind 0,
 // when no built-in has that name and argument count.
 bool CallFunction(CInstance& self, CInstance& other, const std::string& name, int32_t argCount,
                   const RValue* args, RValue& result);
-// Shown only while a game runs: "ERROR: " with Abort and Ignore, or "FATAL ERROR: " with
-// Abort only. Abort stops the game.
-void ReportError(const std::string& message, bool fatal);
 std::string NumberToText(double x);
+
+// The three parameter kinds of built-ins. The argument's Kind is never looked at.
+inline double Real(const RValue& v) {
+    return v.Number;
+}
+inline int32_t Int(const RValue& v) {
+    return RoundToInt32(v.Number);
+}
+inline const std::string& Text(const RValue& v) {
+    return v.Text;
+}
+
+inline void SetNumber(RValue& result, double x) {
+    result.Kind = kindNumber;
+    result.Number = x;
+}
+inline void SetText(RValue& result, std::string text) {
+    result.Kind = kindText;
+    result.Text = std::move(text);
+}
+inline double Truth(bool b) {
+    return b ? 1 : 0;
+}

@@ -7,17 +7,13 @@
 
 #include <array>
 
+#include "game/InstanceClass.h"
+#include "lang/TokenClass.h"
 #include "platform/Numbers.h"
-#include "runtime/InstanceClass.h"
 #include "script/CommandUnit.h"
-#include "script/TokenClass.h"
 #include "script/VariableUnit.h"
-#include "shell/GlobalUnit.h"
-
-bool ErrorRaised = false;
-int32_t ErrorLine = 0;
-int32_t ErrorPos = 0;
-std::string ErrorMessage;
+#include "state/ErrorReport.h"
+#include "state/GlobalUnit.h"
 
 namespace {
 
@@ -37,28 +33,25 @@ struct Acode {
     bool Failed = false;
 };
 
-// Nesting of the parse functions, across nested runs; see Nest.
-int32_t NestingDepth = 0;
-
 void RecordError(Acode& a, const std::string& message) {
     if (a.Stopped) return;
     a.Stopped = true;
     a.Failed = true;
-    ErrorRaised = true;
-    ErrorLine = 1;
-    ErrorPos = 0;
+    State.Script.ErrorRaised = true;
+    State.Script.ErrorLine = 1;
+    State.Script.ErrorPos = 0;
     int64_t p = a.Index <= a.Tokens->Count() ? a.Tokens->Get(a.Index).Pos : 0;
     const int64_t length = static_cast<int64_t>(a.Source->size());
     if (p > length) p = length;
     for (int64_t i = 0; i < p; ++i) {
         if ((*a.Source)[i] == '#') {
-            ++ErrorLine;
-            ErrorPos = 0;
+            ++State.Script.ErrorLine;
+            State.Script.ErrorPos = 0;
         } else {
-            ++ErrorPos;
+            ++State.Script.ErrorPos;
         }
     }
-    ErrorMessage = message;
+    State.Script.ErrorMessage = message;
 }
 
 // Counts one level of nesting for as long as it lives; beyond the limit the run stops
@@ -66,9 +59,10 @@ void RecordError(Acode& a, const std::string& message) {
 class Nest {
 public:
     explicit Nest(Acode& a) {
-        if (++NestingDepth > MaxNestingDepth) RecordError(a, "Code nested too deeply.");
+        if (++State.Script.NestingDepth > MaxNestingDepth)
+            RecordError(a, "Code nested too deeply.");
     }
-    ~Nest() { --NestingDepth; }
+    ~Nest() { --State.Script.NestingDepth; }
     Nest(const Nest&) = delete;
     Nest& operator=(const Nest&) = delete;
 };
@@ -466,9 +460,9 @@ void ExecForall(Acode& a, Mode mode) {
     }
     const int32_t start = a.Index;
     CInstance* saved = a.SelfInstance;
-    const int32_t count = TheInstances.Count;
-    for (int32_t i = 1; i <= count && i <= TheInstances.Count; ++i) {
-        CInstance& inst = TheInstances.Get(i);
+    const int32_t count = State.Room.TheInstances.Count;
+    for (int32_t i = 1; i <= count && i <= State.Room.TheInstances.Count; ++i) {
+        CInstance& inst = State.Room.TheInstances.Get(i);
         if (inst.Destroyed || inst.ObjectNumber != k) continue;
         a.SelfInstance = &inst;
         ExecStatement(a, Mode::Run);
@@ -538,7 +532,7 @@ Acode StartRun(CInstance& self, CInstance& other, const CTokenList& tokens,
     a.Source = &source;
     a.SelfInstance = &self;
     a.OtherInstance = &other;
-    ErrorRaised = false;
+    State.Script.ErrorRaised = false;
     return a;
 }
 
@@ -550,7 +544,8 @@ double EvaluateExpression(CInstance& self, CInstance& other, const CTokenList& t
     RValue value;
     EvalExpression(a, Mode::Run, value);
     if (a.Failed)
-        ReportError("in expression at pos " + std::to_string(ErrorPos) + ": " + ErrorMessage,
+        ReportError("in expression at pos " + std::to_string(State.Script.ErrorPos) + ": " +
+                        State.Script.ErrorMessage,
                     false);
     return value.Number;
 }
@@ -560,7 +555,7 @@ void RunCode(CInstance& self, CInstance& other, const CTokenList& tokens,
     Acode a = StartRun(self, other, tokens, source);
     ExecBlock(a, Mode::Run);
     if (a.Failed)
-        ReportError("in code at line " + std::to_string(ErrorLine) + " pos " +
-                        std::to_string(ErrorPos) + ": " + ErrorMessage,
+        ReportError("in code at line " + std::to_string(State.Script.ErrorLine) + " pos " +
+                        std::to_string(State.Script.ErrorPos) + ": " + State.Script.ErrorMessage,
                     false);
 }

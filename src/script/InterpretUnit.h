@@ -14,13 +14,6 @@ double EvaluateExpression(CInstance& self, CInstance& other, const CTokenList& t
 void RunCode(CInstance& self, CInstance& other, const CTokenList& tokens,
              const std::string& source);
 
-// The script error record, shared by all runs (nested ones included): cleared when a run
-// starts, set by its first error. Each entry point reports only the errors of its own run.
-extern bool ErrorRaised;
-extern int32_t ErrorLine;
-extern int32_t ErrorPos;
-extern std::string ErrorMessage;
-
 // How deeply expressions and statements may nest, counted across nested runs, before a run
 // stops with an error instead of running out of stack.
 constexpr int32_t MaxNestingDepth = 300;

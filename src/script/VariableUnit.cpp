@@ -4,51 +4,9 @@
 #include <string_view>
 
 #include "platform/Numbers.h"
-#include "shell/GlobalUnit.h"
+#include "state/GlobalUnit.h"
 
 namespace {
-
-struct FieldEntry {
-    const char* Name;
-    InstanceField Field;
-};
-
-const FieldEntry Fields[] = {
-    {"x", InstanceField::X},           {"y", InstanceField::Y},
-    {"w", InstanceField::W},           {"h", InstanceField::H},
-    {"hdir", InstanceField::HDir},     {"vdir", InstanceField::VDir},
-    {"hspeed", InstanceField::HSpeed}, {"vspeed", InstanceField::VSpeed},
-    {"alarm", InstanceField::Alarm},   {"active", InstanceField::Active},
-    {"solid", InstanceField::Solid},   {"visible", InstanceField::Visible},
-    {"object", InstanceField::Object}, {"bb_l", InstanceField::BBLeft},
-    {"bb_r", InstanceField::BBRight},  {"bb_t", InstanceField::BBTop},
-    {"bb_b", InstanceField::BBBottom},
-};
-
-struct GameEntry {
-    const char* Name;
-    GameVariable Game;
-};
-
-const GameEntry GameVariables[] = {
-    {"room", GameVariable::Room},
-    {"lastroom", GameVariable::LastRoom},
-    {"roomwidth", GameVariable::RoomWidth},
-    {"roomheight", GameVariable::RoomHeight},
-    {"cellsize", GameVariable::CellSize},
-    {"score", GameVariable::Score},
-    {"mousex", GameVariable::MouseX},
-    {"mousey", GameVariable::MouseY},
-    {"mousebutton", GameVariable::MouseButton},
-    {"lastkeypressed", GameVariable::LastKeyPressed},
-    {"keypressed", GameVariable::KeyPressed},
-    {"gamespeed", GameVariable::GameSpeed},
-    {"back_color", GameVariable::BackColor},
-    {"back_x", GameVariable::BackX},
-    {"back_y", GameVariable::BackY},
-    {"back_hspeed", GameVariable::BackHSpeed},
-    {"back_vspeed", GameVariable::BackVSpeed},
-};
 
 // "At least 1" on the 64-bit rounding, which is the same as greater than 0.5.
 bool ToFlag(double x) {
@@ -58,39 +16,39 @@ bool ToFlag(double x) {
 double ReadGame(GameVariable game) {
     switch (game) {
         case GameVariable::Room:
-            return CurrentRoom;
+            return State.Room.CurrentRoom;
         case GameVariable::LastRoom:
-            return TheRooms.Count();
+            return State.Loaded.TheRooms.Count();
         case GameVariable::RoomWidth:
-            return static_cast<double>(CellSize) * RoomWidth;
+            return static_cast<double>(State.Room.CellSize) * State.Room.RoomWidth;
         case GameVariable::RoomHeight:
-            return static_cast<double>(CellSize) * RoomHeight;
+            return static_cast<double>(State.Room.CellSize) * State.Room.RoomHeight;
         case GameVariable::CellSize:
-            return CellSize;
+            return State.Room.CellSize;
         case GameVariable::Score:
-            return Score;
+            return State.Play.Score;
         case GameVariable::MouseX:
-            return MouseX;
+            return State.Input.MouseX;
         case GameVariable::MouseY:
-            return MouseY;
+            return State.Input.MouseY;
         case GameVariable::MouseButton:
-            return MouseButton;
+            return State.Input.MouseButton;
         case GameVariable::LastKeyPressed:
-            return LastKeyPressed;
+            return State.Input.LastKeyPressed;
         case GameVariable::KeyPressed:
-            return KeyPressed;
+            return State.Input.KeyPressed;
         case GameVariable::GameSpeed:
-            return GameSpeed;
+            return State.Room.GameSpeed;
         case GameVariable::BackColor:
-            return BackColor;
+            return State.Room.BackColor;
         case GameVariable::BackX:
-            return BackX;
+            return State.Room.BackX;
         case GameVariable::BackY:
-            return BackY;
+            return State.Room.BackY;
         case GameVariable::BackHSpeed:
-            return BackHSpeed;
+            return State.Room.BackHSpeed;
         case GameVariable::BackVSpeed:
-            return BackVSpeed;
+            return State.Room.BackVSpeed;
         case GameVariable::None:
             break;
     }
@@ -101,40 +59,40 @@ double ReadGame(GameVariable game) {
 bool WriteGame(GameVariable game, double x) {
     switch (game) {
         case GameVariable::Score:
-            Score = RoundToInt32(x);
+            State.Play.Score = RoundToInt32(x);
             return true;
         case GameVariable::MouseX:
-            MouseX = RoundToInt32(x);
+            State.Input.MouseX = RoundToInt32(x);
             return true;
         case GameVariable::MouseY:
-            MouseY = RoundToInt32(x);
+            State.Input.MouseY = RoundToInt32(x);
             return true;
         case GameVariable::MouseButton:
-            MouseButton = RoundToInt32(x);
+            State.Input.MouseButton = RoundToInt32(x);
             return true;
         case GameVariable::LastKeyPressed:
-            LastKeyPressed = RoundToInt32(x);
+            State.Input.LastKeyPressed = RoundToInt32(x);
             return true;
         case GameVariable::KeyPressed:
-            KeyPressed = RoundToInt32(x);
+            State.Input.KeyPressed = RoundToInt32(x);
             return true;
         case GameVariable::GameSpeed:
-            GameSpeed = RoundToInt32(x);
+            State.Room.GameSpeed = RoundToInt32(x);
             return true;
         case GameVariable::BackColor:
-            BackColor = RoundToInt32(x);
+            State.Room.BackColor = RoundToInt32(x);
             return true;
         case GameVariable::BackX:
-            BackX = x;
+            State.Room.BackX = x;
             return true;
         case GameVariable::BackY:
-            BackY = x;
+            State.Room.BackY = x;
             return true;
         case GameVariable::BackHSpeed:
-            BackHSpeed = x;
+            State.Room.BackHSpeed = x;
             return true;
         case GameVariable::BackVSpeed:
-            BackVSpeed = x;
+            State.Room.BackVSpeed = x;
             return true;
         default:
             return false;
@@ -242,31 +200,14 @@ bool SetInstanceVariable(CInstance& instance, const std::string& name, InstanceF
 
 // The first live instance of object n, or self when it has none.
 CInstance& FirstInstanceOf(int32_t n, CInstance& self) {
-    for (int32_t i = 1; i <= TheInstances.Count; ++i) {
-        CInstance& inst = TheInstances.Get(i);
+    for (int32_t i = 1; i <= State.Room.TheInstances.Count; ++i) {
+        CInstance& inst = State.Room.TheInstances.Get(i);
         if (!inst.Destroyed && inst.ObjectNumber == n) return inst;
     }
     return self;
 }
 
 }  // namespace
-
-NameClass ClassifyName(const std::string& name) {
-    NameClass c;
-    for (const auto& f : Fields) {
-        if (name == f.Name) {
-            c.Field = f.Field;
-            break;
-        }
-    }
-    for (const auto& g : GameVariables) {
-        if (name == g.Name) {
-            c.Game = g.Game;
-            break;
-        }
-    }
-    return c;
-}
 
 bool FindOwner(const std::string& prefix, int32_t& code) {
     using namespace std::literals;
@@ -287,8 +228,8 @@ bool FindOwner(const std::string& prefix, int32_t& code) {
         code = ownerGlobal;
         return true;
     }
-    for (int32_t n = 1; n <= TheObjects.Count(); ++n) {
-        if (TheObjects.Get(n).Name == prefix) {
+    for (int32_t n = 1; n <= State.Loaded.TheObjects.Count(); ++n) {
+        if (State.Loaded.TheObjects.Get(n).Name == prefix) {
             code = n;
             return true;
         }
@@ -298,26 +239,14 @@ bool FindOwner(const std::string& prefix, int32_t& code) {
 }
 
 bool FindSoundNumber(const std::string& name, int32_t& n) {
-    for (int32_t i = 1; i <= TheSounds.Count(); ++i) {
-        if (TheSounds.Get(i).Name == name) {
+    for (int32_t i = 1; i <= State.Loaded.TheSounds.Count(); ++i) {
+        if (State.Loaded.TheSounds.Get(i).Name == name) {
             n = i;
             return true;
         }
     }
     n = 0;
     return false;
-}
-
-bool CutName(const std::string& written, std::string& prefix, std::string& name) {
-    const size_t point = written.rfind('.');
-    if (point == std::string::npos) {
-        prefix.clear();
-        name = written;
-        return false;
-    }
-    prefix = written.substr(0, point);
-    name = written.substr(point + 1);
-    return true;
 }
 
 bool SplitName(const std::string& written, int32_t& owner, std::string& name) {
@@ -355,7 +284,7 @@ bool GetVariable(CInstance& self, CInstance& other, int32_t owner, const std::st
         value.Number = n;
         return found;
     } else if (owner == ownerGlobal) {
-        return TheGlobals && TheGlobals->GetValue(name, value);
+        return State.Play.TheGlobals && State.Play.TheGlobals->GetValue(name, value);
     }
 
     CInstance* inst = &self;
@@ -389,8 +318,8 @@ bool SetVariable(CInstance& self, CInstance& other, int32_t owner, const std::st
         case ownerSound:
             return false;
         case ownerGlobal:
-            if (!TheGlobals) return false;  // no game
-            TheGlobals->SetValue(name, value);
+            if (!State.Play.TheGlobals) return false;  // no game
+            State.Play.TheGlobals->SetValue(name, value);
             return true;
         case ownerOther:
             return SetInstanceVariable(other, name, nameClass.Field, value);
@@ -400,9 +329,9 @@ bool SetVariable(CInstance& self, CInstance& other, int32_t owner, const std::st
     if (owner < 0) return SetInstanceVariable(self, name, nameClass.Field, value);
 
     bool result = true;
-    const int32_t count = TheInstances.Count;
+    const int32_t count = State.Room.TheInstances.Count;
     for (int32_t i = 1; i <= count; ++i) {
-        CInstance& inst = TheInstances.Get(i);
+        CInstance& inst = State.Room.TheInstances.Get(i);
         if (!inst.Destroyed && inst.ObjectNumber == owner)
             result = SetInstanceVariable(inst, name, nameClass.Field, value);
     }

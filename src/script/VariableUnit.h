@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "script/VariableClass.h"
+#include "lang/Names.h"
+#include "lang/VariableClass.h"
 
 class CInstance;
 
@@ -18,63 +19,12 @@ enum : int32_t {
 
 bool FindOwner(const std::string& prefix, int32_t& code);
 bool FindSoundNumber(const std::string& name, int32_t& n);
-// Cuts written at its last point into prefix and name; false when there is no point (the
-// prefix is then empty and name the whole text).
-bool CutName(const std::string& written, std::string& prefix, std::string& name);
 bool SplitName(const std::string& written, int32_t& owner, std::string& name);
 bool GetVariable(CInstance& self, CInstance& other, int32_t owner, const std::string& name,
                  RValue& value);
 bool SetVariable(CInstance& self, CInstance& other, int32_t owner, const std::string& name,
                  const RValue& value);
 bool SetInstanceVariable(CInstance& instance, const std::string& name, const RValue& value);
-
-// What a variable name (the part after the prefix) means apart from the owner lookup.
-// It depends on the text alone, so callers may work it out once per name and reuse it.
-enum class InstanceField : int8_t {
-    None,
-    X,
-    Y,
-    W,
-    H,
-    HDir,
-    VDir,
-    HSpeed,
-    VSpeed,
-    Alarm,
-    Active,
-    Solid,
-    Visible,
-    Object,
-    BBLeft,
-    BBRight,
-    BBTop,
-    BBBottom,
-};
-enum class GameVariable : int8_t {
-    None,
-    Room,
-    LastRoom,
-    RoomWidth,
-    RoomHeight,
-    CellSize,
-    Score,
-    MouseX,
-    MouseY,
-    MouseButton,
-    LastKeyPressed,
-    KeyPressed,
-    GameSpeed,
-    BackColor,
-    BackX,
-    BackY,
-    BackHSpeed,
-    BackVSpeed,
-};
-struct NameClass {
-    InstanceField Field = InstanceField::None;
-    GameVariable Game = GameVariable::None;
-};
-NameClass ClassifyName(const std::string& name);
 
 // GetVariable and SetVariable for a name already classified by ClassifyName.
 bool GetVariable(CInstance& self, CInstance& other, int32_t owner, const std::string& name,

@@ -33,7 +33,7 @@
 #include "platform/RtfReader.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
-#include "shell/GlobalUnit.h"
+#include "state/GlobalUnit.h"
 
 namespace {
 
@@ -257,7 +257,7 @@ void THelpForm::LoadHelpText() {
     Editor->clear();
     // Nothing of the last text's formatting may carry over to a plain text.
     Editor->setCurrentCharFormat(QTextCharFormat());
-    std::string path = GamePath("help.rtf");
+    std::string path = State.Loaded.Path("help.rtf");
     if (!path.empty() && FileExists(path)) {
         std::string bytes;
         if (!ReadWholeFile(path, bytes)) {
@@ -292,7 +292,7 @@ std::string THelpForm::Caption() const {
 
 void THelpForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    setWindowTitle("Help for " + FromWin1252(GameName));
+    setWindowTitle("Help for " + FromWin1252(State.Loaded.GameName));
     SelectionChange();
     Editor->setFocus();
 }
@@ -347,7 +347,7 @@ void THelpForm::SelectionChange() {
 }
 
 void THelpForm::RichEditChange() {
-    GameChanged = true;
+    State.Loaded.GameChanged = true;
     UndoButton->setEnabled(Editor->document()->isUndoAvailable());
 }
 

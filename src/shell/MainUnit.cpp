@@ -12,11 +12,11 @@
 
 #include "platform/ScriptedDialogs.h"
 #include "platform/Text.h"
+#include "runtime/RoomDrawing.h"
 #include "runtime/RunUnit.h"
-#include "shell/GlobalUnit.h"
+#include "runtime/StepPhases.h"
 #include "shell/HelpUnit.h"
-
-TMainForm* MainForm = nullptr;
+#include "state/GlobalUnit.h"
 
 namespace {
 
@@ -187,7 +187,6 @@ TMainForm::TMainForm(THelpForm* helpForm)
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       helpForm_(helpForm),
       roomPanel_(new TRoomPanel(*this)) {
-    MainForm = this;
     setWindowTitle("Kessary");
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
@@ -204,44 +203,42 @@ TMainForm::TMainForm(THelpForm* helpForm)
 
 TMainForm::~TMainForm() {
     if (Services.Media) Services.Media->OnNotify = nullptr;
-    CRunThread::BeforeStep = nullptr;
-    CRunThread::AfterStep = nullptr;
-    if (MainForm == this) MainForm = nullptr;
 }
 
 void TMainForm::Run() {
-    if (!Paused) {
+    if (!State.Play.Paused) {
+        StepHooks hooks;
         if (stepLimit_ > 0 || !input_.empty()) {
-            CRunThread::BeforeStep = [this] { BeforeStep(); };
-            CRunThread::AfterStep = [this] { AfterStep(); };
+            hooks.BeforeStep = [this] { BeforeStep(); };
+            hooks.AfterStep = [this] { AfterStep(); };
         }
-        TheRunThread = std::make_unique<CRunThread>();
-        Running = true;
+        TheRunThread = std::make_unique<CRunThread>(std::move(hooks));
+        State.Play.Running = true;
     } else {
         TheRunThread->Resume();
-        TheSounds.ResumeMusic();
+        State.Loaded.TheSounds.ResumeMusic();
     }
-    Paused = false;
+    State.Play.Paused = false;
 }
 
 void TMainForm::Pause() {
-    if (Paused || !TheRunThread) return;
+    if (State.Play.Paused || !TheRunThread) return;
     TheRunThread->Suspend();
-    TheSounds.PauseMusic();
-    Paused = true;
+    State.Loaded.TheSounds.PauseMusic();
+    State.Play.Paused = true;
 }
 
 void TMainForm::Stop() {
-    if (!Running) return;
-    Running = false;
-    Paused = false;
+    if (!State.Play.Running) return;
+    State.Play.Running = false;
+    State.Play.Paused = false;
     if (!TheRunThread) return;
     if (TheRunThread->Suspended()) TheRunThread->Resume();
     TheRunThread->Terminate();
 }
 
 void TMainForm::Step() {
-    if (Paused) CRunThread::DoStep();
+    if (State.Play.Paused) DoStep();
 }
 
 void TMainForm::FormKeyDown(int32_t key) {
@@ -250,34 +247,35 @@ void TMainForm::FormKeyDown(int32_t key) {
         ShowGameInfo();
         return;
     }
-    LastKeyPressed = key;
-    KeyPressed = key;
+    State.Input.LastKeyPressed = key;
+    State.Input.KeyPressed = key;
 }
 
 void TMainForm::FormKeyUp(int32_t key) {
     heldKeys_.erase(key);
-    KeyPressed = 0;
+    State.Input.KeyPressed = 0;
 }
 
 void TMainForm::RoomMouseDown(int button, int x, int y) {
-    MouseX = x;
-    MouseY = y;
-    MouseButton = button;
+    State.Input.MouseX = x;
+    State.Input.MouseY = y;
+    State.Input.MouseButton = button;
 }
 
 void TMainForm::RoomMouseMove(int x, int y) {
-    MouseX = x;
-    MouseY = y;
+    State.Input.MouseX = x;
+    State.Input.MouseY = y;
 }
 
 void TMainForm::RoomMouseUp(int, int x, int y) {
-    MouseX = x;
-    MouseY = y;
-    MouseButton = 0;
+    State.Input.MouseX = x;
+    State.Input.MouseY = y;
+    State.Input.MouseButton = 0;
 }
 
 void TMainForm::ThePlayerNotify() {
-    if (!Running || !Services.Media || Services.Media->Mode() != MediaMode::Stopped) return;
+    if (!State.Play.Running || !Services.Media || Services.Media->Mode() != MediaMode::Stopped)
+        return;
     Services.Media->Rewind();
     Services.Media->Play();
 }
@@ -327,7 +325,8 @@ void TMainForm::Synchronize(const std::function<void()>& fn) {
     auto call = [this, &fn] {
         // Once the game is stopped, the next hand-offs lead to GameEnd, which frees the room:
         // keep the room as it is at each of them, so the last one written is the final room.
-        if (!screenshotPath_.empty() && !Running && RoomBitmap) SaveScreenshot();
+        if (!screenshotPath_.empty() && !State.Play.Running && State.Room.RoomBitmap)
+            SaveScreenshot();
         fn();
     };
     if (QThread::currentThread() == thread())
@@ -345,7 +344,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::FormCloseQuery() {
-    if (Running) Stop();
+    if (State.Play.Running) Stop();
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {
@@ -375,9 +374,9 @@ bool TMainForm::focusNextPrevChild(bool) {
 }  // Tab is a game key
 
 void TMainForm::PaintRoom(QWidget& panel) {
-    if (Paused && RoomBitmap) {
+    if (State.Play.Paused && State.Room.RoomBitmap) {
         painting_ = true;
-        CRunThread::DrawRoom();
+        DrawRoom();
         painting_ = false;
     }
     QPainter p(&panel);
@@ -419,5 +418,5 @@ void TMainForm::AfterStep() {
 }
 
 void TMainForm::SaveScreenshot() {
-    screenshotOk_ = RoomBitmap->SavePng(screenshotPath_);
+    screenshotOk_ = State.Room.RoomBitmap->SavePng(screenshotPath_);
 }

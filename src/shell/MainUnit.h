@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Host.h"
+#include "platform/Host.h"
 
 class ScriptedDialogs;
 class THelpForm;
@@ -114,5 +114,3 @@ private:
     std::string screenshotPath_;
     bool screenshotOk_ = false;
 };
-
-extern TMainForm* MainForm;

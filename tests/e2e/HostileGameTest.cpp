@@ -13,9 +13,9 @@
 #include <sstream>
 #include <thread>
 
+#include "lang/TokenClass.h"
 #include "script/InterpretUnit.h"
-#include "script/TokenClass.h"
-#include "shell/GlobalUnit.h"
+#include "state/GlobalUnit.h"
 #include "support/GameFixture.h"
 #include "support/ImageFiles.h"
 #include "support/RunPlayer.h"
@@ -517,7 +517,7 @@ TEST_F(HostileScriptRun, TokenSoupsAlwaysReturn) {
             }
             code += Pick(rng, 4) ? " " : "";
         }
-        Running = true;
+        State.Play.Running = true;
         CTokenList tokens;
         tokens.Scan(code);
         if (k % 2)
@@ -525,7 +525,7 @@ TEST_F(HostileScriptRun, TokenSoupsAlwaysReturn) {
         else
             EvaluateExpression(*Self, *Other, tokens, code);
         Errors();
-        Running = true;
+        State.Play.Running = true;
         ASSERT_EQ(Eval("((((1 + 1))))"), 2) << "after " << code;
         ASSERT_EQ(Errors(), std::vector<std::string>{}) << "after " << code;
     }

@@ -3,7 +3,7 @@
 
 #include "game/ObjectClass.h"
 #include "platform/TextFile.h"
-#include "shell/GlobalUnit.h"
+#include "state/GlobalUnit.h"
 #include "support/GameFixture.h"
 #include "support/ImageFiles.h"
 
@@ -22,7 +22,7 @@ protected:
     }
     void Load(const std::string& objects) {
         Game.Write("objects", objects);
-        TheObjects.LoadFromFile(Game.Folder() + "/objects");
+        State.Loaded.TheObjects.LoadFromFile(Game.Folder() + "/objects", Game.Folder());
     }
     void WriteGif(const std::string& name, int width, int height) {
         GifFrame frame;
@@ -36,8 +36,8 @@ protected:
 
 TEST_F(ObjectTest, VersionOneFourExample) {
     Load("version 1.4\n1\nball\n1 1\n0\n1\n104 -1 1\n4\n0\n1\n-1\n\n");
-    ASSERT_EQ(TheObjects.Count(), 1);
-    CObject& ball = TheObjects.Get(1);
+    ASSERT_EQ(State.Loaded.TheObjects.Count(), 1);
+    CObject& ball = State.Loaded.TheObjects.Get(1);
     EXPECT_EQ(ball.Name, "ball");
     EXPECT_TRUE(ball.Solid);
     EXPECT_TRUE(ball.Active);
@@ -51,8 +51,8 @@ TEST_F(ObjectTest, VersionOneFourExample) {
 
 TEST_F(ObjectTest, OldLayoutExample) {
     Load("1\n\nwall\n1 1\n\n0\n\n0\n\n0\n\n0\n\n0\n\n0\n\n-1\n\n-1\n\n");
-    ASSERT_EQ(TheObjects.Count(), 1);
-    CObject& wall = TheObjects.Get(1);
+    ASSERT_EQ(State.Loaded.TheObjects.Count(), 1);
+    CObject& wall = State.Loaded.TheObjects.Get(1);
     EXPECT_EQ(wall.Name, "wall");
     EXPECT_TRUE(wall.Solid);
     EXPECT_TRUE(wall.Active);
@@ -65,8 +65,8 @@ TEST_F(ObjectTest, OldLayoutSections) {
     Load("2\n\nhero\n0 1\n\n1\n" + Action(311) + "\n0\n\n0\n\n1\n" + Action(102) +
          "\n0\n\n0\n\n65 1\n" + Action(103) + "128 1\n" + Action(411) + "-1\n\n3 1\n" +
          Action(312) + "-1\n\n\nwall\n1 0\n\n");
-    ASSERT_EQ(TheObjects.Count(), 2);
-    CObject& hero = TheObjects.Get(1);
+    ASSERT_EQ(State.Loaded.TheObjects.Count(), 2);
+    CObject& hero = State.Loaded.TheObjects.Get(1);
     EXPECT_FALSE(hero.Solid);
     EXPECT_EQ(hero.CreateEvent().Get(1).Kind, 311);
     EXPECT_EQ(hero.StepEvent().Get(1).Kind, 102);
@@ -77,7 +77,7 @@ TEST_F(ObjectTest, OldLayoutSections) {
     EXPECT_EQ(hero.CollisionFlag, -1);
     EXPECT_TRUE(hero.HasObjectCollisionEvents());
     EXPECT_EQ(hero.CollisionFlag, 1);
-    CObject& wall = TheObjects.Get(2);
+    CObject& wall = State.Loaded.TheObjects.Get(2);
     EXPECT_EQ(wall.Name, "wall");
     EXPECT_FALSE(wall.Active);
     EXPECT_TRUE(wall.Events.empty());
@@ -106,18 +106,18 @@ TEST_F(ObjectTest, VersionLines) {
             continue;
         }
         Load(c.file);
-        ASSERT_EQ(TheObjects.Count(), 2);
-        EXPECT_EQ(TheObjects.Get(1).Name, "a");
-        EXPECT_TRUE(TheObjects.Get(1).Events.empty());
-        EXPECT_EQ(TheObjects.Get(2).Name, "b");
-        EXPECT_EQ(TheObjects.Get(2).StepEvent().Count(), c.secondSteps);
+        ASSERT_EQ(State.Loaded.TheObjects.Count(), 2);
+        EXPECT_EQ(State.Loaded.TheObjects.Get(1).Name, "a");
+        EXPECT_TRUE(State.Loaded.TheObjects.Get(1).Events.empty());
+        EXPECT_EQ(State.Loaded.TheObjects.Get(2).Name, "b");
+        EXPECT_EQ(State.Loaded.TheObjects.Get(2).StepEvent().Count(), c.secondSteps);
     }
 }
 
 TEST_F(ObjectTest, VersionedSlotsInAnyOrderTheLaterWins) {
     Load("version 1.4\n1\nx\n1 0\n9 1\n" + Action(801) + "5 0\n9 1\n" + Action(811) + "141 1\n" +
          Action(601) + "-1\n\n");
-    CObject& x = TheObjects.Get(1);
+    CObject& x = State.Loaded.TheObjects.Get(1);
     EXPECT_EQ(x.DrawEvent().Get(1).Kind, 811);
     EXPECT_EQ(x.DrawEvent().Count(), 1);
     EXPECT_TRUE(x.HasObjectCollisionEvents());
@@ -130,12 +130,12 @@ TEST_F(ObjectTest, SpriteFiles) {
     WriteGif("IMAGE3.GIF", 5, 6);
     const std::string objects = "3\n\na\n1 0\n\n\nb\n1 0\n\n\nc\n1 0\n\n";
     Load(objects);
-    EXPECT_EQ(TheObjects.Get(1).Image->Width, 4);
-    EXPECT_EQ(TheObjects.Get(2).Image->Width, 2);
-    EXPECT_EQ(TheObjects.Get(3).Image->Width, 5);
+    EXPECT_EQ(State.Loaded.TheObjects.Get(1).Image->Width, 4);
+    EXPECT_EQ(State.Loaded.TheObjects.Get(2).Image->Width, 2);
+    EXPECT_EQ(State.Loaded.TheObjects.Get(3).Image->Width, 5);
     for (int n = 1; n <= 3; ++n) {
         SCOPED_TRACE(n);
-        const CObject& o = TheObjects.Get(n);
+        const CObject& o = State.Loaded.TheObjects.Get(n);
         EXPECT_EQ(o.Image->Count(), 1);
         int32_t l, r, b, t;
         o.Image->GetBoundingBox(l, r, b, t);
@@ -146,9 +146,9 @@ TEST_F(ObjectTest, SpriteFiles) {
     }
     // The newer layouts know no bitmap sprites.
     Load("version 1.3\n2\na\n1 0\n\nb\n1 0\n\n");
-    EXPECT_EQ(TheObjects.Get(1).Image->Width, 4);
-    EXPECT_EQ(TheObjects.Get(2).Image->Count(), 0);
-    EXPECT_EQ(TheObjects.Get(2).BoxRight, 0);
+    EXPECT_EQ(State.Loaded.TheObjects.Get(1).Image->Width, 4);
+    EXPECT_EQ(State.Loaded.TheObjects.Get(2).Image->Count(), 0);
+    EXPECT_EQ(State.Loaded.TheObjects.Get(2).BoxRight, 0);
 }
 
 TEST_F(ObjectTest, EventSlotsGrowOnDemand) {
@@ -170,8 +170,9 @@ TEST_F(ObjectTest, EventSlotsGrowOnDemand) {
 }
 
 TEST_F(ObjectTest, LoadFailures) {
-    EXPECT_THROW(TheObjects.LoadFromFile(Game.Folder() + "/objects"), IOError);
-    EXPECT_EQ(TheObjects.Count(), 0);
+    EXPECT_THROW(State.Loaded.TheObjects.LoadFromFile(Game.Folder() + "/objects", Game.Folder()),
+                 IOError);
+    EXPECT_EQ(State.Loaded.TheObjects.Count(), 0);
     try {
         Load("version 1.4\n3\na\n1 1\n-1\n\nb\nx y\n");
         ADD_FAILURE();
@@ -179,10 +180,10 @@ TEST_F(ObjectTest, LoadFailures) {
         EXPECT_EQ(e.Code, 106);
     }
     // What was read stays; the rest keep their reset values.
-    ASSERT_EQ(TheObjects.Count(), 3);
-    EXPECT_EQ(TheObjects.Get(1).Name, "a");
-    EXPECT_TRUE(TheObjects.Get(1).Active);
-    EXPECT_EQ(TheObjects.Get(3).Name, "<new>");
+    ASSERT_EQ(State.Loaded.TheObjects.Count(), 3);
+    EXPECT_EQ(State.Loaded.TheObjects.Get(1).Name, "a");
+    EXPECT_TRUE(State.Loaded.TheObjects.Get(1).Active);
+    EXPECT_EQ(State.Loaded.TheObjects.Get(3).Name, "<new>");
 }
 
 TEST_F(ObjectTest, HostileFiles) {
@@ -214,7 +215,7 @@ TEST_F(ObjectTest, HostileFiles) {
     for (const auto& c : truncated) {
         SCOPED_TRACE(c.name);
         Load(c.file);
-        EXPECT_EQ(TheObjects.Get(1).Name, "x");
+        EXPECT_EQ(State.Loaded.TheObjects.Get(1).Name, "x");
     }
 }
 

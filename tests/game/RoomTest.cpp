@@ -3,7 +3,7 @@
 
 #include "game/RoomClass.h"
 #include "platform/TextFile.h"
-#include "shell/GlobalUnit.h"
+#include "state/GlobalUnit.h"
 #include "support/GameFixture.h"
 
 namespace {
@@ -26,15 +26,15 @@ protected:
     }
     void Load(const std::string& rooms) {
         Game.Write("rooms", rooms);
-        TheRooms.LoadFromFile(Game.Folder() + "/rooms");
+        State.Loaded.TheRooms.LoadFromFile(Game.Folder() + "/rooms", Game.Folder());
     }
 };
 
 TEST_F(RoomTest, ReadsTheExampleAndTheNextRoom) {
     Game.Write("back.bmp", "not read here");
     Load("2\n" + std::string(kExample) + Plain("second"));
-    ASSERT_EQ(TheRooms.Count(), 2);
-    const CRoom& r = TheRooms.Get(1);
+    ASSERT_EQ(State.Loaded.TheRooms.Count(), 2);
+    const CRoom& r = State.Loaded.TheRooms.Get(1);
     EXPECT_EQ(r.Name, "name of the room");
     EXPECT_EQ(r.BackColor, 16777215);
     EXPECT_EQ(r.BackFile, Game.Folder() + "/back.bmp");
@@ -50,7 +50,7 @@ TEST_F(RoomTest, ReadsTheExampleAndTheNextRoom) {
     EXPECT_EQ(r.CellX, (std::vector<int32_t>{0, 5}));
     EXPECT_EQ(r.CellY, (std::vector<int32_t>{0, 3}));
     EXPECT_EQ(r.ObjectNumber, (std::vector<int32_t>{4, 1}));
-    const CRoom& s = TheRooms.Get(2);
+    const CRoom& s = State.Loaded.TheRooms.Get(2);
     EXPECT_EQ(s.Name, "second");
     EXPECT_EQ(s.BackColor, 255);
     EXPECT_EQ(s.BackFile, "");
@@ -84,7 +84,7 @@ TEST_F(RoomTest, Backgrounds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Load("1\nr\n0\n" + c.lines + "7\nskipped\n3 4\n8\n0\nskipped\n");
-        const CRoom& r = TheRooms.Get(1);
+        const CRoom& r = State.Loaded.TheRooms.Get(1);
         EXPECT_EQ(r.BackKind, c.kind);
         EXPECT_EQ(r.BackMode, c.mode);
         EXPECT_EQ(r.BackHSpeed, c.hspeed);
@@ -99,45 +99,46 @@ TEST_F(RoomTest, Backgrounds) {
 TEST_F(RoomTest, SkippedLinesAndEmptyPlacements) {
     // Whatever the skipped lines hold is not read; no placements still skip a line.
     Load("2\na\n0\n\n0\n0\n9\n1 2 3 junk\n4 5\n6\n0\nnot a number\n" + Plain("b"));
-    ASSERT_EQ(TheRooms.Count(), 2);
-    EXPECT_EQ(TheRooms.Get(1).Speed, 9);
-    EXPECT_EQ(TheRooms.Get(1).Width, 4);
-    EXPECT_EQ(TheRooms.Get(1).InstanceCount, 0);
-    EXPECT_TRUE(TheRooms.Get(1).CellX.empty());
-    EXPECT_EQ(TheRooms.Get(2).Name, "b");
+    ASSERT_EQ(State.Loaded.TheRooms.Count(), 2);
+    EXPECT_EQ(State.Loaded.TheRooms.Get(1).Speed, 9);
+    EXPECT_EQ(State.Loaded.TheRooms.Get(1).Width, 4);
+    EXPECT_EQ(State.Loaded.TheRooms.Get(1).InstanceCount, 0);
+    EXPECT_TRUE(State.Loaded.TheRooms.Get(1).CellX.empty());
+    EXPECT_EQ(State.Loaded.TheRooms.Get(2).Name, "b");
 }
 
 TEST_F(RoomTest, CountsAndTruncation) {
     Load("0\nanything at all");
-    EXPECT_EQ(TheRooms.Count(), 0);
+    EXPECT_EQ(State.Loaded.TheRooms.Count(), 0);
     // The rooms the file no longer holds read as zeros and empty names.
     Load("3\n" + Plain("only"));
-    ASSERT_EQ(TheRooms.Count(), 3);
-    EXPECT_EQ(TheRooms.Get(1).Name, "only");
+    ASSERT_EQ(State.Loaded.TheRooms.Count(), 3);
+    EXPECT_EQ(State.Loaded.TheRooms.Get(1).Name, "only");
     for (int n : {2, 3}) {
-        const CRoom& r = TheRooms.Get(n);
+        const CRoom& r = State.Loaded.TheRooms.Get(n);
         EXPECT_EQ(r.Name, "");
         EXPECT_EQ(r.Speed, 0);
         EXPECT_EQ(r.CellSize, 0);
         EXPECT_EQ(r.InstanceCount, 0);
     }
     Load("1\nr\n0\n\n0\n0\n9\n\n4 5\n6\n-3\n\n");
-    EXPECT_EQ(TheRooms.Get(1).InstanceCount, 0);
+    EXPECT_EQ(State.Loaded.TheRooms.Get(1).InstanceCount, 0);
 }
 
 TEST_F(RoomTest, LoadFailures) {
-    EXPECT_THROW(TheRooms.LoadFromFile(Game.Folder() + "/rooms"), IOError);
-    EXPECT_EQ(TheRooms.Count(), 0);
+    EXPECT_THROW(State.Loaded.TheRooms.LoadFromFile(Game.Folder() + "/rooms", Game.Folder()),
+                 IOError);
+    EXPECT_EQ(State.Loaded.TheRooms.Count(), 0);
     try {
         Load("3\n" + Plain("first") + "second\nred\n");
         ADD_FAILURE();
     } catch (const IOError& e) {
         EXPECT_EQ(e.Code, 106);
     }
-    ASSERT_EQ(TheRooms.Count(), 3);
-    EXPECT_EQ(TheRooms.Get(1).Name, "first");
-    EXPECT_EQ(TheRooms.Get(3).Name, "<new>");
-    EXPECT_EQ(TheRooms.Get(3).Speed, 20);
+    ASSERT_EQ(State.Loaded.TheRooms.Count(), 3);
+    EXPECT_EQ(State.Loaded.TheRooms.Get(1).Name, "first");
+    EXPECT_EQ(State.Loaded.TheRooms.Get(3).Name, "<new>");
+    EXPECT_EQ(State.Loaded.TheRooms.Get(3).Speed, 20);
     EXPECT_THROW(Load("1000000000\n" + Plain("a")), GameError);
     EXPECT_THROW(Load("1\nr\n0\n\n0\n0\n9\n\n4 5\n6\n2000000000\n0 0 1\n"), GameError);
 }

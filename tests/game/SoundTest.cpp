@@ -3,7 +3,7 @@
 
 #include "game/SoundClass.h"
 #include "platform/TextFile.h"
-#include "shell/GlobalUnit.h"
+#include "state/GlobalUnit.h"
 #include "support/GameFixture.h"
 
 namespace {
@@ -16,7 +16,7 @@ protected:
     }
     void Load(const std::string& sounds) {
         Game.Write("sounds", sounds);
-        TheSounds.LoadFromFile(Game.Folder() + "/sounds");
+        State.Loaded.TheSounds.LoadFromFile(Game.Folder() + "/sounds", Game.Folder());
     }
     std::string F(const std::string& name) const { return Game.Folder() + "/" + name; }
 };
@@ -24,31 +24,31 @@ protected:
 TEST_F(SoundTest, ReadsTheSoundsFile) {
     Game.Write("jump.wav", "RIFF");
     Load("3\nskipped\njump\nJUMP.WAV\n0\nskipped\nmusic\ntheme.mid\n7\n\nsilence\n\n$10\n");
-    ASSERT_EQ(TheSounds.Count(), 3);
-    const CSound& jump = TheSounds.Get(1);
+    ASSERT_EQ(State.Loaded.TheSounds.Count(), 3);
+    const CSound& jump = State.Loaded.TheSounds.Get(1);
     EXPECT_EQ(jump.Name, "jump");
     EXPECT_EQ(jump.FileName, F("jump.wav"));
     EXPECT_TRUE(jump.Exists);
     EXPECT_EQ(jump.Param, 0);
-    const CSound& music = TheSounds.Get(2);
+    const CSound& music = State.Loaded.TheSounds.Get(2);
     EXPECT_EQ(music.FileName, F("theme.mid"));
     EXPECT_FALSE(music.Exists);
     EXPECT_EQ(music.Param, 7);
-    const CSound& silence = TheSounds.Get(3);
+    const CSound& silence = State.Loaded.TheSounds.Get(3);
     EXPECT_EQ(silence.FileName, Game.Folder() + "/");
     EXPECT_FALSE(silence.Exists);
     EXPECT_EQ(silence.Param, 16);
 }
 
 TEST_F(SoundTest, LoadFailuresAndTruncation) {
-    EXPECT_THROW(TheSounds.LoadFromFile(F("sounds")), IOError);
-    EXPECT_EQ(TheSounds.Count(), 0);
+    EXPECT_THROW(State.Loaded.TheSounds.LoadFromFile(F("sounds"), Game.Folder()), IOError);
+    EXPECT_EQ(State.Loaded.TheSounds.Count(), 0);
     EXPECT_THROW(Load("1\n\na\nb\nzero\n"), IOError);
     EXPECT_THROW(Load("99999999\n\na\nb\n0\n"), GameError);
     Load("2\n\na\nb\n1\n");
-    ASSERT_EQ(TheSounds.Count(), 2);
-    EXPECT_EQ(TheSounds.Get(2).Name, "");
-    EXPECT_FALSE(TheSounds.Get(2).Exists);
+    ASSERT_EQ(State.Loaded.TheSounds.Count(), 2);
+    EXPECT_EQ(State.Loaded.TheSounds.Get(2).Name, "");
+    EXPECT_FALSE(State.Loaded.TheSounds.Get(2).Exists);
 }
 
 class SoundPlayTest : public SoundTest {
@@ -61,7 +61,7 @@ protected:
         Load(
             "7\n\na\na.wav\n0\n\nb\nb.wav\n0\n\ntune\ntune.MID\n0\n\nother\nother.mid\n0\n"
             "\nlong\nlong.midi\n0\n\nin folder\nfolder.mid/tune\n0\n\nmissing\nnone.wav\n0\n");
-        ASSERT_EQ(TheSounds.Count(), 7);
+        ASSERT_EQ(State.Loaded.TheSounds.Count(), 7);
     }
     std::vector<std::string> MusicOf(const std::string& name) const {
         return {"open " + F(name), "wait off", "notify on", "play"};
@@ -91,53 +91,53 @@ TEST_F(SoundPlayTest, WhatPlaysAndWhatFails) {
         Media.Calls.clear();
         Media.Close();
         Media.Calls.clear();
-        EXPECT_EQ(TheSounds.Play(c.n), c.result);
+        EXPECT_EQ(State.Loaded.TheSounds.Play(c.n), c.result);
         EXPECT_EQ(Wave.Calls, c.wave);
         EXPECT_EQ(Media.Calls, c.media);
     }
 }
 
 TEST_F(SoundPlayTest, StopWithNoSoundsAtAll) {
-    TheSounds.Clear();
-    EXPECT_TRUE(TheSounds.Play(0));
-    EXPECT_FALSE(TheSounds.Play(1));
+    State.Loaded.TheSounds.Clear();
+    EXPECT_TRUE(State.Loaded.TheSounds.Play(0));
+    EXPECT_FALSE(State.Loaded.TheSounds.Play(1));
     EXPECT_EQ(Wave.Calls, (std::vector<std::string>{"purge"}));
 }
 
 TEST_F(SoundPlayTest, MusicAndWavesTogether) {
-    TheSounds.Play(3);
-    TheSounds.Play(1);
-    TheSounds.Play(2);
+    State.Loaded.TheSounds.Play(3);
+    State.Loaded.TheSounds.Play(1);
+    State.Loaded.TheSounds.Play(2);
     // Waves leave the music alone; new music replaces the old.
     EXPECT_EQ(Media.Mode(), MediaMode::Playing);
     Media.Calls.clear();
-    TheSounds.Play(4);
+    State.Loaded.TheSounds.Play(4);
     EXPECT_EQ(Media.Calls, (std::vector<std::string>{"close", "open " + F("other.mid"), "wait off",
                                                      "notify on", "play"}));
     EXPECT_EQ(Wave.Calls, (std::vector<std::string>{"play " + F("a.wav"), "play " + F("b.wav")}));
     Media.Calls.clear();
     Wave.Calls.clear();
-    EXPECT_TRUE(TheSounds.Play(0));
+    EXPECT_TRUE(State.Loaded.TheSounds.Play(0));
     EXPECT_EQ(Media.Calls, (std::vector<std::string>{"close"}));
     EXPECT_EQ(Wave.Calls, (std::vector<std::string>{"purge"}));
     EXPECT_EQ(Media.Mode(), MediaMode::NotReady);
 }
 
 TEST_F(SoundPlayTest, PauseAndResumeTouchOnlyMusic) {
-    TheSounds.PauseMusic();
-    TheSounds.ResumeMusic();
+    State.Loaded.TheSounds.PauseMusic();
+    State.Loaded.TheSounds.ResumeMusic();
     EXPECT_TRUE(Media.Calls.empty());
-    TheSounds.Play(3);
-    TheSounds.Play(1);
+    State.Loaded.TheSounds.Play(3);
+    State.Loaded.TheSounds.Play(1);
     Media.Calls.clear();
     Wave.Calls.clear();
-    TheSounds.PauseMusic();
+    State.Loaded.TheSounds.PauseMusic();
     EXPECT_EQ(Media.Mode(), MediaMode::Paused);
-    TheSounds.PauseMusic();
+    State.Loaded.TheSounds.PauseMusic();
     // Stopping everything leaves paused music paused; only playing music is closed.
-    TheSounds.StopAll();
+    State.Loaded.TheSounds.StopAll();
     EXPECT_EQ(Media.Mode(), MediaMode::Paused);
-    TheSounds.ResumeMusic();
+    State.Loaded.TheSounds.ResumeMusic();
     EXPECT_EQ(Media.Mode(), MediaMode::Playing);
     EXPECT_EQ(Media.Calls, (std::vector<std::string>{"pause", "resume"}));
     EXPECT_EQ(Wave.Calls, (std::vector<std::string>{"purge"}));
@@ -155,10 +155,10 @@ public:
 TEST_F(SoundPlayTest, FailedResumePlaysOn) {
     StubbornMedia media;
     Services.Media = &media;
-    TheSounds.Play(3);
-    TheSounds.PauseMusic();
+    State.Loaded.TheSounds.Play(3);
+    State.Loaded.TheSounds.PauseMusic();
     media.Calls.clear();
-    TheSounds.ResumeMusic();
+    State.Loaded.TheSounds.ResumeMusic();
     EXPECT_EQ(media.Calls, (std::vector<std::string>{"resume", "play"}));
     EXPECT_EQ(media.Mode(), MediaMode::Playing);
 }

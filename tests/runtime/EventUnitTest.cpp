@@ -4,8 +4,8 @@
 #include <set>
 #include <utility>
 
+#include "game/InstanceClass.h"
 #include "runtime/EventUnit.h"
-#include "runtime/InstanceClass.h"
 #include "support/GameFixture.h"
 #include "support/WorldBuilder.h"
 
@@ -15,10 +15,10 @@ class EventUnitTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        Running = true;
+        State.Play.Running = true;
         Obj = AddBoxObject(32);
         Other = AddBoxObject(32);
-        Self = &TheInstances.Add(Obj, 100, 100);
+        Self = &AddInstance(Obj, 100, 100);
     }
 
     // Runs one list with Self as self and other.
@@ -142,7 +142,7 @@ TEST_F(EventUnitTest, InactiveSelfRunsNothingButMayStopItselfMidList) {
 }
 
 TEST_F(EventUnitTest, CommandAppliedToOtherSwapsRoles) {
-    CInstance& other = TheInstances.Add(Other, 300, 40);
+    CInstance& other = AddInstance(Other, 300, 40);
     // Evaluated with other as self: x is other's.
     Run(*Self, other, {{104, -2, 0, "x + 1", "y"}});
     EXPECT_EQ(other.X, 301);
@@ -155,9 +155,9 @@ TEST_F(EventUnitTest, CommandAppliedToOtherSwapsRoles) {
 }
 
 TEST_F(EventUnitTest, CommandAppliedToObjectActsOnEachLiveInstance) {
-    CInstance& a = TheInstances.Add(Other, 10, 1);
-    CInstance& b = TheInstances.Add(Other, 20, 2);
-    CInstance& gone = TheInstances.Add(Other, 30, 3);
+    CInstance& a = AddInstance(Other, 10, 1);
+    CInstance& b = AddInstance(Other, 20, 2);
+    CInstance& gone = AddInstance(Other, 30, 3);
     gone.MarkDestroyed();
     // Each instance is its own self: relative x from its own position, expression "x" too.
     Run({{104, Other, 1, "x", "1"}});
@@ -177,12 +177,12 @@ TEST_F(EventUnitTest, CommandAppliedToObjectActsOnEachLiveInstance) {
 }
 
 TEST_F(EventUnitTest, SelfOnlyKindsIgnoreAppliesTo) {
-    TheInstances.Add(Other, 0, 0);
-    TheInstances.Add(Other, 0, 0);
+    AddInstance(Other, 0, 0);
+    AddInstance(Other, 0, 0);
     Run({{421, Other, 1, "1"}});
-    EXPECT_EQ(Score, 1);
+    EXPECT_EQ(State.Play.Score, 1);
     Run({{421, -2, 1, "1"}});
-    EXPECT_EQ(Score, 2);
+    EXPECT_EQ(State.Play.Score, 2);
     // Question 702 counts self's object for self even when asked for object Other.
     Self->HSpeed = 0;
     Run({{702, Other, 0, "1", "", -1}, {111, -1, 1, "1"}});
@@ -190,13 +190,13 @@ TEST_F(EventUnitTest, SelfOnlyKindsIgnoreAppliesTo) {
 }
 
 TEST_F(EventUnitTest, QuestionsWithTarget) {
-    CInstance& other = TheInstances.Add(Other, 50, 0);
+    CInstance& other = AddInstance(Other, 50, 0);
     struct Case {
         int32_t appliesTo;
         const char* expr;
         bool holds;
     };
-    TheInstances.Add(Other, 5, 0);
+    AddInstance(Other, 5, 0);
     const Case cases[] = {
         {-1, "x = 100", true},    {-2, "x = 50", true},    // evaluated with other as self
         {-2, "x = 100", false},   {Other, "x > 1", true},  // every instance holds
@@ -227,7 +227,7 @@ TEST_F(EventUnitTest, MouseQuestions) {
                           {2, false, true, false},
                           {3, false, false, false}};
     for (const Case& c : cases) {
-        MouseButton = c.button;
+        State.Input.MouseButton = c.button;
         EXPECT_EQ(Test({711}), c.left) << c.button;
         EXPECT_EQ(Test({712}), c.right) << c.button;
         EXPECT_EQ(Test({713}), c.none) << c.button;
@@ -235,7 +235,7 @@ TEST_F(EventUnitTest, MouseQuestions) {
 }
 
 TEST_F(EventUnitTest, PositionQuestions) {
-    CInstance& wall = TheInstances.Add(Other, 200, 100);
+    CInstance& wall = AddInstance(Other, 200, 100);
     // 701: no solid instance at the place.
     EXPECT_TRUE(Test({701, -1, 0, "100", "100"}));
     EXPECT_FALSE(Test({701, -1, 1, "70", "0"}));  // relative: 170 meets the wall at 200
@@ -319,9 +319,9 @@ TEST_F(EventUnitTest, MotionKinds) {
     EXPECT_EQ(Self->HSpeed, 4.5);
     EXPECT_EQ(Self->VSpeed, -1);
 
-    CellSize = 16;
-    RoomWidth = 4;
-    RoomHeight = 3;
+    State.Room.CellSize = 16;
+    State.Room.RoomWidth = 4;
+    State.Room.RoomHeight = 3;
     Run({{105}});
     EXPECT_EQ(static_cast<int>(Self->X) % 16, 0);
     EXPECT_EQ(static_cast<int>(Self->Y) % 16, 0);
@@ -353,15 +353,15 @@ TEST_F(EventUnitTest, AlarmRule) {
 TEST_F(EventUnitTest, InstanceKinds) {
     // 311: create at a position relative to self, of self's object.
     Run({{311, -1, 1, "8", "-8", -1}});
-    ASSERT_EQ(TheInstances.Count, 2);
-    CInstance& made = TheInstances.Get(2);
+    ASSERT_EQ(State.Room.TheInstances.Count, 2);
+    CInstance& made = State.Room.TheInstances.Get(2);
     EXPECT_EQ(made.ObjectNumber, Obj);
     EXPECT_EQ(made.X, 108);
     EXPECT_EQ(made.Y, 92);
 
     // 313 on other: its destroy and create events run with it as self.
-    SetActions(TheObjects.Get(Obj).DestroyEvent(), {{111, -1, 0, "77"}});
-    SetActions(TheObjects.Get(Other).CreateEvent(), {{112, -1, 0, "66"}});
+    SetActions(State.Loaded.TheObjects.Get(Obj).DestroyEvent(), {{111, -1, 0, "77"}});
+    SetActions(State.Loaded.TheObjects.Get(Other).CreateEvent(), {{112, -1, 0, "66"}});
     Run(*Self, made, {{313, -2, 0, "", "", Other}});
     EXPECT_EQ(made.ObjectNumber, Other);
     EXPECT_EQ(made.HSpeed, 77);
@@ -376,26 +376,26 @@ TEST_F(EventUnitTest, InstanceKinds) {
 
     // 312: self's destroy event, then marked.
     made.HSpeed = 0;
-    SetActions(TheObjects.Get(Other).DestroyEvent(), {{111, -1, 0, "9"}});
+    SetActions(State.Loaded.TheObjects.Get(Other).DestroyEvent(), {{111, -1, 0, "9"}});
     Run(made, made, {{312}});
     EXPECT_TRUE(made.Destroyed);
     EXPECT_EQ(made.HSpeed, 9);
 }
 
 TEST_F(EventUnitTest, GameKinds) {
-    TheRooms.Items.resize(3);
-    CurrentRoom = 1;
+    State.Loaded.TheRooms.Items.resize(3);
+    State.Room.CurrentRoom = 1;
     Run({{501, -1, 1, "1"}});
-    EXPECT_EQ(NextRoom, 2);
+    EXPECT_EQ(State.Room.NextRoom, 2);
     Run({{501, -1, 0, "3"}});
-    EXPECT_EQ(NextRoom, 3);
+    EXPECT_EQ(State.Room.NextRoom, 3);
     Run({{511}});
-    EXPECT_EQ(NextRoom, -1);
+    EXPECT_EQ(State.Room.NextRoom, -1);
 
     Run({{421, -1, 0, "10.5"}});
-    EXPECT_EQ(Score, 10);
+    EXPECT_EQ(State.Play.Score, 10);
     Run({{421, -1, 1, "5"}});
-    EXPECT_EQ(Score, 15);
+    EXPECT_EQ(State.Play.Score, 15);
 
     Run({{521, -1, 0, "250"}});
     EXPECT_EQ(Clock.Sleeps, std::vector<int32_t>{250});
@@ -412,7 +412,7 @@ TEST_F(EventUnitTest, GameKinds) {
 
 TEST_F(EventUnitTest, DialogKinds) {
     UseFolder();
-    Score = 42;
+    State.Play.Score = 42;
     Run({{411, -1, 0, "Well done!#Next level"}, {431}});
     ASSERT_EQ(Dialogs->Log.size(), 2u);
     EXPECT_EQ(Dialogs->Log[0], "message\tWell done!\\nNext level");
@@ -422,7 +422,7 @@ TEST_F(EventUnitTest, DialogKinds) {
 TEST_F(EventUnitTest, SoundKindTakesADecimalText) {
     auto sound = std::make_unique<CSound>();
     sound->Exists = true;
-    TheSounds.Items.push_back(std::move(sound));
+    State.Loaded.TheSounds.Items.push_back(std::move(sound));
     // "1 + 1" would be sound 2 as an expression; as a number it is not one.
     Run({{401, -1, 0, "0"}, {401, -1, 0, " 1"}, {401, -1, 0, "2"}, {401, -1, 0, "1 + 1"}});
     ASSERT_EQ(Dialogs->Log.size(), 2u);

@@ -12,10 +12,14 @@
 #include <string>
 #include <utility>
 
+#include "platform/Host.h"
 #include "runtime/EventUnit.h"
+#include "runtime/GameLifecycle.h"
+#include "runtime/RoomDrawing.h"
 #include "runtime/RunUnit.h"
-#include "shell/GlobalUnit.h"
-#include "shell/IOUnit.h"
+#include "runtime/StepPhases.h"
+#include "state/GlobalUnit.h"
+#include "state/IOUnit.h"
 #include "support/GameFixture.h"
 #include "support/ImageFiles.h"
 #include "support/WorldBuilder.h"
@@ -49,21 +53,9 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         UseFolder();
-        ClearStoredValues();
-        Running = true;
-        CRunThread::SeedFromClock = false;
-        CRunThread::LastJoyDirection = 5;
-        CRunThread::LastScoreShown = 0;
-        TheGlobals->SetValue("log", RValue{kindText, 0, ""});
-    }
-    void TearDown() override {
-        TheRunThread.reset();
-        CRunThread::BeforeStep = nullptr;
-        CRunThread::AfterStep = nullptr;
-        CRunThread::RoomEnd();
-        CRunThread::SeedFromClock = true;
-        ClearStoredValues();
-        GameFixture::TearDown();
+        State.Play.Running = true;
+        State.Play.SeedFromClock = false;
+        State.Play.TheGlobals->SetValue("log", RValue{kindText, 0, ""});
     }
 
     // A room of width x height cells of 32 pixels.
@@ -72,8 +64,8 @@ protected:
         room->Name = name;
         room->Width = width;
         room->Height = height;
-        TheRooms.Items.push_back(std::move(room));
-        return *TheRooms.Items.back();
+        State.Loaded.TheRooms.Items.push_back(std::move(room));
+        return *State.Loaded.TheRooms.Items.back();
     }
     static void Place(CRoom& room, int32_t object, int32_t cellX, int32_t cellY) {
         room.CellX.push_back(cellX);
@@ -88,40 +80,42 @@ protected:
     static std::string Append(const std::string& what) {
         return "global.log := global.log + " + what;
     }
-    static CObject& Object(int32_t n) { return TheObjects.Get(n); }
+    static CObject& Object(int32_t n) { return State.Loaded.TheObjects.Get(n); }
     // An instance added during play, with a tag its event code can log.
     static CInstance& Put(int32_t object, double x, double y, const std::string& tag = "") {
-        CInstance& inst = TheInstances.Add(object, x, y);
+        CInstance& inst = AddInstance(object, x, y);
         inst.Variables.SetValue("tag", RValue{kindText, 0, tag});
         return inst;
     }
     static std::string Log() {
         RValue v;
-        if (!TheGlobals || !TheGlobals->GetValue("log", v)) return "<none>";
+        if (!State.Play.TheGlobals || !State.Play.TheGlobals->GetValue("log", v)) return "<none>";
         return v.Text;
     }
     // An empty room 1, started, to step in.
     void StartEmptyRoom() {
         AddRoom("Room");
-        CRunThread::RoomStart(1);
+        RoomStart(1);
     }
 
     // Runs the thread until stopAfter steps have been made; gives the steps' count.
     int RunThread(int stopAfter) {
         Services.Host = &threadHost;
         std::atomic<int> steps{0};
-        CRunThread::AfterStep = [&] {
+        Hooks.AfterStep = [&] {
             if (++steps == stopAfter) Services.Host->Stop();
         };
         {
             std::lock_guard<std::mutex> lock(threadHost.Gui);
-            TheRunThread = std::make_unique<CRunThread>();
+            TheRunThread = std::make_unique<CRunThread>(Hooks);
         }
         TheRunThread->Join();
         return steps;
     }
 
     ThreadHost threadHost;
+    // What RunThread gives the thread.
+    StepHooks Hooks;
 };
 
 // --- pacing ---------------------------------------------------------------------------------
@@ -147,16 +141,16 @@ TEST_F(RunUnitTest, PacingFollowsTheTickCountWithoutCatchingUp) {
     };
     for (const PacingCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        ResetGameState();
+        FreshGameState();
         UseFolder();
         Clock.Now = 0;
         Clock.Sleeps.clear();
         AddRoom("Room").Speed = c.Speed;
         int step = 0;
-        CRunThread::BeforeStep = [&] {
+        Hooks.BeforeStep = [&] {
             if (step < static_cast<int>(c.Before.size())) {
                 Clock.Now += c.Before[step].first;
-                if (c.Before[step].second) GameSpeed = c.Before[step].second;
+                if (c.Before[step].second) State.Room.GameSpeed = c.Before[step].second;
             }
             ++step;
         };
@@ -168,12 +162,12 @@ TEST_F(RunUnitTest, PacingFollowsTheTickCountWithoutCatchingUp) {
 TEST_F(RunUnitTest, NoPositiveGameSpeedMeansNoWaiting) {
     for (int32_t speed : {0, -5, INT32_MIN}) {
         SCOPED_TRACE(speed);
-        ResetGameState();
+        FreshGameState();
         UseFolder();
         Clock.Sleeps.clear();
         AddRoom("Room");
         // The room's speed would be copied at room start; a script sets it afterwards.
-        CRunThread::BeforeStep = [speed] { GameSpeed = speed; };
+        Hooks.BeforeStep = [speed] { State.Room.GameSpeed = speed; };
         EXPECT_EQ(RunThread(5), 5);
         // Only the first pause used the room's speed.
         EXPECT_EQ(Clock.Sleeps, std::vector<int32_t>{50});
@@ -190,18 +184,18 @@ TEST_F(RunUnitTest, EndOfGameStopsThenEndsAndArmsTheKillTimer) {
     Services.Host = &threadHost;
     {
         std::lock_guard<std::mutex> lock(threadHost.Gui);
-        TheRunThread = std::make_unique<CRunThread>();
+        TheRunThread = std::make_unique<CRunThread>(Hooks);
     }
     TheRunThread->Join();
     EXPECT_TRUE(TheRunThread->Finished());
     EXPECT_EQ(threadHost.Stops, 1);
     EXPECT_EQ(threadHost.KillTimerArmed, 1);
-    EXPECT_FALSE(Running);
+    EXPECT_FALSE(State.Play.Running);
     // The game end wrote the stored values, freed the room and the globals.
     EXPECT_NE(Game.Read("iodata").find("3 0 "), std::string::npos);
-    EXPECT_EQ(TheInstances.Count, 0);
-    EXPECT_EQ(RoomBitmap, nullptr);
-    EXPECT_EQ(TheGlobals, nullptr);
+    EXPECT_EQ(State.Room.TheInstances.Count, 0);
+    EXPECT_EQ(State.Room.RoomBitmap, nullptr);
+    EXPECT_EQ(State.Play.TheGlobals, nullptr);
 }
 
 TEST_F(RunUnitTest, RoomChangeRequestedInAStepHappensAfterIt) {
@@ -212,7 +206,7 @@ TEST_F(RunUnitTest, RoomChangeRequestedInAStepHappensAfterIt) {
     Place(AddRoom("One"), ball, 0, 0);
     Place(AddRoom("Two", 5, 2), ball, 1, 1);
     EXPECT_EQ(RunThread(2), 2);
-    EXPECT_EQ(Score, 12);
+    EXPECT_EQ(State.Play.Score, 12);
     EXPECT_EQ(threadHost.Captions, (std::vector<std::string>{"One", "One   score: 1", "Two",
                                                              "Two   score: 1", "Two   score: 12"}));
     EXPECT_EQ(threadHost.ClientWidth, 160);
@@ -223,12 +217,12 @@ TEST_F(RunUnitTest, SuspendedThreadMakesNoStepsUntilResumed) {
     AddRoom("Room");
     Services.Host = &threadHost;
     std::atomic<int> steps{0};
-    CRunThread::AfterStep = [&] {
+    Hooks.AfterStep = [&] {
         if (++steps == 2) Services.Host->Stop();
     };
     {
         std::lock_guard<std::mutex> lock(threadHost.Gui);
-        TheRunThread = std::make_unique<CRunThread>();
+        TheRunThread = std::make_unique<CRunThread>(Hooks);
         TheRunThread->Suspend();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -243,10 +237,10 @@ TEST_F(RunUnitTest, StopWhileSuspendedEndsTheGame) {
     AddRoom("Room");
     Services.Host = &threadHost;
     std::atomic<int> steps{0};
-    CRunThread::AfterStep = [&] { ++steps; };
+    Hooks.AfterStep = [&] { ++steps; };
     {
         std::lock_guard<std::mutex> lock(threadHost.Gui);
-        TheRunThread = std::make_unique<CRunThread>();
+        TheRunThread = std::make_unique<CRunThread>(Hooks);
         TheRunThread->Suspend();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -258,7 +252,7 @@ TEST_F(RunUnitTest, StopWhileSuspendedEndsTheGame) {
     // The step that was due still runs, then the game ends.
     EXPECT_EQ(steps, 1);
     EXPECT_EQ(threadHost.KillTimerArmed, 1);
-    EXPECT_EQ(TheGlobals, nullptr);
+    EXPECT_EQ(State.Play.TheGlobals, nullptr);
 }
 
 TEST_F(RunUnitTest, WaitUntilFinishedServesHandOffsWhileWaiting) {
@@ -291,13 +285,13 @@ TEST_F(RunUnitTest, WaitUntilFinishedServesHandOffsWhileWaiting) {
         }
     } host;
     Services.Host = &host;
-    TheRunThread = std::make_unique<CRunThread>();
+    TheRunThread = std::make_unique<CRunThread>(Hooks);
     // A window close: Stop on the GUI thread, then wait without blocking the hand-offs.
     host.Stop();
     TheRunThread->WaitUntilFinished([&] { host.Pump(); });
     EXPECT_TRUE(TheRunThread->Finished());
     EXPECT_EQ(host.KillTimerArmed, 1);
-    EXPECT_EQ(TheGlobals, nullptr);
+    EXPECT_EQ(State.Play.TheGlobals, nullptr);
 }
 
 // --- game and room lifecycle ----------------------------------------------------------------
@@ -305,17 +299,17 @@ TEST_F(RunUnitTest, WaitUntilFinishedServesHandOffsWhileWaiting) {
 TEST_F(RunUnitTest, GameStartResetsScoreAndGlobalsAndStartsRoomOne) {
     AddRoom("First");
     AddRoom("Second");
-    Score = 40;
-    TheGlobals->SetValue("old", RValue{});
-    std::mt19937 expected = Random;
-    CRunThread::GameStart();
-    EXPECT_EQ(Score, 0);
+    State.Play.Score = 40;
+    State.Play.TheGlobals->SetValue("old", RValue{});
+    std::mt19937 expected = State.Play.Random;
+    GameStart();
+    EXPECT_EQ(State.Play.Score, 0);
     RValue v;
-    EXPECT_FALSE(TheGlobals->GetValue("old", v));
-    EXPECT_EQ(CurrentRoom, 1);
+    EXPECT_FALSE(State.Play.TheGlobals->GetValue("old", v));
+    EXPECT_EQ(State.Room.CurrentRoom, 1);
     EXPECT_EQ(Host.Captions, std::vector<std::string>{"First"});
     // The shell's own seed is kept when it asks for that.
-    EXPECT_EQ(Random, expected);
+    EXPECT_EQ(State.Play.Random, expected);
 }
 
 TEST_F(RunUnitTest, GameStartReportsAnUnreadableStoredValuesFileAndGoesOn) {
@@ -325,12 +319,12 @@ TEST_F(RunUnitTest, GameStartReportsAnUnreadableStoredValuesFileAndGoesOn) {
         Game.Write("iodata", iodata);
         AddRoom("First");
         Answers({});
-        CRunThread::GameStart();
+        GameStart();
         ASSERT_EQ(Dialogs->Log.size(), 1u);
         EXPECT_EQ(Dialogs->Log[0].rfind("error\t", 0), 0u) << Dialogs->Log[0];
-        EXPECT_EQ(CurrentRoom, 1);
-        CRunThread::RoomEnd();
-        TheRooms.Clear();
+        EXPECT_EQ(State.Room.CurrentRoom, 1);
+        RoomEnd();
+        State.Loaded.TheRooms.Clear();
     }
 }
 
@@ -344,27 +338,27 @@ TEST_F(RunUnitTest, RoomStartRunsCreateEventsInPlacementOrderAfterAllArePlaced) 
     Place(room, maker, 1, 2);
     Place(room, maker, 3, 0);
     Place(room, made, 5, 4);
-    KeyPressed = MouseButton = 1;
-    LastKeyPressed = 7;
-    NextRoom = 3;
-    CRunThread::RoomStart(1);
+    State.Input.KeyPressed = State.Input.MouseButton = 1;
+    State.Input.LastKeyPressed = 7;
+    State.Room.NextRoom = 3;
+    RoomStart(1);
     // Placed instances see each other; made ones get exactly one create event.
     EXPECT_EQ(Log(), "A1cA2cc");
-    ASSERT_EQ(TheInstances.Count, 5);
-    EXPECT_EQ(TheInstances.Get(1).X, 32);
-    EXPECT_EQ(TheInstances.Get(1).Y, 64);
-    EXPECT_EQ(TheInstances.Get(3).X, 160);
-    EXPECT_EQ(TheInstances.Get(3).Y, 128);
+    ASSERT_EQ(State.Room.TheInstances.Count, 5);
+    EXPECT_EQ(State.Room.TheInstances.Get(1).X, 32);
+    EXPECT_EQ(State.Room.TheInstances.Get(1).Y, 64);
+    EXPECT_EQ(State.Room.TheInstances.Get(3).X, 160);
+    EXPECT_EQ(State.Room.TheInstances.Get(3).Y, 128);
     EXPECT_EQ(Host.Captions, std::vector<std::string>{"Start"});
     EXPECT_EQ(Host.ClientWidth, 192);
     EXPECT_EQ(Host.ClientHeight, 160);
-    ASSERT_NE(RoomBitmap, nullptr);
-    EXPECT_EQ(RoomBitmap->Width(), 192);
+    ASSERT_NE(State.Room.RoomBitmap, nullptr);
+    EXPECT_EQ(State.Room.RoomBitmap->Width(), 192);
     EXPECT_EQ(Host.Presented, 1);
-    EXPECT_EQ(KeyPressed, 0);
-    EXPECT_EQ(MouseButton, 0);
-    EXPECT_EQ(NextRoom, 0);
-    EXPECT_EQ(LastKeyPressed, 7);
+    EXPECT_EQ(State.Input.KeyPressed, 0);
+    EXPECT_EQ(State.Input.MouseButton, 0);
+    EXPECT_EQ(State.Room.NextRoom, 0);
+    EXPECT_EQ(State.Input.LastKeyPressed, 7);
 }
 
 TEST_F(RunUnitTest, RoomStartCopiesTheRoomAndScrollsOnlyInModeTwo) {
@@ -377,22 +371,22 @@ TEST_F(RunUnitTest, RoomStartCopiesTheRoomAndScrollsOnlyInModeTwo) {
     scrolling.BackMode = 2;
     scrolling.BackHSpeed = 3;
     scrolling.BackVSpeed = -2;
-    BackX = BackY = 9;
-    CRunThread::RoomStart(1);
-    EXPECT_EQ(GameSpeed, 30);
-    EXPECT_EQ(BackColor, 0xFF);
-    EXPECT_EQ(BackHSpeed, 0);
-    EXPECT_EQ(BackX, 0);
-    EXPECT_EQ(BackY, 0);
-    NextRoom = 2;
-    CRunThread::RoomChange();
-    EXPECT_EQ(CurrentRoom, 2);
-    EXPECT_EQ(BackHSpeed, 3);
-    EXPECT_EQ(BackVSpeed, -2);
-    CRunThread::DoStep();
-    CRunThread::DoStep();
-    EXPECT_EQ(BackX, 6);
-    EXPECT_EQ(BackY, -4);
+    State.Room.BackX = State.Room.BackY = 9;
+    RoomStart(1);
+    EXPECT_EQ(State.Room.GameSpeed, 30);
+    EXPECT_EQ(State.Room.BackColor, 0xFF);
+    EXPECT_EQ(State.Room.BackHSpeed, 0);
+    EXPECT_EQ(State.Room.BackX, 0);
+    EXPECT_EQ(State.Room.BackY, 0);
+    State.Room.NextRoom = 2;
+    RoomChange();
+    EXPECT_EQ(State.Room.CurrentRoom, 2);
+    EXPECT_EQ(State.Room.BackHSpeed, 3);
+    EXPECT_EQ(State.Room.BackVSpeed, -2);
+    DoStep();
+    DoStep();
+    EXPECT_EQ(State.Room.BackX, 6);
+    EXPECT_EQ(State.Room.BackY, -4);
 }
 
 TEST_F(RunUnitTest, RoomStartSkipsPlacementsOfMissingObjectsAndMissingRooms) {
@@ -401,14 +395,14 @@ TEST_F(RunUnitTest, RoomStartSkipsPlacementsOfMissingObjectsAndMissingRooms) {
     Place(room, 9, 0, 0);
     Place(room, ball, 1, 0);
     Place(room, 0, 2, 0);
-    CRunThread::RoomStart(1);
-    ASSERT_EQ(TheInstances.Count, 1);
-    EXPECT_EQ(TheInstances.Get(1).X, 32);
-    CRunThread::RoomEnd();
-    CRunThread::RoomStart(2);
-    EXPECT_EQ(NextRoom, -1);
-    EXPECT_EQ(RoomBitmap, nullptr);
-    CRunThread::DoStep();  // nothing to draw, no crash
+    RoomStart(1);
+    ASSERT_EQ(State.Room.TheInstances.Count, 1);
+    EXPECT_EQ(State.Room.TheInstances.Get(1).X, 32);
+    RoomEnd();
+    RoomStart(2);
+    EXPECT_EQ(State.Room.NextRoom, -1);
+    EXPECT_EQ(State.Room.RoomBitmap, nullptr);
+    DoStep();  // nothing to draw, no crash
 }
 
 TEST_F(RunUnitTest, BackgroundTileIsPreparedPerMode) {
@@ -429,37 +423,37 @@ TEST_F(RunUnitTest, BackgroundTileIsPreparedPerMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.File) + " mode " + std::to_string(c.Mode));
-        TheRooms.Clear();
+        State.Loaded.TheRooms.Clear();
         CRoom& room = AddRoom("Room");
         room.BackKind = 1;
         room.BackMode = c.Mode;
-        room.BackFile = GamePath(c.File);
-        BackTileWidth = BackTileHeight = 0;
-        CRunThread::RoomStart(1);
-        EXPECT_EQ(BackKind, c.Kind);
-        EXPECT_EQ(CRunThread::BackTiles != nullptr, c.Kind == 1);
-        EXPECT_EQ(BackTileWidth, c.Width);
-        EXPECT_EQ(BackTileHeight, c.Height);
+        room.BackFile = State.Loaded.Path(c.File);
+        State.Room.BackTileWidth = State.Room.BackTileHeight = 0;
+        RoomStart(1);
+        EXPECT_EQ(State.Room.BackKind, c.Kind);
+        EXPECT_EQ(State.Room.BackTiles != nullptr, c.Kind == 1);
+        EXPECT_EQ(State.Room.BackTileWidth, c.Width);
+        EXPECT_EQ(State.Room.BackTileHeight, c.Height);
         if (c.Kind == 1) {
-            EXPECT_EQ(RoomBitmap->Pixel(0, 0), 0x0000FFu);
-            EXPECT_EQ(RoomBitmap->Pixel(127, 95), 0xFF0000u);
+            EXPECT_EQ(State.Room.RoomBitmap->Pixel(0, 0), 0x0000FFu);
+            EXPECT_EQ(State.Room.RoomBitmap->Pixel(127, 95), 0xFF0000u);
         } else {
-            EXPECT_EQ(RoomBitmap->Pixel(0, 0), static_cast<WinColor>(room.BackColor));
+            EXPECT_EQ(State.Room.RoomBitmap->Pixel(0, 0), static_cast<WinColor>(room.BackColor));
         }
-        CRunThread::RoomEnd();
-        EXPECT_EQ(CRunThread::BackTiles, nullptr);
-        EXPECT_EQ(RoomBitmap, nullptr);
+        RoomEnd();
+        EXPECT_EQ(State.Room.BackTiles, nullptr);
+        EXPECT_EQ(State.Room.RoomBitmap, nullptr);
     }
 }
 
 TEST_F(RunUnitTest, GameEndWritesValuesFreesGlobalsAndStopsSounds) {
     AddRoom("Room");
-    CRunThread::GameStart();
+    GameStart();
     SetStoredValue(4, RValue{kindNumber, 2, ""});
-    CRunThread::GameEnd();
+    GameEnd();
     EXPECT_EQ(Game.Read("iodata").substr(0, 14), "version 1.4\r\n1");
-    EXPECT_EQ(TheGlobals, nullptr);
-    EXPECT_EQ(RoomBitmap, nullptr);
+    EXPECT_EQ(State.Play.TheGlobals, nullptr);
+    EXPECT_EQ(State.Room.RoomBitmap, nullptr);
     EXPECT_FALSE(Wave.Calls.empty());
     EXPECT_EQ(Wave.Calls.back(), "purge");
 }
@@ -479,7 +473,7 @@ TEST_F(RunUnitTest, AlarmCountsDownAndFiresAtZero) {
     int32_t clock = AddBoxObject();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.Alarm) + (c.Rearm ? " rearmed" : ""));
-        TheInstances.Clear();
+        State.Room.TheInstances.Clear();
         if (c.Rearm)
             SetActions(Object(clock).AlarmEvent(),
                        {{811, -1, 0, Append("'x'")}, {201, -1, 0, "3"}});
@@ -488,8 +482,8 @@ TEST_F(RunUnitTest, AlarmCountsDownAndFiresAtZero) {
         Put(clock, 0, 0).Alarm = c.Alarm;
         std::string fired;
         for (int s = 0; s < 7; ++s) {
-            TheGlobals->SetValue("log", RValue{kindText, 0, ""});
-            CRunThread::DoStep();
+            State.Play.TheGlobals->SetValue("log", RValue{kindText, 0, ""});
+            DoStep();
             fired += Log() == "x" ? 'x' : '.';
         }
         EXPECT_EQ(fired, c.Fired);
@@ -506,11 +500,11 @@ TEST_F(RunUnitTest, KeyboardEventReachesEveryHandlerThenClearsTheKey) {
     Put(player, 0, 0, "off").Active = false;
     Put(player, 0, 0, "gone").Destroyed = true;
     Put(player, 0, 0, "b");
-    LastKeyPressed = 37;
-    CRunThread::DoStep();
+    State.Input.LastKeyPressed = 37;
+    DoStep();
     EXPECT_EQ(Log(), "ab");
-    EXPECT_EQ(LastKeyPressed, 0);
-    CRunThread::DoStep();
+    EXPECT_EQ(State.Input.LastKeyPressed, 0);
+    DoStep();
     EXPECT_EQ(Log(), "ab");
 }
 
@@ -521,19 +515,19 @@ TEST_F(RunUnitTest, UnhandledKeyWaitsForAHandlerEvenInTheNextRoom) {
     Code(Object(player).KeyEvent(128), Append("'F'"));
     Place(AddRoom("One"), deaf, 0, 0);
     Place(AddRoom("Two"), player, 0, 0);
-    CRunThread::RoomStart(1);
-    LastKeyPressed = 65;
-    CRunThread::DoStep();
-    EXPECT_EQ(LastKeyPressed, 65);
-    NextRoom = 2;
-    CRunThread::RoomChange();
-    CRunThread::DoStep();
+    RoomStart(1);
+    State.Input.LastKeyPressed = 65;
+    DoStep();
+    EXPECT_EQ(State.Input.LastKeyPressed, 65);
+    State.Room.NextRoom = 2;
+    RoomChange();
+    DoStep();
     EXPECT_EQ(Log(), "k");
     // Codes beyond 127 never raise a keyboard event.
-    LastKeyPressed = 128;
-    CRunThread::DoStep();
+    State.Input.LastKeyPressed = 128;
+    DoStep();
     EXPECT_EQ(Log(), "k");
-    EXPECT_EQ(LastKeyPressed, 128);
+    EXPECT_EQ(State.Input.LastKeyPressed, 128);
 }
 
 TEST_F(RunUnitTest, JoystickActsAsKeypadAndLetterKeys) {
@@ -561,15 +555,15 @@ TEST_F(RunUnitTest, JoystickActsAsKeypadAndLetterKeys) {
         stick.X = p.X;
         stick.Y = p.Y;
         stick.Buttons = p.Buttons;
-        if (p.KeyPressedBefore >= 0) KeyPressed = p.KeyPressedBefore;
-        CRunThread::DoStep();
-        EXPECT_EQ(KeyPressed, p.KeyPressed);
-        EXPECT_EQ(LastKeyPressed, p.LastKeyPressed);
+        if (p.KeyPressedBefore >= 0) State.Input.KeyPressed = p.KeyPressedBefore;
+        DoStep();
+        EXPECT_EQ(State.Input.KeyPressed, p.KeyPressed);
+        EXPECT_EQ(State.Input.LastKeyPressed, p.LastKeyPressed);
     }
     stick.Present = false;
-    KeyPressed = 12;
-    CRunThread::DoStep();
-    EXPECT_EQ(KeyPressed, 12);
+    State.Input.KeyPressed = 12;
+    DoStep();
+    EXPECT_EQ(State.Input.KeyPressed, 12);
 }
 
 TEST_F(RunUnitTest, MouseEventRepeatsWhileAButtonIsHeldOverTheInstance) {
@@ -578,14 +572,14 @@ TEST_F(RunUnitTest, MouseEventRepeatsWhileAButtonIsHeldOverTheInstance) {
     Code(Object(button).MouseEvent(), Append("tag"));
     Put(button, 0, 0, "a");
     Put(button, 40, 0, "b");
-    MouseX = 31;
-    MouseY = 31;
-    MouseButton = 0;
-    CRunThread::DoStep();
+    State.Input.MouseX = 31;
+    State.Input.MouseY = 31;
+    State.Input.MouseButton = 0;
+    DoStep();
     EXPECT_EQ(Log(), "");
-    MouseButton = 2;
-    CRunThread::DoStep();
-    CRunThread::DoStep();
+    State.Input.MouseButton = 2;
+    DoStep();
+    DoStep();
     EXPECT_EQ(Log(), "aa");
 }
 
@@ -603,10 +597,10 @@ TEST_F(RunUnitTest, PhasesRunInOrderWithinOneStep) {
     a.Alarm = 1;
     a.HDir = 1;
     Put(thing, 10, 0);
-    LastKeyPressed = 40;
-    MouseButton = 1;
-    MouseX = MouseY = 5;
-    CRunThread::DoStep();
+    State.Input.LastKeyPressed = 40;
+    State.Input.MouseButton = 1;
+    State.Input.MouseX = State.Input.MouseY = 5;
+    DoStep();
     // Only the first has an alarm and the mouse; both have the key and overlap after the move.
     EXPECT_EQ(Log(), "AKKMS0S10C8C10DD");
 }
@@ -623,21 +617,21 @@ TEST_F(RunUnitTest, EventPhasesVisitOnlyTheInstancesThatExistedWhenTheyBegan) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Phase);
-        ResetGameState();
+        FreshGameState();
         StartEmptyRoom();
-        TheGlobals->SetValue("log", RValue{kindText, 0, ""});
+        State.Play.TheGlobals->SetValue("log", RValue{kindText, 0, ""});
         int32_t thing = AddBoxObject(32, false);
         Code(Object(thing).CreateEvent(), "begin tag := 'n'; alarm := 1; hdir := 1 end");
         Code(Object(thing).GetEvent(c.Slot),
              "begin " + Append("tag") + "; if tag = 'o' then create(x, y, object) end");
         Put(thing, 0, 0, "o").Alarm = 1;
-        LastKeyPressed = 40;
-        MouseButton = 1;
-        MouseX = MouseY = 5;
-        CRunThread::DoStep();
+        State.Input.LastKeyPressed = 40;
+        State.Input.MouseButton = 1;
+        State.Input.MouseX = State.Input.MouseY = 5;
+        DoStep();
         EXPECT_EQ(Log(), "o");
-        ASSERT_EQ(TheInstances.Count, 2);
-        const CInstance& made = TheInstances.Get(2);
+        ASSERT_EQ(State.Room.TheInstances.Count, 2);
+        const CInstance& made = State.Room.TheInstances.Get(2);
         // Not counted down by this step's alarm phase, but moved by its move phase.
         EXPECT_EQ(made.Alarm, 1);
         EXPECT_EQ(made.PrevX, 0);
@@ -655,10 +649,10 @@ TEST_F(RunUnitTest, EachCollisionScanCountsTheInstancesAnew) {
     Put(coin, 0, 0, "0");
     Put(mover, 0, 0);
     Put(mover, 0, 0);
-    CRunThread::DoStep();
+    DoStep();
     // The second mover sees the coin the first made, not the ones it makes itself.
     EXPECT_EQ(Log(), "00n");
-    EXPECT_EQ(TheInstances.Count, 6);
+    EXPECT_EQ(State.Room.TheInstances.Count, 6);
 }
 
 TEST_F(RunUnitTest, InactiveInstancesKeepAlarmAndPlaceYetAgeAndBlock) {
@@ -671,7 +665,7 @@ TEST_F(RunUnitTest, InactiveInstancesKeepAlarmAndPlaceYetAgeAndBlock) {
     w.HDir = 1;
     CInstance& b = Put(ball, 30, 0);
     b.HDir = 1;
-    CRunThread::DoStep();
+    DoStep();
     EXPECT_EQ(w.Alarm, 5);
     EXPECT_EQ(w.X, 64);
     EXPECT_EQ(w.StepCount, 1);
@@ -687,7 +681,7 @@ TEST_F(RunUnitTest, SolidWallBouncesAnInstanceOneMoveBack) {
     Put(wall, 64, 0);
     CInstance& b = Put(ball, 30, 0);
     b.HDir = 1;
-    CRunThread::DoStep();
+    DoStep();
     EXPECT_EQ(b.X, 22);
     EXPECT_EQ(b.PrevX, 30);
     EXPECT_EQ(b.HDir, -1);
@@ -701,7 +695,7 @@ TEST_F(RunUnitTest, StillCollidingInstanceIsHandledFifteenTimesThenPutBack) {
     Put(wall, 64, 0);
     CInstance& b = Put(ball, 30, 0);
     b.HDir = 1;
-    CRunThread::DoStep();
+    DoStep();
     EXPECT_EQ(Log(), std::string(15, 'x'));
     EXPECT_EQ(b.X, 30);
 }
@@ -713,7 +707,7 @@ TEST_F(RunUnitTest, InstanceWithoutCollisionEventPassesThroughSolids) {
     Put(wall, 64, 0);
     CInstance& g = Put(ghost, 30, 0);
     g.HDir = 1;
-    CRunThread::DoStep();
+    DoStep();
     EXPECT_EQ(g.X, 38);
 }
 
@@ -725,7 +719,7 @@ TEST_F(RunUnitTest, OverlappingSolidsBothBounceEachWithTheOtherAsOther) {
     a.HDir = 1;
     CInstance& b = Put(block, 40, 0, "B");
     b.HDir = -1;
-    CRunThread::DoStep();
+    DoStep();
     EXPECT_EQ(Log(), "ABBA");
     EXPECT_EQ(a.X, -8);
     EXPECT_EQ(b.X, 48);
@@ -745,13 +739,13 @@ TEST_F(RunUnitTest, SolidCollisionTakesTheFirstSolidWithAnApplicableEvent) {
         for (int pass = 0; pass < 15; ++pass) all += s;
         return all;
     };
-    CRunThread::DoStep();
+    DoStep();
     // Only an object collision event: the plain solid is passed over.
     EXPECT_EQ(Log(), repeated("os"));
 
-    TheGlobals->SetValue("log", RValue{kindText, 0, ""});
+    State.Play.TheGlobals->SetValue("log", RValue{kindText, 0, ""});
     Code(Object(ball).CollisionEvent(), Append("'g' + other.tag"));
-    CRunThread::DoStep();
+    DoStep();
     // With a general event too, the first solid in list order applies.
     EXPECT_EQ(Log(), repeated("gp"));
 }
@@ -768,10 +762,10 @@ TEST_F(RunUnitTest, NonSolidOverlapsRaiseObjectCollisionEventsEveryStep) {
     CInstance& b = Put(ball, 10, 0);
     b.HDir = 1;
     b.HSpeed = 1;
-    CRunThread::DoStep();
+    DoStep();
     EXPECT_EQ(Log(), "c1c2");
     EXPECT_EQ(b.X, 11);  // nothing is put back
-    CRunThread::DoStep();
+    DoStep();
     EXPECT_EQ(Log(), "c1c2c1c2");
 }
 
@@ -798,8 +792,8 @@ TEST_F(RunUnitTest, InstancesMadeByAnyKindOfEventAreMetByLaterScans) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        ResetGameState();
-        Running = true;
+        FreshGameState();
+        State.Play.Running = true;
         StartEmptyRoom();
         int32_t maker = AddBoxObject(16, false);
         int32_t coin = AddBoxObject(16, false);
@@ -810,9 +804,9 @@ TEST_F(RunUnitTest, InstancesMadeByAnyKindOfEventAreMetByLaterScans) {
         SetActions(Object(maker).ObjectCollisionEvent(coin), {{421, -1, 0, "score + other.tag"}});
         Put(maker, 0, 0);
         Put(maker, 0, 0);
-        CRunThread::DoStep();
+        DoStep();
         // The first maker's coin comes after its own scan began, before the second one's.
-        EXPECT_EQ(Score, 100);
+        EXPECT_EQ(State.Play.Score, 100);
     }
 }
 
@@ -820,13 +814,13 @@ TEST_F(RunUnitTest, InstancesMadeByAnyKindOfEventAreMetByLaterScans) {
 
 // The non-solid collision phase as a plain scan of every pair, each scan counting anew.
 void PlainCollisionPhase() {
-    int32_t n = TheInstances.Count;
+    int32_t n = State.Room.TheInstances.Count;
     for (int32_t ai = 1; ai <= n; ++ai) {
-        CInstance& a = TheInstances.Get(ai);
+        CInstance& a = State.Room.TheInstances.Get(ai);
         if (!a.Active || a.Destroyed || !a.ObjectDef->HasObjectCollisionEvents()) continue;
-        int32_t scan = TheInstances.Count;
+        int32_t scan = State.Room.TheInstances.Count;
         for (int32_t ji = 1; ji <= scan; ++ji) {
-            CInstance& j = TheInstances.Get(ji);
+            CInstance& j = State.Room.TheInstances.Get(ji);
             if (j.Solid || !a.Overlaps(j)) continue;
             CActionList& list = a.ObjectDef->ObjectCollisionEvent(j.ObjectNumber);
             if (list.Count() > 0) RunActionList(a, j, list);
@@ -846,14 +840,14 @@ public:
         b_ = AddBoxObject(24, false);
         c_ = AddBoxObject(8, false);
         wall_ = AddBoxObject(32, true);
-        SetActions(TheObjects.Get(c_).CreateEvent(),
+        SetActions(State.Loaded.TheObjects.Get(c_).CreateEvent(),
                    {{811, -1, 0, "begin global.made += 1; tag := 1000 + global.made end"}});
         std::mt19937 random(seed);
         std::uniform_int_distribution<int> kind(0, 7);
         const std::string creating = "score + 0 * create(x + 3, y, <C>)";
         for (int32_t self : {a_, b_, c_})
             for (int32_t other : {a_, b_, c_}) {
-                CActionList& list = TheObjects.Get(self).ObjectCollisionEvent(other);
+                CActionList& list = State.Loaded.TheObjects.Get(self).ObjectCollisionEvent(other);
                 int k = kind(random);
                 if (self == c_) {
                     if (k == 1) SetActions(list, {{421, -1, 0, "score + 1"}});
@@ -893,7 +887,7 @@ public:
         const int32_t objects[] = {a_, a_, a_, b_, b_, b_, c_, wall_};
         std::uniform_int_distribution<int> object(0, 7), odd(0, 6);
         for (int i = 1; i <= 300; ++i) {
-            CInstance& inst = TheInstances.Add(objects[object(random)], x(random), y(random));
+            CInstance& inst = AddInstance(objects[object(random)], x(random), y(random));
             inst.Variables.SetValue("tag", RValue{kindNumber, static_cast<double>(i), ""});
             if (unit(random) < 0.1) inst.Active = false;
             if (unit(random) < 0.05) inst.MarkDestroyed();
@@ -929,10 +923,10 @@ public:
     }
 
     // Everything the phase may change, exactly, for every instance left.
-    static std::string State() {
-        std::string all = "score " + std::to_string(Score) + "\n";
-        for (int32_t i = 1; i <= TheInstances.Count; ++i) {
-            const CInstance& inst = TheInstances.Get(i);
+    static std::string Snapshot() {
+        std::string all = "score " + std::to_string(State.Play.Score) + "\n";
+        for (int32_t i = 1; i <= State.Room.TheInstances.Count; ++i) {
+            const CInstance& inst = State.Room.TheInstances.Get(i);
             RValue tag;
             inst.Variables.GetValue("tag", tag);
             char line[256];
@@ -971,27 +965,27 @@ TEST_F(RunUnitTest, CollisionPhaseMatchesThePlainScanOfEveryPair) {
     size_t logged = 0;
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        ResetGameState();
-        Running = true;
+        FreshGameState();
+        State.Play.Running = true;
         StartEmptyRoom();
-        RoomBitmap.reset();
+        State.Room.RoomBitmap.reset();
         CollisionWorld world(seed);
         std::string results[2];
         for (int run = 0; run < 2; ++run) {
-            TheInstances.Clear();
-            TheGlobals = std::make_unique<CVariableList>();
-            TheGlobals->SetValue("log", RValue{kindText, 0, ""});
-            TheGlobals->SetValue("made", RValue{});
-            Score = 0;
-            Random.seed(seed);
+            State.Room.TheInstances.Clear();
+            State.Play.TheGlobals = std::make_unique<CVariableList>();
+            State.Play.TheGlobals->SetValue("log", RValue{kindText, 0, ""});
+            State.Play.TheGlobals->SetValue("made", RValue{});
+            State.Play.Score = 0;
+            State.Play.Random.seed(seed);
             world.Populate();
             if (run == 0) {
-                CRunThread::DoStep();
+                DoStep();
             } else {
                 PlainCollisionPhase();
-                TheInstances.RemoveDestroyed();
+                State.Room.TheInstances.RemoveDestroyed();
             }
-            results[run] = Log() + "\n" + CollisionWorld::State();
+            results[run] = Log() + "\n" + CollisionWorld::Snapshot();
         }
         EXPECT_EQ(results[0], results[1]);
         logged += Log().size();
@@ -1009,13 +1003,13 @@ TEST_F(RunUnitTest, DestroyedInstancesLeaveAtTheEndOfTheStep) {
     Put(thing, 0, 0, "a");
     Put(thing, 0, 0, "b");
     Put(thing, 0, 0, "c");
-    CRunThread::DoStep();
-    ASSERT_EQ(TheInstances.Count, 2);
+    DoStep();
+    ASSERT_EQ(State.Room.TheInstances.Count, 2);
     EXPECT_EQ(Log(), "ac");
-    EXPECT_EQ(TheInstances.Get(1).StepCount, 1);
-    EXPECT_EQ(TheInstances.Get(2).StepCount, 1);
+    EXPECT_EQ(State.Room.TheInstances.Get(1).StepCount, 1);
+    EXPECT_EQ(State.Room.TheInstances.Get(2).StepCount, 1);
     RValue tag;
-    TheInstances.Get(2).Variables.GetValue("tag", tag);
+    State.Room.TheInstances.Get(2).Variables.GetValue("tag", tag);
     EXPECT_EQ(tag.Text, "c");
 }
 
@@ -1024,14 +1018,14 @@ TEST_F(RunUnitTest, MoreThanAThousandCollisionsInOnePass) {
     int32_t wall = AddBoxObject(32);
     int32_t ball = AddBoxObject(32, false);
     SetActions(Object(ball).CollisionEvent(), {{811, -1, 0, "global.n += 1"}, {102}});
-    TheGlobals->SetValue("n", RValue{});
+    State.Play.TheGlobals->SetValue("n", RValue{});
     Put(wall, 64, 0);
     for (int i = 0; i < 1200; ++i) Put(ball, 30, 0).HDir = 1;
-    CRunThread::DoStep();
+    DoStep();
     RValue n;
-    TheGlobals->GetValue("n", n);
+    State.Play.TheGlobals->GetValue("n", n);
     EXPECT_EQ(n.Number, 1200);
-    EXPECT_EQ(TheInstances.Get(1200).X, 22);
+    EXPECT_EQ(State.Room.TheInstances.Get(1200).X, 22);
 }
 
 TEST_F(RunUnitTest, RoomChangeRequestedInAStepLetsTheStepFinishInTheOldRoom) {
@@ -1040,11 +1034,11 @@ TEST_F(RunUnitTest, RoomChangeRequestedInAStepLetsTheStepFinishInTheOldRoom) {
     Code(Object(thing).StepEvent(), Append("string(room)"));
     Place(AddRoom("One"), thing, 0, 0);
     AddRoom("Two");
-    CRunThread::RoomStart(1);
-    TheInstances.Get(1).Alarm = 1;
+    RoomStart(1);
+    State.Room.TheInstances.Get(1).Alarm = 1;
     int presented = Host.Presented;
-    CRunThread::DoStep();
-    EXPECT_EQ(NextRoom, 2);
+    DoStep();
+    EXPECT_EQ(State.Room.NextRoom, 2);
     EXPECT_EQ(Log(), "1");
     EXPECT_EQ(Host.Presented, presented + 1);
 }
@@ -1057,8 +1051,8 @@ TEST_F(RunUnitTest, BackgroundTilesStartAtTheRoundedOffset) {
     Game.Write("back.bmp", Bmp24(rows), true);
     CRoom& room = AddRoom("Room", 7, 5);  // 224 x 160
     room.BackKind = 1;
-    room.BackFile = GamePath("back.bmp");
-    CRunThread::RoomStart(1);
+    room.BackFile = State.Loaded.Path("back.bmp");
+    RoomStart(1);
     struct Case {
         double BackX, BackY;
         int X0, Y0;  // where the first tile is drawn
@@ -1069,16 +1063,16 @@ TEST_F(RunUnitTest, BackgroundTilesStartAtTheRoundedOffset) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.BackX) + "," + std::to_string(c.BackY));
-        BackX = c.BackX;
-        BackY = c.BackY;
-        CRunThread::DrawRoom();
+        State.Room.BackX = c.BackX;
+        State.Room.BackY = c.BackY;
+        DrawRoom();
         std::set<std::pair<int, int>> expected, found;
         for (int x = c.X0; x < 224; x += 64)
             for (int y = c.Y0; y < 160; y += 48)
                 if (x >= 0 && y >= 0) expected.insert({x, y});
         for (int x = 0; x < 224; ++x)
             for (int y = 0; y < 160; ++y)
-                if (RoomBitmap->Pixel(x, y) == 0x0000FF) found.insert({x, y});
+                if (State.Room.RoomBitmap->Pixel(x, y) == 0x0000FF) found.insert({x, y});
         EXPECT_EQ(found, expected);
     }
 }
@@ -1086,12 +1080,12 @@ TEST_F(RunUnitTest, BackgroundTilesStartAtTheRoundedOffset) {
 TEST_F(RunUnitTest, PlainBackgroundKeepsTheBrushColour) {
     CRoom& room = AddRoom("Room");
     room.BackColor = 0x00FF00;
-    CRunThread::RoomStart(1);
-    RoomBitmap->BrushColor = 0x123456;
-    CRunThread::DrawRoom();
-    EXPECT_EQ(RoomBitmap->Pixel(0, 0), 0x00FF00u);
-    EXPECT_EQ(RoomBitmap->Pixel(127, 95), 0x00FF00u);
-    EXPECT_EQ(RoomBitmap->BrushColor, 0x123456u);
+    RoomStart(1);
+    State.Room.RoomBitmap->BrushColor = 0x123456;
+    DrawRoom();
+    EXPECT_EQ(State.Room.RoomBitmap->Pixel(0, 0), 0x00FF00u);
+    EXPECT_EQ(State.Room.RoomBitmap->Pixel(127, 95), 0x00FF00u);
+    EXPECT_EQ(State.Room.RoomBitmap->BrushColor, 0x123456u);
 }
 
 TEST_F(RunUnitTest, InstancesDrawTheirSpriteOrOnlyTheFirstDrawActionAsCode) {
@@ -1112,12 +1106,12 @@ TEST_F(RunUnitTest, InstancesDrawTheirSpriteOrOnlyTheFirstDrawActionAsCode) {
     Put(coded, 0, 0, "off").Active = false;
     Put(coded, 0, 0, "hidden").Visible = false;
     Put(coded, 0, 0, "gone").Destroyed = true;
-    CRunThread::DrawRoom();
+    DrawRoom();
     EXPECT_EQ(Log(), "aoff");
-    EXPECT_EQ(Score, 0);
-    EXPECT_EQ(RoomBitmap->Pixel(10, 20), 0x0000FFu);
-    EXPECT_EQ(RoomBitmap->Pixel(13, 23), 0x0000FFu);
-    EXPECT_NE(RoomBitmap->Pixel(50, 20), 0x0000FFu);
+    EXPECT_EQ(State.Play.Score, 0);
+    EXPECT_EQ(State.Room.RoomBitmap->Pixel(10, 20), 0x0000FFu);
+    EXPECT_EQ(State.Room.RoomBitmap->Pixel(13, 23), 0x0000FFu);
+    EXPECT_NE(State.Room.RoomBitmap->Pixel(50, 20), 0x0000FFu);
 }
 
 TEST_F(RunUnitTest, CaptionShowsTheScoreOnceItDiffersFromTheLastShown) {
@@ -1127,18 +1121,18 @@ TEST_F(RunUnitTest, CaptionShowsTheScoreOnceItDiffersFromTheLastShown) {
     Place(one, thing, 0, 0);
     AddRoom("Two");
     AddRoom("Three");
-    CRunThread::RoomStart(1);
+    RoomStart(1);
     EXPECT_EQ(Host.Captions, (std::vector<std::string>{"One", "One   score: 150"}));
-    CRunThread::DrawRoom();
+    DrawRoom();
     EXPECT_EQ(Host.Captions.size(), 2u);
-    NextRoom = 2;
-    CRunThread::RoomChange();
+    State.Room.NextRoom = 2;
+    RoomChange();
     EXPECT_EQ(Host.Captions.back(), "Two   score: 150");
-    Score = 0;
-    CRunThread::DrawRoom();
+    State.Play.Score = 0;
+    DrawRoom();
     EXPECT_EQ(Host.Captions.back(), "Two   score: 0");
-    NextRoom = 3;
-    CRunThread::RoomChange();
+    State.Room.NextRoom = 3;
+    RoomChange();
     EXPECT_EQ(Host.Captions.back(), "Three");
 }
 

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "runtime/InstanceClass.h"
+#include "game/InstanceClass.h"
+#include "runtime/DrawCommands.h"
+#include "runtime/RoomDrawing.h"
 #include "runtime/RunUnit.h"
 #include "script/CommandUnit.h"
-#include "script/DrawCommands.h"
-#include "shell/GlobalUnit.h"
-#include "shell/IOUnit.h"
+#include "state/ErrorReport.h"
+#include "state/GlobalUnit.h"
+#include "state/IOUnit.h"
 #include "support/GameFixture.h"
 #include "support/QtApp.h"
 #include "support/Values.h"
@@ -201,7 +203,7 @@ TEST_F(CommandUnitTest, NumberToTextFormats) {
 }
 
 TEST_F(CommandUnitTest, RandomDrawsFromTheGameGenerator) {
-    Random.seed(7);
+    State.Play.Random.seed(7);
     std::vector<double> drawn;
     for (int i = 0; i < 1000; ++i) {
         double r = Result("random", {Num(10)}).Number;
@@ -209,7 +211,7 @@ TEST_F(CommandUnitTest, RandomDrawsFromTheGameGenerator) {
         EXPECT_LT(r, 10);
         drawn.push_back(r);
     }
-    Random.seed(7);
+    State.Play.Random.seed(7);
     for (double r : drawn) EXPECT_EQ(r, RandomUnit() * 10);
 }
 
@@ -316,7 +318,7 @@ TEST_F(CommandUnitTest, ACommandLeavesTheResultNumberAlone) {
     result.Number = 42;
     ASSERT_TRUE(Call("set_score", {Num(3)}, result));
     EXPECT_EQ(result.Kind, kindNumber);
-    EXPECT_EQ(Score, 3);
+    EXPECT_EQ(State.Play.Score, 3);
 }
 
 TEST_F(CommandUnitTest, ArgumentsArePassedByValue) {
@@ -349,14 +351,14 @@ protected:
             object->Image = std::make_unique<CImage>();
             object->BoxRight = 15;
             object->BoxBottom = 15;
-            TheObjects.Items.push_back(std::move(object));
+            State.Loaded.TheObjects.Items.push_back(std::move(object));
         }
-        TheRooms.Items.push_back(std::make_unique<CRoom>());
-        CurrentRoom = 1;
-        Running = true;
-        me = &TheInstances.Add(1, 0, 0);
-        block = &TheInstances.Add(2, 100, 100);
-        RoomBitmap = std::make_unique<Bitmap>(64, 64);
+        State.Loaded.TheRooms.Items.push_back(std::make_unique<CRoom>());
+        State.Room.CurrentRoom = 1;
+        State.Play.Running = true;
+        me = &AddInstance(1, 0, 0);
+        block = &AddInstance(2, 100, 100);
+        State.Room.RoomBitmap = std::make_unique<Bitmap>(64, 64);
     }
     RValue Run(const std::string& name, const std::vector<RValue>& args) {
         RValue slots[20];
@@ -378,10 +380,10 @@ TEST_F(BuiltinWiringTest, EachCommandReachesItsOperation) {
         std::vector<std::string> answers = {};
     };
     const std::vector<Case> cases = {
-        {"set_score", {Num(7.5)}, [](const RValue&) { EXPECT_EQ(Score, 8); }},
-        {"set_gamespeed", {Num(30)}, [](const RValue&) { EXPECT_EQ(GameSpeed, 30); }},
-        {"goto_room", {Num(1)}, [](const RValue&) { EXPECT_EQ(NextRoom, 1); }},
-        {"end_game", {}, [](const RValue&) { EXPECT_EQ(NextRoom, -1); }},
+        {"set_score", {Num(7.5)}, [](const RValue&) { EXPECT_EQ(State.Play.Score, 8); }},
+        {"set_gamespeed", {Num(30)}, [](const RValue&) { EXPECT_EQ(State.Room.GameSpeed, 30); }},
+        {"goto_room", {Num(1)}, [](const RValue&) { EXPECT_EQ(State.Room.NextRoom, 1); }},
+        {"end_game", {}, [](const RValue&) { EXPECT_EQ(State.Room.NextRoom, -1); }},
         {"show_info", {}, [this](const RValue&) { EXPECT_EQ(Host.InfoShown, 1); }},
         {"redraw", {}, [this](const RValue&) { EXPECT_EQ(Host.Presented, 1); }},
         {"sleep",
@@ -457,8 +459,8 @@ TEST_F(BuiltinWiringTest, EachCommandReachesItsOperation) {
         {"move_random",
          {Num(-1)},
          [this](const RValue&) {
-             EXPECT_EQ(std::fmod(me->X, CellSize), 0);
-             EXPECT_EQ(std::fmod(me->Y, CellSize), 0);
+             EXPECT_EQ(std::fmod(me->X, State.Room.CellSize), 0);
+             EXPECT_EQ(std::fmod(me->Y, State.Room.CellSize), 0);
              EXPECT_FALSE(me->Overlaps(*block));
          }},
         {"destroy", {Num(2)}, [this](const RValue&) { EXPECT_TRUE(block->Destroyed); }},
@@ -468,41 +470,51 @@ TEST_F(BuiltinWiringTest, EachCommandReachesItsOperation) {
              EXPECT_TRUE(block->Destroyed);
              EXPECT_FALSE(me->Destroyed);
          }},
-        {"set_brush_color", {Num(255)}, [](const RValue&) { EXPECT_EQ(DrawBrushColor, 255); }},
-        {"set_pen_color", {Num(65280)}, [](const RValue&) { EXPECT_EQ(DrawPenColor, 65280); }},
-        {"set_font_color", {Num(3)}, [](const RValue&) { EXPECT_EQ(DrawFontColor, 3); }},
-        {"set_font_size", {Num(12.5)}, [](const RValue&) { EXPECT_EQ(DrawFontSize, 12); }},
-        {"set_font_align", {Num(2)}, [](const RValue&) { EXPECT_EQ(DrawFontAlign, 2); }},
-        {"set_font_style", {Num(1)}, [](const RValue&) { EXPECT_EQ(DrawFontStyle, fsBold); }},
-        {"set_font_name", {Txt("Arial")}, [](const RValue&) { EXPECT_EQ(DrawFontName, "Arial"); }},
+        {"set_brush_color",
+         {Num(255)},
+         [](const RValue&) { EXPECT_EQ(State.Draw.DrawBrushColor, 255); }},
+        {"set_pen_color",
+         {Num(65280)},
+         [](const RValue&) { EXPECT_EQ(State.Draw.DrawPenColor, 65280); }},
+        {"set_font_color", {Num(3)}, [](const RValue&) { EXPECT_EQ(State.Draw.DrawFontColor, 3); }},
+        {"set_font_size",
+         {Num(12.5)},
+         [](const RValue&) { EXPECT_EQ(State.Draw.DrawFontSize, 12); }},
+        {"set_font_align", {Num(2)}, [](const RValue&) { EXPECT_EQ(State.Draw.DrawFontAlign, 2); }},
+        {"set_font_style",
+         {Num(1)},
+         [](const RValue&) { EXPECT_EQ(State.Draw.DrawFontStyle, fsBold); }},
+        {"set_font_name",
+         {Txt("Arial")},
+         [](const RValue&) { EXPECT_EQ(State.Draw.DrawFontName, "Arial"); }},
         {"draw_rectangle",
          {Num(0), Num(0), Num(10), Num(10)},
-         [](const RValue&) { EXPECT_EQ(RoomBitmap->Pixel(5, 5), 0xFFu); }},
+         [](const RValue&) { EXPECT_EQ(State.Room.RoomBitmap->Pixel(5, 5), 0xFFu); }},
         {"draw_ellipse",
          {Num(0), Num(0), Num(20), Num(20)},
          [](const RValue&) {
-             EXPECT_EQ(RoomBitmap->Pixel(10, 10), 0xFFu);
-             EXPECT_EQ(RoomBitmap->Pixel(1, 1), 0xFFFFFFu);
+             EXPECT_EQ(State.Room.RoomBitmap->Pixel(10, 10), 0xFFu);
+             EXPECT_EQ(State.Room.RoomBitmap->Pixel(1, 1), 0xFFFFFFu);
          }},
         {"draw_roundrect",
          {Num(0), Num(0), Num(20), Num(20)},
          [](const RValue&) {
-             EXPECT_EQ(RoomBitmap->Pixel(10, 10), 0xFFu);
-             EXPECT_EQ(RoomBitmap->Pixel(0, 0), 0xFFFFFFu);
-             EXPECT_EQ(RoomBitmap->Pixel(2, 10), 0xFFu);
+             EXPECT_EQ(State.Room.RoomBitmap->Pixel(10, 10), 0xFFu);
+             EXPECT_EQ(State.Room.RoomBitmap->Pixel(0, 0), 0xFFFFFFu);
+             EXPECT_EQ(State.Room.RoomBitmap->Pixel(2, 10), 0xFFu);
          }},
         {"draw_triangle",
          {Num(0), Num(0), Num(30), Num(0), Num(0), Num(30)},
-         [](const RValue&) { EXPECT_EQ(RoomBitmap->Pixel(5, 5), 0xFFu); }},
+         [](const RValue&) { EXPECT_EQ(State.Room.RoomBitmap->Pixel(5, 5), 0xFFu); }},
         {"draw_line",
          {Num(0), Num(40), Num(20), Num(40)},
-         [](const RValue&) { EXPECT_EQ(RoomBitmap->Pixel(10, 40), 0xFF00u); }},
+         [](const RValue&) { EXPECT_EQ(State.Room.RoomBitmap->Pixel(10, 40), 0xFF00u); }},
         {"draw_text",
          {Num(2), Num(2), Txt("WWW")},
          [](const RValue&) {
              bool inked = false;
              for (int y = 0; y < 20; ++y)
-                 for (int x = 0; x < 40; ++x) inked |= RoomBitmap->Pixel(x, y) == 0;
+                 for (int x = 0; x < 40; ++x) inked |= State.Room.RoomBitmap->Pixel(x, y) == 0;
              EXPECT_TRUE(inked);
          }},
         {"draw_image", {Num(0), Num(0), Num(-1)}, [](const RValue&) {}},
@@ -511,16 +523,16 @@ TEST_F(BuiltinWiringTest, EachCommandReachesItsOperation) {
         {"create",
          {Num(10.5), Num(20), Num(2)},
          [](const RValue&) {
-             ASSERT_EQ(TheInstances.Count, 3);
-             EXPECT_EQ(TheInstances.Get(3).X, 10.5);
-             EXPECT_EQ(TheInstances.Get(3).Y, 20);
-             EXPECT_EQ(TheInstances.Get(3).ObjectNumber, 2);
+             ASSERT_EQ(State.Room.TheInstances.Count, 3);
+             EXPECT_EQ(State.Room.TheInstances.Get(3).X, 10.5);
+             EXPECT_EQ(State.Room.TheInstances.Get(3).Y, 20);
+             EXPECT_EQ(State.Room.TheInstances.Get(3).ObjectNumber, 2);
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Score = 0;
-        NextRoom = 0;
+        State.Play.Score = 0;
+        State.Room.NextRoom = 0;
         Host.InfoShown = Host.Presented = 0;
         Host.CursorVisible = true;
         Host.HeldKeys = {37};
@@ -528,29 +540,29 @@ TEST_F(BuiltinWiringTest, EachCommandReachesItsOperation) {
         Answers(c.answers);
         me->X = me->Y = 0;
         block->Destroyed = false;
-        block->SetObject(2);
+        block->SetObject(State.Loaded.TheObjects.Get(2), 2);
         ClearStoredValues();
         SetStoredValue(4, Txt("four"));
-        DrawBrushColor = 0xFF;
-        DrawPenColor = 0xFF00;
-        DrawFontColor = 0;
-        DrawFontStyle = 0;
-        RoomBitmap = std::make_unique<Bitmap>(64, 64);
+        State.Draw.DrawBrushColor = 0xFF;
+        State.Draw.DrawPenColor = 0xFF00;
+        State.Draw.DrawFontColor = 0;
+        State.Draw.DrawFontStyle = 0;
+        State.Room.RoomBitmap = std::make_unique<Bitmap>(64, 64);
         c.check(Run(c.name, c.args));
     }
 }
 
 TEST_F(BuiltinWiringTest, RedrawInADrawEventDrawsTheRoomOnceMore) {
     // Without a guard every nested drawing would call redraw again for each instance.
-    TheGlobals = std::make_unique<CVariableList>();
-    SetActions(TheObjects.Get(1).DrawEvent(),
+    State.Play.TheGlobals = std::make_unique<CVariableList>();
+    SetActions(State.Loaded.TheObjects.Get(1).DrawEvent(),
                {{811, -1, 0, "{global.n := global.n + 1 redraw()}"}});
-    TheGlobals->SetValue("n", Num(0));
+    State.Play.TheGlobals->SetValue("n", Num(0));
     me->Visible = true;
-    TheInstances.Add(1, 40, 40).Visible = true;
-    CRunThread::DrawRoom();
+    AddInstance(1, 40, 40).Visible = true;
+    DrawRoom();
     RValue n;
-    ASSERT_TRUE(TheGlobals->GetValue("n", n));
+    ASSERT_TRUE(State.Play.TheGlobals->GetValue("n", n));
     // Each of the two draw events redraws once; inside that redraw both draw again.
     EXPECT_EQ(n.Number, 6);
     EXPECT_TRUE(Dialogs->Log.empty());
@@ -577,17 +589,17 @@ TEST_F(CommandUnitTest, ErrorReports) {
     for (const Case& c : cases) {
         Answers({c.answer});
         Host.Stops = 0;
-        Running = c.running;
+        State.Play.Running = c.running;
         ReportError("Bad thing", c.fatal);
         EXPECT_EQ(Dialogs->Log, c.log) << c.what;
         EXPECT_EQ(Host.Stops, c.stopped ? 1 : 0) << c.what;
-        EXPECT_EQ(Running, c.running && !c.stopped) << c.what;
+        EXPECT_EQ(State.Play.Running, c.running && !c.stopped) << c.what;
     }
 }
 
 TEST_F(CommandUnitTest, ReportsAfterAnAbortAreSilent) {
     Answers({"abort", "abort"});
-    Running = true;
+    State.Play.Running = true;
     ReportError("first", false);
     ReportError("second", false);
     EXPECT_EQ(Dialogs->Log, std::vector<std::string>{"error\tERROR: first"});

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "script/InterpretUnit.h"
-#include "shell/GlobalUnit.h"
+#include "state/GlobalUnit.h"
 #include "support/ScriptRunner.h"
 
 namespace {
@@ -130,10 +130,10 @@ TEST_F(InterpretTest, BuiltinCalls) {
     EXPECT_EQ(s.Kind, kindText);
     EXPECT_EQ(s.Text, "2A");
     Run("set_score(41 + 1)");
-    EXPECT_EQ(Score, 42);
+    EXPECT_EQ(State.Play.Score, 42);
     // Calls in skipped code are not made.
     Run("if 0 then set_score(1)");
-    EXPECT_EQ(Score, 42);
+    EXPECT_EQ(State.Play.Score, 42);
     EXPECT_EQ(Errors(), Strings{});
 }
 
@@ -202,11 +202,11 @@ TEST_F(InterpretTest, AssignmentsThroughEveryOwner) {
     EXPECT_EQ(Get("e"), 6);
     RValue v;
     EXPECT_TRUE(Other->Variables.GetValue("b", v));
-    EXPECT_TRUE(TheGlobals->GetValue("c", v));
+    EXPECT_TRUE(State.Play.TheGlobals->GetValue("c", v));
     EXPECT_EQ(v.Number, 3);
     EXPECT_TRUE(b1.Variables.GetValue("d", v));
     EXPECT_TRUE(b2.Variables.GetValue("d", v));
-    EXPECT_EQ(Score, 5);
+    EXPECT_EQ(State.Play.Score, 5);
     EXPECT_EQ(Eval("global.c + ball.d + ball.x"), 17);
     Run("ball.x += 1");
     EXPECT_EQ(b1.X, 11);
@@ -273,7 +273,7 @@ TEST_F(InterpretTest, SkippedCodeChecksSyntaxOnly) {
 }
 
 TEST_F(InterpretTest, NoReportWhileNoGameRuns) {
-    Running = false;
+    State.Play.Running = false;
     Run("x := foo");
     EXPECT_EQ(Errors(), Strings{});
 }
@@ -396,7 +396,7 @@ TEST_F(InterpretTest, NestedRunsReportTheirOwnErrors) {
     Run("begin create(0, 0, spawner); x := 5 end");
     EXPECT_EQ(Errors(), Strings{nested});
     EXPECT_EQ(Self->X, 5);
-    EXPECT_EQ(TheInstances.Count, 1);
+    EXPECT_EQ(State.Room.TheInstances.Count, 1);
     Eval("create(0, 0, spawner) + 1");
     EXPECT_EQ(Errors(), Strings{nested});
     Run("begin create(0, 0, spawner); y := foo end");

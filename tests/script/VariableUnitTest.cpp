@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "script/VariableUnit.h"
-#include "shell/GlobalUnit.h"
+#include "state/GlobalUnit.h"
 #include "support/ScriptRunner.h"
 #include "support/Values.h"
 
@@ -90,23 +90,23 @@ TEST_F(VariableUnitTest, Sounds) {
 }
 
 TEST_F(VariableUnitTest, GameVariablesRead) {
-    CellSize = 32;
-    RoomWidth = 20;
-    RoomHeight = 15;
-    CurrentRoom = 2;
-    TheRooms.Items.resize(3);
-    Score = 120;
-    MouseX = 5;
-    MouseY = 6;
-    MouseButton = 1;
-    LastKeyPressed = 37;
-    KeyPressed = 38;
-    GameSpeed = 30;
-    BackColor = 255;
-    BackX = 1.5;
-    BackY = -2.5;
-    BackHSpeed = 0.25;
-    BackVSpeed = 4;
+    State.Room.CellSize = 32;
+    State.Room.RoomWidth = 20;
+    State.Room.RoomHeight = 15;
+    State.Room.CurrentRoom = 2;
+    State.Loaded.TheRooms.Items.resize(3);
+    State.Play.Score = 120;
+    State.Input.MouseX = 5;
+    State.Input.MouseY = 6;
+    State.Input.MouseButton = 1;
+    State.Input.LastKeyPressed = 37;
+    State.Input.KeyPressed = 38;
+    State.Room.GameSpeed = 30;
+    State.Room.BackColor = 255;
+    State.Room.BackX = 1.5;
+    State.Room.BackY = -2.5;
+    State.Room.BackHSpeed = 0.25;
+    State.Room.BackVSpeed = 4;
     const std::vector<std::pair<std::string, double>> reads = {
         {"room", 2},         {"lastroom", 3},        {"roomwidth", 640}, {"roomheight", 480},
         {"cellsize", 32},    {"score", 120},         {"mousex", 5},      {"mousey", 6},
@@ -114,7 +114,7 @@ TEST_F(VariableUnitTest, GameVariablesRead) {
         {"back_color", 255}, {"back_x", 1.5},        {"back_y", -2.5},   {"back_hspeed", 0.25},
         {"back_vspeed", 4}};
     for (const auto& [name, number] : reads) EXPECT_EQ(ReadNumber(ownerNone, name), number) << name;
-    TheRooms.Items.clear();
+    State.Loaded.TheRooms.Items.clear();
 }
 
 TEST_F(VariableUnitTest, GameVariablesWrite) {
@@ -144,13 +144,13 @@ TEST_F(VariableUnitTest, GameVariablesWrite) {
         EXPECT_TRUE(Write(ownerNone, c.Name, Num(c.Written))) << c.Name;
         EXPECT_EQ(ReadNumber(ownerNone, c.Name), c.Stored) << c.Name << " " << c.Written;
     }
-    CellSize = 32;
+    State.Room.CellSize = 32;
     for (const std::string name : {"room", "lastroom", "roomwidth", "roomheight", "cellsize"})
         EXPECT_FALSE(Write(ownerNone, name, Num(1))) << name;
-    EXPECT_EQ(CellSize, 32);
+    EXPECT_EQ(State.Room.CellSize, 32);
     // A text written to a game variable stores its Number.
     EXPECT_TRUE(Write(ownerNone, "score", Txt("12")));
-    EXPECT_EQ(Score, 0);
+    EXPECT_EQ(State.Play.Score, 0);
 }
 
 TEST_F(VariableUnitTest, InstanceFieldsReadAndWrite) {
@@ -200,7 +200,7 @@ TEST_F(VariableUnitTest, OwnVariablesKeepTheirKind) {
     EXPECT_TRUE(Write(ownerSelf, "x", Txt("abc")));
     EXPECT_EQ(Self->X, 0);
     // Game variables have no prefix: self.room is an own variable.
-    CurrentRoom = 4;
+    State.Room.CurrentRoom = 4;
     EXPECT_FALSE(Read(ownerSelf, "room", v));
     EXPECT_TRUE(Write(ownerSelf, "room", Num(9)));
     EXPECT_EQ(ReadNumber(ownerSelf, "room"), 9);
@@ -256,11 +256,11 @@ TEST_F(VariableUnitTest, ObjectPrefixReadsFirstLiveWritesAll) {
 TEST_F(VariableUnitTest, ObjectNamesComeFirst) {
     AddObject("score");
     AddObject("x");
-    Score = 50;
+    State.Play.Score = 50;
     EXPECT_EQ(ReadNumber(ownerNone, "score"), 1);
     EXPECT_EQ(ReadNumber(ownerNone, "x"), 2);
     EXPECT_FALSE(Write(ownerNone, "score", Num(3)));
-    EXPECT_EQ(Score, 50);
+    EXPECT_EQ(State.Play.Score, 50);
 }
 
 TEST_F(VariableUnitTest, ClassifiedAndPlainFormsAgree) {

@@ -11,8 +11,8 @@
 #include <filesystem>
 
 #include "platform/TextFile.h"
-#include "shell/GlobalUnit.h"
 #include "shell/HelpUnit.h"
+#include "state/GlobalUnit.h"
 #include "support/GameFixture.h"
 #include "support/QtApp.h"
 
@@ -36,7 +36,7 @@ protected:
 
 TEST_F(HelpUnitTest, CaptionNamesTheGameOnceShown) {
     EXPECT_EQ(Form->Caption(), "Game Help");
-    GameName = "Space";
+    State.Loaded.GameName = "Space";
     Form->ShowGameInfo();
     EXPECT_EQ(Form->Caption(), "Help for Space");
 }
@@ -78,28 +78,28 @@ TEST_F(HelpUnitTest, LoadsRichTextAndFallsBackToPlainText) {
     };
     for (const auto& c : cases) {
         Game.Write("Help.RTF", c.File);
-        GameChanged = false;
+        State.Loaded.GameChanged = false;
         Form->LoadHelpText();
         EXPECT_EQ(Text(), c.Text) << c.File;
         QTextCursor start(Form->Editor->document());
         start.movePosition(QTextCursor::NextCharacter);
         EXPECT_EQ(start.charFormat().font().bold(), c.Bold) << c.File;
         EXPECT_FALSE(Form->Editor->document()->isUndoAvailable());
-        EXPECT_TRUE(GameChanged);  // the game load clears it afterwards
+        EXPECT_TRUE(State.Loaded.GameChanged);  // the game load clears it afterwards
     }
 }
 
 TEST_F(HelpUnitTest, TextKeepsSixPixelsFromTheSidesWithoutCountingAsAnEdit) {
     Game.Write("help.rtf", "x");
     Form->LoadHelpText();
-    GameChanged = false;
+    State.Loaded.GameChanged = false;
     Form->resize(300, 200);
     Form->ShowGameInfo();
     QTextFrameFormat frame = Form->Editor->document()->rootFrame()->frameFormat();
     EXPECT_EQ(frame.leftMargin(), 6);
     EXPECT_EQ(frame.rightMargin(), 6);
     EXPECT_EQ(frame.topMargin(), 0);
-    EXPECT_FALSE(GameChanged);
+    EXPECT_FALSE(State.Loaded.GameChanged);
     EXPECT_FALSE(Form->UndoButton->isEnabled());
 }
 

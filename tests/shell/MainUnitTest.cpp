@@ -9,10 +9,10 @@
 
 #include "platform/Bitmap.h"
 #include "runtime/RunUnit.h"
-#include "shell/GameUnit.h"
-#include "shell/GlobalUnit.h"
 #include "shell/HelpUnit.h"
 #include "shell/MainUnit.h"
+#include "state/GameUnit.h"
+#include "state/GlobalUnit.h"
 #include "support/GameFixture.h"
 #include "support/QtApp.h"
 
@@ -124,12 +124,12 @@ protected:
 
 TEST_F(MainWindow, KeyDownRecordsTheKeyAndAnyKeyUpClearsKeyPressed) {
     Key(QEvent::KeyPress, Qt::Key_A);
-    EXPECT_EQ(LastKeyPressed, 65);
-    EXPECT_EQ(KeyPressed, 65);
+    EXPECT_EQ(State.Input.LastKeyPressed, 65);
+    EXPECT_EQ(State.Input.KeyPressed, 65);
     Key(QEvent::KeyPress, Qt::Key_B);
     Key(QEvent::KeyRelease, Qt::Key_A);
-    EXPECT_EQ(KeyPressed, 0) << "B is still held, but any release clears it";
-    EXPECT_EQ(LastKeyPressed, 66);
+    EXPECT_EQ(State.Input.KeyPressed, 0) << "B is still held, but any release clears it";
+    EXPECT_EQ(State.Input.LastKeyPressed, 66);
     EXPECT_FALSE(form->IsKeyHeld(65));
     EXPECT_TRUE(form->IsKeyHeld(66));
 }
@@ -137,57 +137,59 @@ TEST_F(MainWindow, KeyDownRecordsTheKeyAndAnyKeyUpClearsKeyPressed) {
 TEST_F(MainWindow, F1ShowsTheInformationWindowAndRecordsNothing) {
     Answers({});
     form->SetInfoLog(Dialogs.get());
-    LastKeyPressed = 37;
-    KeyPressed = 37;
+    State.Input.LastKeyPressed = 37;
+    State.Input.KeyPressed = 37;
     Key(QEvent::KeyPress, Qt::Key_F1);
-    EXPECT_EQ(LastKeyPressed, 37);
-    EXPECT_EQ(KeyPressed, 37);
+    EXPECT_EQ(State.Input.LastKeyPressed, 37);
+    EXPECT_EQ(State.Input.KeyPressed, 37);
     EXPECT_TRUE(help->isVisible());
     EXPECT_EQ(Dialogs->Log, std::vector<std::string>{"info\tHelp for Game"});
 }
 
 TEST_F(MainWindow, AutoRepeatRepeatsKeyDownsAndNeverReleases) {
     Key(QEvent::KeyPress, Qt::Key_Left);
-    LastKeyPressed = 0;  // the keyboard phase took it
+    State.Input.LastKeyPressed = 0;  // the keyboard phase took it
     // Under X11 each repetition arrives as a release and a press, both auto-repeated.
     Key(QEvent::KeyRelease, Qt::Key_Left, true);
-    EXPECT_EQ(KeyPressed, 37);
+    EXPECT_EQ(State.Input.KeyPressed, 37);
     EXPECT_TRUE(form->IsKeyHeld(37));
     Key(QEvent::KeyPress, Qt::Key_Left, true);
-    EXPECT_EQ(LastKeyPressed, 37);
+    EXPECT_EQ(State.Input.LastKeyPressed, 37);
     Key(QEvent::KeyRelease, Qt::Key_Left);
-    EXPECT_EQ(KeyPressed, 0);
+    EXPECT_EQ(State.Input.KeyPressed, 0);
     EXPECT_FALSE(form->IsKeyHeld(37));
 }
 
 TEST_F(MainWindow, MouseButtonsAndAnyReleaseClearsTheButton) {
     form->SetClientSize(100, 80);
     Mouse(QEvent::MouseButtonPress, Qt::RightButton, {5, 6});
-    EXPECT_EQ(MouseButton, 2);
-    EXPECT_EQ(MouseX, 5);
-    EXPECT_EQ(MouseY, 6);
+    EXPECT_EQ(State.Input.MouseButton, 2);
+    EXPECT_EQ(State.Input.MouseX, 5);
+    EXPECT_EQ(State.Input.MouseY, 6);
     Mouse(QEvent::MouseButtonPress, Qt::MiddleButton, {7, 8});
-    EXPECT_EQ(MouseButton, 3);
+    EXPECT_EQ(State.Input.MouseButton, 3);
     Mouse(QEvent::MouseButtonPress, Qt::LeftButton, {9, 10});
-    EXPECT_EQ(MouseButton, 1);
+    EXPECT_EQ(State.Input.MouseButton, 1);
     Mouse(QEvent::MouseMove, Qt::NoButton, {30, 40});
-    EXPECT_EQ(MouseButton, 1);
-    EXPECT_EQ(MouseX, 30);
-    EXPECT_EQ(MouseY, 40);
+    EXPECT_EQ(State.Input.MouseButton, 1);
+    EXPECT_EQ(State.Input.MouseX, 30);
+    EXPECT_EQ(State.Input.MouseY, 40);
     Mouse(QEvent::MouseButtonPress, Qt::BackButton, {12, 13});
     Mouse(QEvent::MouseButtonRelease, Qt::BackButton, {14, 15});
-    EXPECT_EQ(MouseButton, 1) << "a button the game cannot see neither presses nor releases";
-    EXPECT_EQ(MouseX, 30);
+    EXPECT_EQ(State.Input.MouseButton, 1)
+        << "a button the game cannot see neither presses nor releases";
+    EXPECT_EQ(State.Input.MouseX, 30);
     Mouse(QEvent::MouseButtonRelease, Qt::RightButton, {31, 41});
-    EXPECT_EQ(MouseButton, 0) << "the left button is still held, but any release clears it";
-    EXPECT_EQ(MouseX, 31);
-    EXPECT_EQ(MouseY, 41);
+    EXPECT_EQ(State.Input.MouseButton, 0)
+        << "the left button is still held, but any release clears it";
+    EXPECT_EQ(State.Input.MouseX, 31);
+    EXPECT_EQ(State.Input.MouseY, 41);
 }
 
 TEST_F(MainWindow, MusicStartsAgainWhenItEndsWhileTheGameRuns) {
     for (bool running : {true, false}) {
         SCOPED_TRACE(running);
-        Running = running;
+        State.Play.Running = running;
         Media.SetNotify(true);
         Media.Open();
         Media.Play();
@@ -258,35 +260,36 @@ TEST_F(MainWindow, PauseHoldsTheStepsStepStepsOnceRunResumesCloseStops) {
     LoadGame();
     form->Step();
     form->Pause();
-    EXPECT_EQ(Score, 0) << "Step outside a pause does nothing";
-    EXPECT_FALSE(Paused) << "nothing runs that could be paused";
+    EXPECT_EQ(State.Play.Score, 0) << "Step outside a pause does nothing";
+    EXPECT_FALSE(State.Play.Paused) << "nothing runs that could be paused";
 
     form->Run();
-    ASSERT_TRUE(PumpUntil([] { return Score >= 2; })) << "the steps run";
+    ASSERT_TRUE(PumpUntil([] { return State.Play.Score >= 2; })) << "the steps run";
     Media.Open();
     Media.Play();
     Media.Calls.clear();
     form->Pause();
-    EXPECT_TRUE(Paused);
+    EXPECT_TRUE(State.Play.Paused);
     EXPECT_TRUE(TheRunThread->Suspended());
     EXPECT_EQ(Media.Calls, std::vector<std::string>{"pause"});
     PumpFor(std::chrono::milliseconds(50));  // a step handed off before the pause ends
-    const int32_t held = Score;
+    const int32_t held = State.Play.Score;
     PumpFor(std::chrono::milliseconds(100));
-    EXPECT_EQ(Score, held) << "no paced step while paused";
+    EXPECT_EQ(State.Play.Score, held) << "no paced step while paused";
     form->Step();
-    EXPECT_EQ(Score, held + 1);
-    EXPECT_TRUE(Paused);
+    EXPECT_EQ(State.Play.Score, held + 1);
+    EXPECT_TRUE(State.Play.Paused);
 
     Media.Calls.clear();
     form->Run();
-    EXPECT_FALSE(Paused);
+    EXPECT_FALSE(State.Play.Paused);
     EXPECT_FALSE(TheRunThread->Suspended());
     EXPECT_EQ(Media.Calls, std::vector<std::string>{"resume"});
-    ASSERT_TRUE(PumpUntil([held] { return Score > held + 1; })) << "the paced steps go on";
+    ASSERT_TRUE(PumpUntil([held] { return State.Play.Score > held + 1; }))
+        << "the paced steps go on";
 
     form->close();
-    EXPECT_FALSE(Running);
+    EXPECT_FALSE(State.Play.Running);
     EXPECT_TRUE(TheRunThread->Terminated());
     ASSERT_TRUE(PumpUntil([] { return TheRunThread->Finished(); }));
     ASSERT_TRUE(PumpUntil([this] { return form->KillTimer.isActive(); }))
@@ -301,18 +304,18 @@ TEST_F(MainWindow, StopEndsEvenAPausedGameAndTheCleanUpArmsKillTimer) {
     Game.Write("sounds", "0\n");
     LoadGame();
     form->Run();
-    EXPECT_TRUE(Running);
-    ASSERT_TRUE(PumpUntil([] { return CurrentRoom == 1; })) << "the game started";
+    EXPECT_TRUE(State.Play.Running);
+    ASSERT_TRUE(PumpUntil([] { return State.Room.CurrentRoom == 1; })) << "the game started";
     form->Pause();
-    EXPECT_TRUE(Paused);
+    EXPECT_TRUE(State.Play.Paused);
     EXPECT_TRUE(TheRunThread->Suspended());
     form->Stop();
-    EXPECT_FALSE(Running);
-    EXPECT_FALSE(Paused);
+    EXPECT_FALSE(State.Play.Running);
+    EXPECT_FALSE(State.Play.Paused);
     // Stopped while suspended, the thread still reaches the game end.
     ASSERT_TRUE(PumpUntil([] { return TheRunThread->Finished(); }));
     ASSERT_TRUE(PumpUntil([this] { return form->KillTimer.isActive(); }));
-    EXPECT_EQ(RoomBitmap, nullptr) << "the game end freed the room";
+    EXPECT_EQ(State.Room.RoomBitmap, nullptr) << "the game end freed the room";
     form->KillTimer.stop();
     TheRunThread.reset();
 }

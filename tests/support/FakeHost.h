@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Host.h"
+#include "platform/Host.h"
 
 class FakeHost : public IGameHost {
 public:

@@ -7,14 +7,15 @@
 #include <sstream>
 
 #include "runtime/RunUnit.h"
-#include "shell/GlobalUnit.h"
+#include "runtime/WorldBuiltins.h"
+#include "state/GlobalUnit.h"
 
 namespace fs = std::filesystem;
 
 void FakeHost::Stop() {
     ++Stops;
-    Running = false;
-    Paused = false;
+    State.Play.Running = false;
+    State.Play.Paused = false;
     if (TheRunThread) TheRunThread->Terminate();
 }
 
@@ -53,31 +54,15 @@ std::string TempGameFolder::Read(const std::string& name) const {
     return s.str();
 }
 
-void ResetGameState() {
-    TheInstances.Clear();
-    TheObjects.Clear();
-    TheRooms.Clear();
-    TheSounds.Clear();
-    MouseX = MouseY = MouseButton = LastKeyPressed = KeyPressed = Score = 0;
-    TheGlobals = std::make_unique<CVariableList>();
-    Running = false;
-    Paused = false;
-    CurrentRoom = NextRoom = 0;
-    CellSize = 32;
-    RoomWidth = RoomHeight = 15;
-    GameSpeed = 20;
-    BackColor = BackKind = BackMode = 0;
-    BackHSpeed = BackVSpeed = BackX = BackY = 0;
-    BackTileWidth = BackTileHeight = 0;
-    GameChanged = false;
-    GamesDir.clear();
-    GameName = "New Game";
-    RoomBitmap.reset();
-    Random.seed(1);
+void FreshGameState() {
+    State = GameState{};
+    State.Play.TheGlobals = std::make_unique<CVariableList>();
+    State.Play.Random.seed(1);
 }
 
 void GameFixture::SetUp() {
-    ResetGameState();
+    FreshGameState();
+    RegisterWorldBuiltins();
     Services.Host = &Host;
     Services.Dialogs = Dialogs.get();
     Services.Clock = &Clock;
@@ -87,13 +72,14 @@ void GameFixture::SetUp() {
 }
 
 void GameFixture::TearDown() {
-    ResetGameState();
+    TheRunThread.reset();
+    FreshGameState();
     Services = GameServices{};
 }
 
 void GameFixture::UseFolder() const {
-    GamesDir = Game.Games();
-    GameName = Game.Name();
+    State.Loaded.GamesDir = Game.Games();
+    State.Loaded.GameName = Game.Name();
 }
 
 void GameFixture::Answers(std::vector<std::string> answers) {

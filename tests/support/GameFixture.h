@@ -44,5 +44,6 @@ protected:
     SilentMediaPlayer Media;
 };
 
-// Clears every list and variable of the game state.
-void ResetGameState();
+// A new game state, as at program start, with the globals a game has while it runs and the
+// generator seeded with 1.
+void FreshGameState();

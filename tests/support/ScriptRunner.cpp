@@ -1,14 +1,14 @@
 // A fixture that runs script texts against a fresh game state, for interpreter tests.
 #include "support/ScriptRunner.h"
 
+#include "lang/TokenClass.h"
 #include "script/InterpretUnit.h"
-#include "script/TokenClass.h"
 #include "script/VariableUnit.h"
-#include "shell/GlobalUnit.h"
+#include "state/GlobalUnit.h"
 
 void ScriptRunner::SetUp() {
     GameFixture::SetUp();
-    Running = true;
+    State.Play.Running = true;
 }
 
 int32_t ScriptRunner::AddObject(const std::string& name) {
@@ -16,8 +16,8 @@ int32_t ScriptRunner::AddObject(const std::string& name) {
     object->Name = name;
     object->Active = true;
     object->Image = std::make_unique<CImage>();
-    TheObjects.Items.push_back(std::move(object));
-    return TheObjects.Count();
+    State.Loaded.TheObjects.Items.push_back(std::move(object));
+    return State.Loaded.TheObjects.Count();
 }
 
 void ScriptRunner::AddCode(int32_t object, int32_t slot, const std::string& code) {
@@ -25,29 +25,30 @@ void ScriptRunner::AddCode(int32_t object, int32_t slot, const std::string& code
     action->Kind = 811;
     action->Arg1 = code;
     action->Arg1Tokens.Scan(code);
-    TheObjects.Get(object).GetEvent(slot).Items.push_back(std::move(action));
+    State.Loaded.TheObjects.Get(object).GetEvent(slot).Items.push_back(std::move(action));
 }
 
 CInstance& ScriptRunner::AddInstance(int32_t object, double x, double y) {
     // Set up by hand: the tests' objects have no sprites for Init to measure.
     auto inst = std::make_unique<CInstance>();
     inst->ObjectNumber = object;
-    inst->ObjectDef = TheObjects.Valid(object) ? &TheObjects.Get(object) : nullptr;
+    inst->ObjectDef =
+        State.Loaded.TheObjects.Valid(object) ? &State.Loaded.TheObjects.Get(object) : nullptr;
     inst->X = inst->PrevX = x;
     inst->Y = inst->PrevY = y;
     inst->Visible = inst->Active = true;
     inst->Alarm = -1;
     CInstance& result = *inst;
-    if (TheInstances.Count == TheInstances.Capacity())
-        TheInstances.Items.resize(TheInstances.Items.size() + 100);
-    TheInstances.Items[TheInstances.Count++] = std::move(inst);
+    if (State.Room.TheInstances.Count == State.Room.TheInstances.Capacity())
+        State.Room.TheInstances.Items.resize(State.Room.TheInstances.Items.size() + 100);
+    State.Room.TheInstances.Items[State.Room.TheInstances.Count++] = std::move(inst);
     return result;
 }
 
 void ScriptRunner::AddSound(const std::string& name) {
     auto sound = std::make_unique<CSound>();
     sound->Name = name;
-    TheSounds.Items.push_back(std::move(sound));
+    State.Loaded.TheSounds.Items.push_back(std::move(sound));
 }
 
 void ScriptRunner::Run(const std::string& code) {

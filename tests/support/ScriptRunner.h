@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/InstanceClass.h"
-#include "script/VariableClass.h"
+#include "game/InstanceClass.h"
+#include "lang/VariableClass.h"
 #include "support/GameFixture.h"
 
 class ScriptRunner : public GameFixture {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "script/VariableClass.h"
+#include "lang/VariableClass.h"
 
 inline RValue Num(double x) {
     RValue v;

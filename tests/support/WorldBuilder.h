@@ -9,7 +9,7 @@
 
 #include "game/ActionClass.h"
 #include "game/ObjectClass.h"
-#include "shell/GlobalUnit.h"
+#include "state/GlobalUnit.h"
 
 // Appends an object whose sprite is size x size pixels, all of them visible (box 0 to
 // size - 1); gives its number.
@@ -21,8 +21,8 @@ inline int32_t AddBoxObject(int32_t size = 32, bool solid = true, bool active = 
     object->BoxRight = object->BoxBottom = size - 1;
     object->Solid = solid;
     object->Active = active;
-    TheObjects.Items.push_back(std::move(object));
-    return TheObjects.Count();
+    State.Loaded.TheObjects.Items.push_back(std::move(object));
+    return State.Loaded.TheObjects.Count();
 }
 
 struct ActionSpec {

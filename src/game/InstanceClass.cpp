@@ -1,0 +1,81 @@
+// Live instances of the current room and their list, with the bounding-box tests.
+#include "game/InstanceClass.h"
+
+#include "game/ObjectClass.h"
+
+void CInstance::Init(CObject& object, int32_t objectNumber, double x, double y) {
+    ObjectNumber = objectNumber;
+    ObjectDef = &object;
+    StepCount = 0;
+    X = x;
+    Y = y;
+    W = ObjectDef->Image->Width;
+    H = ObjectDef->Image->Height;
+    PrevX = x;
+    PrevY = y;
+    HDir = 0;
+    VDir = 0;
+    HSpeed = 8;
+    VSpeed = 8;
+    BBLeft = ObjectDef->BoxLeft;
+    BBRight = ObjectDef->BoxRight;
+    BBBottom = ObjectDef->BoxBottom;
+    BBTop = ObjectDef->BoxTop;
+    Visible = true;
+    Active = ObjectDef->Active;
+    Solid = ObjectDef->Solid;
+    Alarm = -1;
+    Variables.Clear();
+    Destroyed = false;
+}
+
+void CInstance::SetObject(CObject& object, int32_t objectNumber) {
+    ObjectNumber = objectNumber;
+    ObjectDef = &object;
+    Active = ObjectDef->Active;
+    Solid = ObjectDef->Solid;
+}
+
+bool CInstance::Overlaps(const CInstance& other) const {
+    if (&other == this || Destroyed || other.Destroyed) return false;
+    // A sprite without a visible pixel has left beyond right (and top beyond bottom): the
+    // edge comparisons alone would let a wide box meet it.
+    if (BBLeft > BBRight || BBTop > BBBottom || other.BBLeft > other.BBRight ||
+        other.BBTop > other.BBBottom)
+        return false;
+    return !(X + BBLeft > other.X + other.BBRight || other.X + other.BBLeft > X + BBRight ||
+             Y + BBTop > other.Y + other.BBBottom || other.Y + other.BBTop > Y + BBBottom);
+}
+
+bool CInstance::ContainsPoint(double x, double y) const {
+    if (Destroyed) return false;
+    return X + BBLeft <= x && x <= X + BBRight && Y + BBTop <= y && y <= Y + BBBottom;
+}
+
+CInstance& CInstanceList::Add(CObject& object, int32_t objectNumber, double x, double y) {
+    if (Count == Capacity()) Items.resize(Items.size() + 100);
+    auto& slot = Items[Count];
+    slot = std::make_unique<CInstance>();
+    slot->Init(object, objectNumber, x, y);
+    ++Count;
+    return *slot;
+}
+
+void CInstanceList::Clear() {
+    Items.clear();
+    Items.shrink_to_fit();
+    Count = 0;
+}
+
+void CInstanceList::RemoveDestroyed() {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < Count; ++i) {
+        if (Items[i]->Destroyed) {
+            Items[i].reset();
+        } else {
+            if (kept != i) Items[kept] = std::move(Items[i]);
+            ++kept;
+        }
+    }
+    Count = kept;
+}

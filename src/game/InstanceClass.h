@@ -1,0 +1,56 @@
+// Live instances of the current room and their list, with the bounding-box tests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "lang/VariableClass.h"
+
+class CObject;
+
+class CInstance {
+public:
+    int32_t StepCount = 0;
+    double X = 0;
+    double Y = 0;
+    double W = 0;
+    double H = 0;
+    double PrevX = 0;
+    double PrevY = 0;
+    double HDir = 0;
+    double VDir = 0;
+    double HSpeed = 0;
+    double VSpeed = 0;
+    double BBLeft = 0;
+    double BBRight = 0;
+    double BBBottom = 0;
+    double BBTop = 0;
+    bool Visible = false;
+    bool Active = false;
+    bool Solid = false;
+    int32_t ObjectNumber = 0;
+    int32_t Alarm = 0;
+    CVariableList Variables;
+    bool Destroyed = false;
+    CObject* ObjectDef = nullptr;
+
+    // object is number objectNumber of the loaded game.
+    void Init(CObject& object, int32_t objectNumber, double x, double y);
+    void SetObject(CObject& object, int32_t objectNumber);
+    bool Overlaps(const CInstance& other) const;
+    bool ContainsPoint(double x, double y) const;
+    void MarkDestroyed() { Destroyed = true; }
+};
+
+class CInstanceList {
+public:
+    // Grows by 100 entries at a time; entries at Count and beyond are unused.
+    std::vector<std::unique_ptr<CInstance>> Items;
+    int32_t Count = 0;
+    CInstance& Get(int32_t i) const { return *Items[i - 1]; }
+    int32_t Capacity() const { return static_cast<int32_t>(Items.size()); }
+    CInstance& Add(CObject& object, int32_t objectNumber, double x, double y);
+    void Clear();
+    void RemoveDestroyed();
+};

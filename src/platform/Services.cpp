@@ -1,0 +1,4 @@
+// The services the game uses.
+#include "platform/Services.h"
+
+GameServices Services;

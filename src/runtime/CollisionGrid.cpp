@@ -1,0 +1,124 @@
+// The broad phase of collisions.
+#include "runtime/CollisionGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+// Fills box with the edges Overlaps compares; false when they are not all finite.
+bool MeetingGrid::Bounds(const CInstance& inst, Box& box) {
+    box.Left = inst.X + inst.BBLeft;
+    box.Right = inst.X + inst.BBRight;
+    box.Top = inst.Y + inst.BBTop;
+    box.Bottom = inst.Y + inst.BBBottom;
+    return std::isfinite(box.Left) && std::isfinite(box.Right) && std::isfinite(box.Top) &&
+           std::isfinite(box.Bottom);
+}
+
+int32_t MeetingGrid::Cell(double v, double origin, double size, int32_t cells) {
+    double c = std::floor(v / size - origin / size);
+    return static_cast<int32_t>(std::clamp(c, 0.0, static_cast<double>(cells - 1)));
+}
+
+MeetingGrid::Span MeetingGrid::SpanOf(const Box& box) const {
+    return {Cell(box.Left, originX_, cellWidth_, columns_),
+            Cell(box.Right, originX_, cellWidth_, columns_),
+            Cell(box.Top, originY_, cellHeight_, rows_),
+            Cell(box.Bottom, originY_, cellHeight_, rows_)};
+}
+
+void MeetingGrid::Build(const CInstanceList& instances, int32_t count) {
+    entries_.clear();
+    anywhere_.clear();
+    sizes_.clear();
+    wide_.clear();
+    merged_.clear();
+    for (int32_t i = 1; i <= count; ++i) {
+        const CInstance& inst = instances.Get(i);
+        if (inst.Solid || inst.Destroyed || inst.BBLeft > inst.BBRight ||
+            inst.BBTop > inst.BBBottom)
+            continue;
+        Entry e{i, {}, {}};
+        if (!Bounds(inst, e.Edges)) {
+            anywhere_.push_back(i);
+            continue;
+        }
+        entries_.push_back(e);
+        sizes_.push_back(std::max(e.Edges.Right - e.Edges.Left, e.Edges.Bottom - e.Edges.Top));
+    }
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    if (!entries_.empty()) {
+        const Box& first = entries_[0].Edges;
+        minX = first.Left, maxX = first.Right, minY = first.Top, maxY = first.Bottom;
+        for (const Entry& e : entries_) {
+            minX = std::min(minX, e.Edges.Left), maxX = std::max(maxX, e.Edges.Right);
+            minY = std::min(minY, e.Edges.Top), maxY = std::max(maxY, e.Edges.Bottom);
+        }
+        std::nth_element(sizes_.begin(), sizes_.begin() + sizes_.size() / 2, sizes_.end());
+    }
+    // Cells of about the typical box, but no more of them than the limit; halves keep the
+    // extent finite however far apart the boxes are.
+    double typical = sizes_.empty() ? 1 : sizes_[sizes_.size() / 2];
+    double halfWidth = maxX / 2 - minX / 2, halfHeight = maxY / 2 - minY / 2;
+    cellWidth_ = std::max({1.0, typical, halfWidth / (kMaxCellsPerAxis / 2)});
+    cellHeight_ = std::max({1.0, typical, halfHeight / (kMaxCellsPerAxis / 2)});
+    originX_ = minX;
+    originY_ = minY;
+    columns_ = std::min(static_cast<int32_t>(halfWidth / cellWidth_ * 2) + 1, kMaxCellsPerAxis);
+    rows_ = std::min(static_cast<int32_t>(halfHeight / cellHeight_ * 2) + 1, kMaxCellsPerAxis);
+
+    cellStart_.assign(static_cast<size_t>(columns_) * rows_ + 1, 0);
+    for (Entry& e : entries_) {
+        e.Cells = SpanOf(e.Edges);
+        if (e.Cells.Cells() > kMaxCellsPerBox) {
+            wide_.push_back(e.Number);
+            continue;
+        }
+        for (int32_t r = e.Cells.Row0; r <= e.Cells.Row1; ++r)
+            for (int32_t c = e.Cells.Column0; c <= e.Cells.Column1; ++c)
+                ++cellStart_[static_cast<size_t>(r) * columns_ + c + 1];
+    }
+    for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+    cellItems_.assign(static_cast<size_t>(cellStart_.back()), 0);
+    fill_.assign(cellStart_.begin(), cellStart_.end() - 1);
+    for (size_t k = 0; k < entries_.size(); ++k) {
+        const Span& s = entries_[k].Cells;
+        if (s.Cells() > kMaxCellsPerBox) continue;
+        for (int32_t r = s.Row0; r <= s.Row1; ++r)
+            for (int32_t c = s.Column0; c <= s.Column1; ++c)
+                cellItems_[static_cast<size_t>(fill_[static_cast<size_t>(r) * columns_ + c]++)] =
+                    static_cast<int32_t>(k);
+    }
+    std::merge(anywhere_.begin(), anywhere_.end(), wide_.begin(), wide_.end(),
+               std::back_inserter(merged_));
+    anywhere_.swap(merged_);
+}
+
+bool MeetingGrid::Candidates(const CInstance& a, std::vector<int32_t>& found) const {
+    found.clear();
+    // Such a box overlaps nothing.
+    if (a.BBLeft > a.BBRight || a.BBTop > a.BBBottom) return true;
+    Box box{};
+    if (!Bounds(a, box)) return false;
+    Span s = SpanOf(box);
+    if (s.Cells() > kMaxCellsPerBox) return false;
+    found.assign(anywhere_.begin(), anywhere_.end());
+    for (int32_t r = s.Row0; r <= s.Row1; ++r)
+        for (int32_t c = s.Column0; c <= s.Column1; ++c) {
+            size_t cell = static_cast<size_t>(r) * columns_ + c;
+            for (int32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
+                const Entry& e = entries_[static_cast<size_t>(cellItems_[static_cast<size_t>(k)])];
+                // Overlaps' own comparison on the same edges, so nothing it would meet is
+                // dropped; a box is taken only in the first cell both share.
+                const Box& b = e.Edges;
+                if (box.Left > b.Right || b.Left > box.Right || box.Top > b.Bottom ||
+                    b.Top > box.Bottom)
+                    continue;
+                if (c == std::max(s.Column0, e.Cells.Column0) &&
+                    r == std::max(s.Row0, e.Cells.Row0))
+                    found.push_back(e.Number);
+            }
+        }
+    std::sort(found.begin(), found.end());
+    return true;
+}

@@ -1,0 +1,52 @@
+// The broad phase of collisions: a grid that tells which instances' boxes may overlap.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "game/InstanceClass.h"
+
+// A uniform grid over the boxes of the instances that can be met (not solid, not destroyed,
+// with a box), as they were when it was built: each cell lists the boxes reaching into it.
+// Boxes that are not finite, or cover too many cells, are kept apart as meeting anywhere.
+// Cell arithmetic is monotonic and clamped to the grid, so two boxes that overlap always
+// share a cell, wherever they are.
+class MeetingGrid {
+public:
+    // From the first count instances of the list.
+    void Build(const CInstanceList& instances, int32_t count);
+    // The numbers of the instances a may overlap, ascending, into found; false when a's box
+    // is not worth a lookup and every instance must be tried.
+    bool Candidates(const CInstance& a, std::vector<int32_t>& found) const;
+
+private:
+    struct Box {
+        double Left, Right, Top, Bottom;
+    };
+    struct Span {
+        int32_t Column0, Column1, Row0, Row1;
+        int64_t Cells() const { return int64_t{Column1 - Column0 + 1} * (Row1 - Row0 + 1); }
+    };
+    struct Entry {
+        int32_t Number;
+        Box Edges;
+        Span Cells;
+    };
+    // Boxes spanning more cells than this are cheaper to keep apart.
+    static constexpr int64_t kMaxCellsPerBox = 64;
+    static constexpr int32_t kMaxCellsPerAxis = 256;
+
+    static bool Bounds(const CInstance& inst, Box& box);
+    static int32_t Cell(double v, double origin, double size, int32_t cells);
+    Span SpanOf(const Box& box) const;
+
+    double originX_ = 0, originY_ = 0, cellWidth_ = 1, cellHeight_ = 1;
+    int32_t columns_ = 1, rows_ = 1;
+    std::vector<Entry> entries_;
+    std::vector<int32_t> cellStart_;  // per cell, where its entries begin in cellItems_
+    std::vector<int32_t> cellItems_;  // indexes into entries_
+    std::vector<int32_t> anywhere_;   // instance numbers, ascending
+    // Working storage of Build, kept for the next one.
+    std::vector<double> sizes_;
+    std::vector<int32_t> fill_, wide_, merged_;
+};

@@ -1,0 +1,20 @@
+// The drawing state and the drawing commands, painting into the room bitmap.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "lang/VariableClass.h"
+
+class CInstance;
+
+void SetFontStyle(int32_t code);
+void DrawLine(double x1, double y1, double x2, double y2);
+void DrawEllipse(double x1, double y1, double x2, double y2);
+void DrawRectangle(double x1, double y1, double x2, double y2);
+void DrawRoundRect(double x1, double y1, double x2, double y2);
+void DrawTriangle(double x1, double y1, double x2, double y2, double x3, double y3);
+void DrawValueText(const RValue& value, double x, double y);
+void DrawSubimage(CInstance& self, CInstance& other, int32_t object, double x, double y,
+                  int32_t subimage);
+void DrawImage(CInstance& self, CInstance& other, int32_t object, double x, double y);

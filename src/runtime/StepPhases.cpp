@@ -1,0 +1,233 @@
+// The phases of a step, in their order: alarms, keys, mouse, step events, moves, solid and
+// object collisions.
+#include "runtime/StepPhases.h"
+
+#include <vector>
+
+#include "runtime/CollisionGrid.h"
+#include "runtime/EventUnit.h"
+#include "runtime/RoomDrawing.h"
+#include "state/GlobalUnit.h"
+
+namespace {
+
+bool Live(const CInstance& inst) {
+    return inst.Active && !inst.Destroyed;
+}
+
+void AlarmPhase() {
+    int32_t n = State.Room.TheInstances.Count;
+    for (int32_t i = 1; i <= n; ++i) {
+        CInstance& inst = State.Room.TheInstances.Get(i);
+        if (!Live(inst)) continue;
+        if (inst.Alarm >= 0) --inst.Alarm;
+        if (inst.Alarm == 0) RunActionList(inst, inst, inst.ObjectDef->AlarmEvent());
+    }
+}
+
+// Joystick directions arrive as keypad keys, buttons as the letters A to D.
+void PollJoystick() {
+    if (!Services.Joystick) return;
+    uint32_t x = 0, y = 0, buttons = 0;
+    if (!Services.Joystick->GetPos(x, y, buttons)) return;
+    int32_t row = y < 20000 ? 6 : (y > 44000 ? 0 : 3);
+    int32_t column = x < 20000 ? 1 : (x > 44000 ? 3 : 2);
+    int32_t d = row + column;
+    if (d != 5) {
+        State.Input.KeyPressed = 96 + d;
+        State.Input.LastKeyPressed = State.Input.KeyPressed;
+    } else if (State.Input.LastJoyDirection != 5) {
+        State.Input.KeyPressed = 0;
+    }
+    State.Input.LastJoyDirection = d;
+    for (int32_t b = 1; b <= 4; ++b) {
+        if (buttons & (1u << (b - 1))) {
+            State.Input.KeyPressed = 64 + b;
+            State.Input.LastKeyPressed = State.Input.KeyPressed;
+        }
+    }
+}
+
+void KeyboardPhase() {
+    PollJoystick();
+    int32_t k = State.Input.LastKeyPressed;
+    if (k < 1 || k > 127) return;
+    int32_t n = State.Room.TheInstances.Count;
+    for (int32_t i = 1; i <= n; ++i) {
+        CInstance& inst = State.Room.TheInstances.Get(i);
+        if (!Live(inst)) continue;
+        CActionList& list = inst.ObjectDef->KeyEvent(k);
+        if (list.Count() == 0) continue;
+        RunActionList(inst, inst, list);
+        State.Input.LastKeyPressed = 0;
+    }
+}
+
+void MousePhase() {
+    if (State.Input.MouseButton == 0) return;
+    int32_t n = State.Room.TheInstances.Count;
+    for (int32_t i = 1; i <= n; ++i) {
+        CInstance& inst = State.Room.TheInstances.Get(i);
+        if (Live(inst) && inst.ContainsPoint(State.Input.MouseX, State.Input.MouseY))
+            RunActionList(inst, inst, inst.ObjectDef->MouseEvent());
+    }
+}
+
+void StepPhase() {
+    int32_t n = State.Room.TheInstances.Count;
+    for (int32_t i = 1; i <= n; ++i) {
+        CInstance& inst = State.Room.TheInstances.Get(i);
+        if (Live(inst)) RunActionList(inst, inst, inst.ObjectDef->StepEvent());
+    }
+}
+
+void MovePhase() {
+    int32_t n = State.Room.TheInstances.Count;
+    for (int32_t i = 1; i <= n; ++i) {
+        CInstance& inst = State.Room.TheInstances.Get(i);
+        if (!Live(inst)) continue;
+        inst.PrevX = inst.X;
+        inst.PrevY = inst.Y;
+        inst.X = inst.X + inst.HDir * inst.HSpeed;
+        inst.Y = inst.Y + inst.VDir * inst.VSpeed;
+    }
+}
+
+struct SolidCollision {
+    CActionList* List;
+    CInstance* Self;
+    CInstance* Other;
+};
+
+// The event list b has for touching the solid instance i, or nullptr when it has none.
+CActionList* SolidCollisionEvent(CInstance& b, CInstance& i) {
+    CActionList& byObject = b.ObjectDef->ObjectCollisionEvent(i.ObjectNumber);
+    if (byObject.Count() > 0) return &byObject;
+    CActionList& general = b.ObjectDef->CollisionEvent();
+    if (general.Count() > 0) return &general;
+    return nullptr;
+}
+
+// Colliding instances go back to where they were before this step's move, run their event
+// and move again; the last of the 16 passes only puts them back. No event runs while a pass
+// looks for collisions, so the solids it may find are gathered once per pass, in list order
+// (destroyed ones overlap nothing and are left out).
+void SolidCollisionPhase() {
+    std::vector<SolidCollision> found;
+    found.reserve(1000);
+    std::vector<CInstance*> solids;
+    int32_t passes = 16;
+    do {
+        found.clear();
+        solids.clear();
+        int32_t n = State.Room.TheInstances.Count;
+        for (int32_t ii = 1; ii <= n; ++ii) {
+            CInstance& i = State.Room.TheInstances.Get(ii);
+            if (i.Solid && !i.Destroyed) solids.push_back(&i);
+        }
+        for (int32_t bi = 1; bi <= n; ++bi) {
+            CInstance& b = State.Room.TheInstances.Get(bi);
+            if (!Live(b)) continue;
+            if (b.ObjectDef->CollisionEvent().Count() == 0 &&
+                !b.ObjectDef->HasObjectCollisionEvents())
+                continue;
+            for (CInstance* solid : solids) {
+                CInstance& i = *solid;
+                if (!b.Overlaps(i)) continue;
+                if (CActionList* list = SolidCollisionEvent(b, i)) {
+                    found.push_back({list, &b, &i});
+                    break;
+                }
+            }
+        }
+        for (const SolidCollision& c : found) {
+            CInstance& b = *c.Self;
+            b.X = b.PrevX;
+            b.Y = b.PrevY;
+            if (passes > 1) {
+                RunActionList(b, *c.Other, *c.List);
+                b.X = b.X + b.HSpeed * b.HDir;
+                b.Y = b.Y + b.VSpeed * b.VDir;
+            }
+        }
+        --passes;
+    } while (passes > 0 && !found.empty());
+}
+
+// The box test first: it is the cheap one, and asking for a list changes nothing.
+bool Meets(const CInstance& a, const CInstance& j) {
+    return !j.Solid && a.Overlaps(j);
+}
+
+// Runs a's event for meeting j, if it has one; true when that may have changed the instances.
+bool RunMeeting(CInstance& a, CInstance& j) {
+    CActionList& list = a.ObjectDef->ObjectCollisionEvent(j.ObjectNumber);
+    if (list.Count() == 0) return false;
+    RunActionList(a, j, list);
+    return !LeavesInstancesAlone(list);
+}
+
+// Every pair that overlaps gets its event, in list order, each scan of a counting the
+// instances anew. The grid only says which pairs may overlap, so it serves only while no
+// event that may have changed the instances has run; the rest of that scan tries every
+// instance. A rebuild costs several plain scans, so it waits until that many scans in a row
+// have changed nothing: games whose every meeting changes things scan plainly throughout.
+void CollisionPhase() {
+    constexpr int32_t kQuietScansBeforeRebuild = 8;
+    MeetingGrid grid;
+    bool gridCurrent = false;
+    int32_t quietScans = kQuietScansBeforeRebuild;
+    std::vector<int32_t> candidates;
+    int32_t n = State.Room.TheInstances.Count;
+    for (int32_t ai = 1; ai <= n; ++ai) {
+        CInstance& a = State.Room.TheInstances.Get(ai);
+        // Without any object collision event no pair can raise one: skip the scan.
+        if (!Live(a) || !a.ObjectDef->HasObjectCollisionEvents()) continue;
+        int32_t scan = State.Room.TheInstances.Count;
+        if (!gridCurrent && quietScans >= kQuietScansBeforeRebuild) {
+            grid.Build(State.Room.TheInstances, scan);
+            gridCurrent = true;
+        }
+        bool changed = false;
+        int32_t next = 1;
+        if (gridCurrent && grid.Candidates(a, candidates)) {
+            next = scan + 1;
+            for (int32_t ji : candidates) {
+                CInstance& j = State.Room.TheInstances.Get(ji);
+                if (Meets(a, j) && RunMeeting(a, j)) {
+                    changed = true;
+                    next = ji + 1;
+                    break;
+                }
+            }
+        }
+        for (int32_t ji = next; ji <= scan; ++ji) {
+            CInstance& j = State.Room.TheInstances.Get(ji);
+            if (Meets(a, j) && RunMeeting(a, j)) changed = true;
+        }
+        if (changed) {
+            gridCurrent = false;
+            quietScans = 0;
+        } else if (!gridCurrent) {
+            ++quietScans;
+        }
+    }
+}
+
+}  // namespace
+
+void DoStep() {
+    AlarmPhase();
+    KeyboardPhase();
+    MousePhase();
+    StepPhase();
+    MovePhase();
+    SolidCollisionPhase();
+    CollisionPhase();
+    State.Room.TheInstances.RemoveDestroyed();
+    for (int32_t i = 1; i <= State.Room.TheInstances.Count; ++i)
+        ++State.Room.TheInstances.Get(i).StepCount;
+    State.Room.BackX = State.Room.BackX + State.Room.BackHSpeed;
+    State.Room.BackY = State.Room.BackY + State.Room.BackVSpeed;
+    DrawRoom();
+}

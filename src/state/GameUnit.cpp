@@ -1,0 +1,182 @@
+// Choosing and loading the game folder.
+#include "state/GameUnit.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "platform/Bitmap.h"
+#include "platform/Files.h"
+#include "platform/TextFile.h"
+#include "state/GlobalUnit.h"
+
+namespace {
+
+// A needed game file; a name that resolves outside the folder counts as missing.
+std::string NeededFile(const std::string& name) {
+    std::string path = State.Loaded.Path(name);
+    if (path.empty()) throw IOError(2, State.Loaded.Folder() + "/" + name);
+    return path;
+}
+
+// The game's own name for a file path inside the game folder.
+std::string InGame(const std::string& path) {
+    const std::string folder = State.Loaded.Folder() + "/";
+    return path.compare(0, folder.size(), folder) == 0 ? path.substr(folder.size()) : path;
+}
+
+std::string Quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+// Room start makes a bitmap of the room's pixel size and sizes the window to it.
+void CheckRoomSize(const std::string& roomsPath, int32_t r, const CRoom& room) {
+    const int64_t width = int64_t{room.Width} * room.CellSize;
+    const int64_t height = int64_t{room.Height} * room.CellSize;
+    auto fits = [](int64_t side) { return side >= 1 && side <= Bitmap::MaxSide; };
+    if (fits(width) && fits(height) && width * height <= Bitmap::MaxPixels) return;
+    throw GameError(
+        roomsPath, "room " + std::to_string(r) + " " + Quoted(room.Name) + " is " +
+                       std::to_string(width) + " x " + std::to_string(height) + " pixels (" +
+                       std::to_string(room.Width) + " x " + std::to_string(room.Height) +
+                       " cells of " + std::to_string(room.CellSize) + "); each side must be 1 to " +
+                       std::to_string(Bitmap::MaxSide) + " pixels and the room at most " +
+                       std::to_string(Bitmap::MaxPixels) + " pixels");
+}
+
+void CheckPlayable(const std::string& roomsPath) {
+    if (State.Loaded.TheRooms.Count() == 0)
+        throw GameError(roomsPath, "the game has no room to play");
+    for (int32_t r = 1; r <= State.Loaded.TheRooms.Count(); ++r) {
+        const CRoom& room = State.Loaded.TheRooms.Get(r);
+        CheckRoomSize(roomsPath, r, room);
+        for (int32_t i = 0; i < room.InstanceCount; ++i) {
+            if (State.Loaded.TheObjects.Valid(room.ObjectNumber[i])) continue;
+            throw GameError(roomsPath,
+                            "room " + std::to_string(r) + " " + Quoted(room.Name) + ", placement " +
+                                std::to_string(i + 1) + " at cell (" +
+                                std::to_string(room.CellX[i]) + ", " +
+                                std::to_string(room.CellY[i]) + ") names object " +
+                                std::to_string(room.ObjectNumber[i]) + ", but the game has " +
+                                std::to_string(State.Loaded.TheObjects.Count()) + " objects");
+        }
+    }
+}
+
+std::string ObjectLine(int32_t n) {
+    CObject& object = State.Loaded.TheObjects.Get(n);
+    std::string line = "object " + std::to_string(n) + " " + Quoted(object.Name) + ": ";
+    const CImage& image = *object.Image;
+    if (image.Count() == 0)
+        line += "no sprite";
+    else
+        line += "sprite " + std::to_string(image.Width) + "x" + std::to_string(image.Height) +
+                ", " + std::to_string(image.Count()) + " subimages";
+    line += ", box " + std::to_string(object.BoxLeft) + ".." + std::to_string(object.BoxRight) +
+            " x " + std::to_string(object.BoxTop) + ".." + std::to_string(object.BoxBottom);
+    line += object.Solid ? ", solid" : ", not solid";
+    line += object.Active ? ", active" : ", inactive";
+    std::string slots;
+    for (size_t s = 0; s < object.Events.size(); ++s)
+        if (object.Events[s]->Count() > 0) slots += " " + std::to_string(s);
+    line += slots.empty() ? ", no actions" : ", actions in slots" + slots;
+    return line;
+}
+
+std::string RoomLine(int32_t n) {
+    const CRoom& room = State.Loaded.TheRooms.Get(n);
+    std::string line = "room " + std::to_string(n) + " " + Quoted(room.Name) + ": " +
+                       std::to_string(room.Width) + "x" + std::to_string(room.Height) +
+                       " cells of " + std::to_string(room.CellSize) + " pixels, speed " +
+                       std::to_string(room.Speed);
+    if (room.BackKind == 1) {
+        static const char* const modes[] = {"tiled", "stretched", "scrolling"};
+        const bool known = room.BackMode >= 0 && room.BackMode <= 2;
+        line += ", background " + InGame(room.BackFile) + " " +
+                (known ? modes[room.BackMode] : "mode " + std::to_string(room.BackMode));
+    } else {
+        char colour[16];
+        std::snprintf(colour, sizeof colour, "0x%06X", static_cast<unsigned>(room.BackColor));
+        line += std::string(", colour ") + colour;
+    }
+    line += ", " + std::to_string(room.InstanceCount) + " placements";
+    for (int32_t i = 0; i < room.InstanceCount; ++i)
+        line += (i == 0 ? ": " : ", ") + std::string("object ") +
+                std::to_string(room.ObjectNumber[i]) + " at (" + std::to_string(room.CellX[i]) +
+                "," + std::to_string(room.CellY[i]) + ")";
+    return line;
+}
+
+std::string SoundLine(int32_t n) {
+    const CSound& sound = State.Loaded.TheSounds.Get(n);
+    return "sound " + std::to_string(n) + " " + Quoted(sound.Name) + ": " + InGame(sound.FileName) +
+           (sound.Exists ? ", exists" : ", missing");
+}
+
+}  // namespace
+
+void SetUpGameFolder() {
+    State.Loaded.GamesDir = ExecutableFolder() + "Games/";
+    if (!DirectoryExists(State.Loaded.GamesDir)) CreateFolders(State.Loaded.GamesDir);
+    State.Loaded.GameName = "New Game";
+    State.Loaded.TheRooms.Clear();
+    State.Loaded.TheObjects.Clear();
+    State.Loaded.TheSounds.Clear();
+    State.Room.TheInstances.Clear();
+    State.Loaded.GameChanged = false;
+}
+
+void SetGameFolder(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::string full = fs::absolute(fs::path(folder)).lexically_normal().string();
+    while (full.size() > 1 && full.back() == '/') full.pop_back();
+    fs::path path(full);
+    State.Loaded.GamesDir = path.parent_path().string();
+    if (State.Loaded.GamesDir.empty() || State.Loaded.GamesDir.back() != '/')
+        State.Loaded.GamesDir += '/';
+    State.Loaded.GameName = path.filename().string();
+}
+
+bool ChooseGame() {
+    // The list box the original took the game from shows every folder in brackets, the
+    // folder itself and its parent included, and sorts them all ignoring case. A name
+    // starting with punctuation can thus sort before "[.]" and "[..]" and shift which
+    // folder stands at position 2.
+    std::vector<std::string> entries = {"[.]", "[..]"};
+    for (const std::string& name : ListSubFolders(State.Loaded.GamesDir))
+        entries.push_back("[" + name + "]");
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const std::string& a, const std::string& b) { return LowerCase(a) < LowerCase(b); });
+    if (entries.size() < 3) return false;
+    auto nameOf = [](const std::string& entry) { return entry.substr(1, entry.size() - 2); };
+    auto real = [&](const std::string& entry) {
+        const std::string name = nameOf(entry);
+        return name != "." && name != "..";
+    };
+    // Playing the games folder itself or its parent is never meant: then the first real
+    // game folder in the list is played.
+    const std::string& entry =
+        real(entries[2]) ? entries[2] : *std::find_if(entries.begin(), entries.end(), real);
+    State.Loaded.GameName = nameOf(entry);
+    return true;
+}
+
+void LoadGame() {
+    const std::string folder = State.Loaded.Folder();
+    State.Loaded.TheObjects.LoadFromFile(NeededFile("objects"), folder);
+    const std::string roomsPath = NeededFile("rooms");
+    State.Loaded.TheRooms.LoadFromFile(roomsPath, folder);
+    State.Loaded.TheSounds.LoadFromFile(NeededFile("sounds"), folder);
+    State.Loaded.GameChanged = false;
+    CheckPlayable(roomsPath);
+}
+
+std::string GameSummary() {
+    std::string summary;
+    for (int32_t n = 1; n <= State.Loaded.TheObjects.Count(); ++n) summary += ObjectLine(n) + "\n";
+    for (int32_t n = 1; n <= State.Loaded.TheRooms.Count(); ++n) summary += RoomLine(n) + "\n";
+    for (int32_t n = 1; n <= State.Loaded.TheSounds.Count(); ++n) summary += SoundLine(n) + "\n";
+    return summary;
+}

@@ -1,0 +1,19 @@
+// The game state.
+#include "state/GlobalUnit.h"
+
+#include "platform/Files.h"
+
+GameState State;
+
+std::string LoadedGame::Path(const std::string& fileName) const {
+    return GameFilePath(Folder(), fileName);
+}
+
+double RandomUnit() {
+    return std::generate_canonical<double, 53>(State.Play.Random);
+}
+
+CInstance& AddInstance(int32_t objectNumber, double x, double y) {
+    return State.Room.TheInstances.Add(State.Loaded.TheObjects.Get(objectNumber), objectNumber, x,
+                                       y);
+}
