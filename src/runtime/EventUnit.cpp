@@ -5,48 +5,13 @@
 #include "game/InstanceClass.h"
 #include "lang/TokenClass.h"
 #include "platform/Host.h"
-#include "platform/Numbers.h"
-#include "runtime/GameCommands.h"
-#include "script/CommandUnit.h"
+#include "runtime/ActionKinds.h"
+#include "runtime/Targets.h"
 #include "script/InterpretUnit.h"
 #include "state/ErrorReport.h"
 #include "state/GlobalUnit.h"
-#include "state/ScoreUnit.h"
 
 namespace {
-
-enum class Group { Exit, SelfCommand, SelfQuestion, TargetQuestion, TargetCommand };
-
-Group GroupOf(int32_t kind) {
-    switch (kind) {
-        case 601:
-            return Group::Exit;
-        case 401:
-        case 411:
-        case 421:
-        case 501:
-        case 511:
-        case 521:
-            return Group::SelfCommand;
-        case 702:
-        case 711:
-        case 712:
-        case 713:
-        case 721:
-            return Group::SelfQuestion;
-        case 701:
-        case 703:
-        case 801:
-            return Group::TargetQuestion;
-        default:
-            return Group::TargetCommand;
-    }
-}
-
-bool IsQuestion(int32_t kind) {
-    Group g = GroupOf(kind);
-    return g == Group::SelfQuestion || g == Group::TargetQuestion;
-}
 
 // Events run each other (create, destroy and change run events at once), and a game can
 // make that endless: an event creating its own object, a destroy event destroying itself.
@@ -65,98 +30,44 @@ void StopRunawayEvents() {
     if (State.Play.Running) Services.Host->Stop();
 }
 
-double E1(CInstance& self, CInstance& other, CAction& act) {
-    return EvaluateExpression(self, other, act.Arg1Tokens, act.Arg1);
+bool IsQuestion(int32_t kind) {
+    ActionGroup g = DescribeAction(kind).Group;
+    return g == ActionGroup::SelfQuestion || g == ActionGroup::TargetQuestion;
 }
 
-double E2(CInstance& self, CInstance& other, CAction& act) {
-    return EvaluateExpression(self, other, act.Arg2Tokens, act.Arg2);
-}
-
-// The position of kinds that take x and y, E1 before E2, relative to self when asked.
-void Position(CInstance& self, CInstance& other, CAction& act, double& x, double& y) {
-    x = E1(self, other, act);
-    y = E2(self, other, act);
-    if (act.Relative == 1) {
-        x += self.X;
-        y += self.Y;
-    }
-}
-
-// Directions by keypad digit: +1 is right and down.
-constexpr int kDirH[9] = {-1, 0, 1, -1, 0, 1, -1, 0, 1};
-constexpr int kDirV[9] = {1, 1, 1, 0, 0, 0, -1, -1, -1};
-
-void RandomDirection(CInstance& self, const std::string& choices) {
-    auto chosen = [&](int d) {
-        return d <= static_cast<int>(choices.size()) && choices[d - 1] == '1';
-    };
-    bool any = false;
-    for (int d = 1; d <= 9; ++d) any = any || chosen(d);
-    if (!any) return;
-    int d = 0;
-    do {
-        d = 1 + RandomBelow(9);
-    } while (!chosen(d));
-    self.HDir = kDirH[d - 1];
-    self.VDir = kDirV[d - 1];
-}
-
-void PlaySoundAction(const std::string& arg) {
-    int32_t n = 0;
-    if (TextToInteger(arg, n))
-        PlayGameSound(n);
-    else
-        ReportError("Trying to play non-existing sound: " + arg, false);
-}
-
-int32_t AddWrapped(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<int64_t>(a) + b);
+bool Unwinding() {
+    return State.Play.Unwinding;
 }
 
 // The list's actions in order, questions skipping what they govern.
 void RunActions(CInstance& self, CInstance& other, CActionList& list) {
     for (int32_t a = 1; a <= list.Count() && !State.Play.Unwinding; ++a) {
         CAction& act = list.Get(a);
-        switch (GroupOf(act.Kind)) {
-            case Group::Exit:
+        switch (DescribeAction(act.Kind).Group) {
+            case ActionGroup::Exit:
                 return;
-            case Group::SelfCommand:
+            case ActionGroup::SelfCommand:
                 RunAction(self, other, act);
                 break;
-            case Group::SelfQuestion:
+            case ActionGroup::SelfQuestion:
                 if (!TestAction(self, other, act)) a = SkipFrom(list, a + 1) - 1;
                 break;
-            case Group::TargetQuestion: {
+            case ActionGroup::TargetQuestion: {
                 bool r = true;
-                if (act.AppliesTo == -1) {
-                    r = TestAction(self, other, act);
-                } else if (act.AppliesTo == -2) {
-                    r = TestAction(other, self, act);
-                } else {
-                    const int32_t n = State.Room.TheInstances.Count;
-                    for (int32_t k = 1; k <= n && !State.Play.Unwinding; ++k) {
-                        CInstance& inst = State.Room.TheInstances.Get(k);
-                        if (inst.Destroyed || inst.ObjectNumber != act.AppliesTo) continue;
-                        r = TestAction(inst, inst, act) && r;
-                    }
-                }
+                ForEachTarget(
+                    self, other, act.AppliesTo,
+                    [&](CInstance& target, CInstance& partner) {
+                        r = TestAction(target, partner, act) && r;
+                    },
+                    Unwinding);
                 if (!r) a = SkipFrom(list, a + 1) - 1;
                 break;
             }
-            case Group::TargetCommand:
-                if (act.AppliesTo == -1) {
-                    RunAction(self, other, act);
-                } else if (act.AppliesTo == -2) {
-                    RunAction(other, self, act);
-                } else {
-                    const int32_t n = State.Room.TheInstances.Count;
-                    for (int32_t k = 1; k <= n && !State.Play.Unwinding; ++k) {
-                        CInstance& inst = State.Room.TheInstances.Get(k);
-                        if (inst.Destroyed || inst.ObjectNumber != act.AppliesTo) continue;
-                        RunAction(inst, inst, act);
-                    }
-                }
+            case ActionGroup::TargetCommand:
+                ForEachTarget(
+                    self, other, act.AppliesTo,
+                    [&](CInstance& target, CInstance& partner) { RunAction(target, partner, act); },
+                    Unwinding);
                 break;
         }
     }
@@ -189,116 +100,12 @@ void RunActionList(CInstance& self, CInstance& other, CActionList& list) {
 }
 
 void RunAction(CInstance& self, CInstance& other, CAction& act) {
-    const bool relative = act.Relative == 1;
-    double x = 0;
-    double y = 0;
-    switch (act.Kind) {
-        case 101:
-            RandomDirection(self, act.Arg1);
-            break;
-        case 102:
-            self.HDir = -self.HDir;
-            break;
-        case 103:
-            self.VDir = -self.VDir;
-            break;
-        case 104:
-            Position(self, other, act, x, y);
-            self.X = x;
-            self.Y = y;
-            break;
-        case 105:
-            MoveRandom(self, other, -1);
-            break;
-        case 111: {
-            double v = E1(self, other, act);
-            self.HSpeed = relative ? self.HSpeed + v : v;
-            break;
-        }
-        case 112: {
-            double v = E1(self, other, act);
-            self.VSpeed = relative ? self.VSpeed + v : v;
-            break;
-        }
-        case 201: {
-            int32_t v = RoundToInt32(E1(self, other, act));
-            self.Alarm = act.Relative != 0 && self.Alarm >= 0 ? AddWrapped(self.Alarm, v) : v;
-            break;
-        }
-        case 311:
-            Position(self, other, act, x, y);
-            CreateInstance(self, other, act.ObjectArg, x, y);
-            break;
-        case 312:
-            DestroyInstances(self, other, -1);
-            break;
-        case 313:
-            ChangeInstances(self, other, -1, act.ObjectArg);
-            break;
-        case 321:
-            Position(self, other, act, x, y);
-            DestroyAt(x, y);
-            break;
-        case 401:
-            PlaySoundAction(act.Arg1);
-            break;
-        case 411:
-            ShowGameMessage(act.Arg1);
-            break;
-        case 421: {
-            double v = E1(self, other, act);
-            SetScore(RoundToInt32(relative ? v + State.Play.Score : v));
-            break;
-        }
-        case 431:
-            ShowHighScores(State.Play.Score);
-            break;
-        case 501: {
-            double v = E1(self, other, act);
-            GotoRoom(RoundToInt32(relative ? v + State.Room.CurrentRoom : v));
-            break;
-        }
-        case 511:
-            EndGame();
-            break;
-        case 521:
-            SleepFor(RoundToInt32(E1(self, other, act)));
-            break;
-        case 811:
-            RunCode(self, other, act.Arg1Tokens, act.Arg1);
-            break;
-        default:
-            break;
-    }
+    if (auto command = DescribeAction(act.Kind).Command) command(self, other, act);
 }
 
 bool TestAction(CInstance& self, CInstance& other, CAction& act) {
-    double x = 0;
-    double y = 0;
-    switch (act.Kind) {
-        case 701:
-            Position(self, other, act, x, y);
-            return IsFree(self, x, y);
-        case 702: {
-            int32_t count = CountInstances(self, other, act.ObjectArg);
-            return count == E1(self, other, act);
-        }
-        case 703:
-            Position(self, other, act, x, y);
-            return IsMeeting(self, other, act.ObjectArg, x, y);
-        case 711:
-            return State.Input.MouseButton == 1;
-        case 712:
-            return State.Input.MouseButton == 2;
-        case 713:
-            return State.Input.MouseButton == 0;
-        case 721:
-            return ShowQuestion(act.Arg1);
-        case 801:
-            return IsTrue(RoundToInt32(E1(self, other, act)));
-        default:
-            return true;
-    }
+    auto question = DescribeAction(act.Kind).Question;
+    return question ? question(self, other, act) : true;
 }
 
 int32_t SkipFrom(CActionList& list, int32_t i) {
@@ -321,31 +128,13 @@ int32_t SkipFrom(CActionList& list, int32_t i) {
 bool LeavesInstancesAlone(const CActionList& list) {
     for (int32_t i = 1; i <= list.Count(); ++i) {
         const CAction& act = list.Get(i);
-        switch (act.Kind) {
-            case 101:
-            case 102:
-            case 103:
-            case 401:
-            case 411:
-            case 511:
-            case 601:
-            case 711:
-            case 712:
-            case 713:
-            case 721:
-            case 901:
-            case 902:
+        switch (DescribeAction(act.Kind).Effect) {
+            case InstanceEffect::None:
                 break;
-            case 111:
-            case 112:
-            case 201:
-            case 421:
-            case 501:
-            case 521:
-            case 801:
+            case InstanceEffect::UnlessReading:
                 if (!ReadsOnly(act.Arg1Tokens)) return false;
                 break;
-            default:
+            case InstanceEffect::Any:
                 return false;
         }
     }

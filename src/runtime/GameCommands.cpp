@@ -7,6 +7,7 @@
 #include "game/InstanceClass.h"
 #include "platform/Host.h"
 #include "runtime/EventUnit.h"
+#include "runtime/Targets.h"
 #include "script/CommandUnit.h"
 #include "state/ErrorReport.h"
 #include "state/GlobalUnit.h"
@@ -70,17 +71,8 @@ void DestroyInstance(CInstance& inst) {
 }
 
 void DestroyInstances(CInstance& self, CInstance& other, int32_t which) {
-    if (which == -1) {
-        DestroyInstance(self);
-    } else if (which == -2) {
-        DestroyInstance(other);
-    } else {
-        const int32_t n = State.Room.TheInstances.Count;
-        for (int32_t i = 1; i <= n; ++i) {
-            CInstance& inst = State.Room.TheInstances.Get(i);
-            if (!inst.Destroyed && inst.ObjectNumber == which) DestroyInstance(inst);
-        }
-    }
+    ForEachTarget(self, other, which,
+                  [](CInstance& target, CInstance&) { DestroyInstance(target); });
 }
 
 void DestroyAt(double x, double y) {
@@ -105,17 +97,8 @@ void ChangeInstance(CInstance& inst, int32_t newObject) {
 void ChangeInstances(CInstance& self, CInstance& other, int32_t which, int32_t newObject) {
     newObject = ObjectCode(self, other, newObject);
     if (!KnownObject(newObject, kChangeComplaint)) return;
-    if (which == -1) {
-        ChangeInstance(self, newObject);
-    } else if (which == -2) {
-        ChangeInstance(other, newObject);
-    } else {
-        const int32_t n = State.Room.TheInstances.Count;
-        for (int32_t i = 1; i <= n; ++i) {
-            CInstance& inst = State.Room.TheInstances.Get(i);
-            if (!inst.Destroyed && inst.ObjectNumber == which) ChangeInstance(inst, newObject);
-        }
-    }
+    ForEachTarget(self, other, which,
+                  [&](CInstance& target, CInstance&) { ChangeInstance(target, newObject); });
 }
 
 void ChangeAt(CInstance& self, CInstance& other, int32_t newObject, double x, double y) {
@@ -154,17 +137,8 @@ void MoveRandomInstance(CInstance& inst) {
 }
 
 void MoveRandom(CInstance& self, CInstance& other, int32_t which) {
-    if (which == -1) {
-        MoveRandomInstance(self);
-    } else if (which == -2) {
-        MoveRandomInstance(other);
-    } else {
-        const int32_t n = State.Room.TheInstances.Count;
-        for (int32_t i = 1; i <= n; ++i) {
-            CInstance& inst = State.Room.TheInstances.Get(i);
-            if (!inst.Destroyed && inst.ObjectNumber == which) MoveRandomInstance(inst);
-        }
-    }
+    ForEachTarget(self, other, which,
+                  [](CInstance& target, CInstance&) { MoveRandomInstance(target); });
 }
 
 int32_t CountInstances(CInstance& self, CInstance& other, int32_t object) {

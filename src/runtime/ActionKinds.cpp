@@ -1,0 +1,212 @@
+// The kinds of action and what each does.
+#include "runtime/ActionKinds.h"
+
+#include <array>
+#include <string>
+
+#include "game/ActionClass.h"
+#include "game/InstanceClass.h"
+#include "platform/Numbers.h"
+#include "runtime/GameCommands.h"
+#include "script/InterpretUnit.h"
+#include "state/ErrorReport.h"
+#include "state/GlobalUnit.h"
+#include "state/ScoreUnit.h"
+
+namespace {
+
+using enum ActionGroup;
+using enum InstanceEffect;
+
+double E1(CInstance& self, CInstance& other, CAction& act) {
+    return EvaluateExpression(self, other, act.Arg1Tokens, act.Arg1);
+}
+
+double E2(CInstance& self, CInstance& other, CAction& act) {
+    return EvaluateExpression(self, other, act.Arg2Tokens, act.Arg2);
+}
+
+// The position of kinds that take x and y, E1 before E2, relative to self when asked.
+void Position(CInstance& self, CInstance& other, CAction& act, double& x, double& y) {
+    x = E1(self, other, act);
+    y = E2(self, other, act);
+    if (act.Relative == 1) {
+        x += self.X;
+        y += self.Y;
+    }
+}
+
+// Directions by keypad digit: +1 is right and down.
+constexpr int kDirH[9] = {-1, 0, 1, -1, 0, 1, -1, 0, 1};
+constexpr int kDirV[9] = {1, 1, 1, 0, 0, 0, -1, -1, -1};
+
+void RandomDirection(CInstance& self, const std::string& choices) {
+    auto chosen = [&](int d) {
+        return d <= static_cast<int>(choices.size()) && choices[d - 1] == '1';
+    };
+    bool any = false;
+    for (int d = 1; d <= 9; ++d) any = any || chosen(d);
+    if (!any) return;
+    int d = 0;
+    do {
+        d = 1 + RandomBelow(9);
+    } while (!chosen(d));
+    self.HDir = kDirH[d - 1];
+    self.VDir = kDirV[d - 1];
+}
+
+void PlaySoundAction(const std::string& arg) {
+    int32_t n = 0;
+    if (TextToInteger(arg, n))
+        PlayGameSound(n);
+    else
+        ReportError("Trying to play non-existing sound: " + arg, false);
+}
+
+int32_t AddWrapped(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<int64_t>(a) + b);
+}
+
+bool Relative(const CAction& act) {
+    return act.Relative == 1;
+}
+
+const ActionDescriptor kNothing{TargetCommand, Any, nullptr, nullptr};
+
+struct Entry {
+    ActionKind Kind;
+    ActionDescriptor Descriptor;
+};
+
+// Handlers get (self, other, action); x and y come from the first two arguments.
+using A = CAction;
+using I = CInstance;
+
+const Entry kKinds[] = {
+    {ActionKind::RandomDirection,
+     {TargetCommand, None, [](I& self, I&, A& act) { RandomDirection(self, act.Arg1); }}},
+    {ActionKind::ReverseHorizontal,
+     {TargetCommand, None, [](I& self, I&, A&) { self.HDir = -self.HDir; }}},
+    {ActionKind::ReverseVertical,
+     {TargetCommand, None, [](I& self, I&, A&) { self.VDir = -self.VDir; }}},
+    {ActionKind::JumpTo,
+     {TargetCommand, Any,
+      [](I& self, I& other, A& act) {
+          double x = 0, y = 0;
+          Position(self, other, act, x, y);
+          self.X = x;
+          self.Y = y;
+      }}},
+    {ActionKind::JumpRandom,
+     {TargetCommand, Any, [](I& self, I& other, A&) { MoveRandom(self, other, -1); }}},
+    {ActionKind::SetHSpeed,
+     {TargetCommand, UnlessReading,
+      [](I& self, I& other, A& act) {
+          double v = E1(self, other, act);
+          self.HSpeed = Relative(act) ? self.HSpeed + v : v;
+      }}},
+    {ActionKind::SetVSpeed,
+     {TargetCommand, UnlessReading,
+      [](I& self, I& other, A& act) {
+          double v = E1(self, other, act);
+          self.VSpeed = Relative(act) ? self.VSpeed + v : v;
+      }}},
+    {ActionKind::SetAlarm,
+     {TargetCommand, UnlessReading,
+      [](I& self, I& other, A& act) {
+          int32_t v = RoundToInt32(E1(self, other, act));
+          self.Alarm = act.Relative != 0 && self.Alarm >= 0 ? AddWrapped(self.Alarm, v) : v;
+      }}},
+    {ActionKind::Create,
+     {TargetCommand, Any,
+      [](I& self, I& other, A& act) {
+          double x = 0, y = 0;
+          Position(self, other, act, x, y);
+          CreateInstance(self, other, act.ObjectArg, x, y);
+      }}},
+    {ActionKind::Destroy,
+     {TargetCommand, Any, [](I& self, I& other, A&) { DestroyInstances(self, other, -1); }}},
+    {ActionKind::Change,
+     {TargetCommand, Any,
+      [](I& self, I& other, A& act) { ChangeInstances(self, other, -1, act.ObjectArg); }}},
+    {ActionKind::DestroyAt,
+     {TargetCommand, Any,
+      [](I& self, I& other, A& act) {
+          double x = 0, y = 0;
+          Position(self, other, act, x, y);
+          DestroyAt(x, y);
+      }}},
+    {ActionKind::PlaySound, {SelfCommand, None, [](I&, I&, A& act) { PlaySoundAction(act.Arg1); }}},
+    {ActionKind::ShowMessage,
+     {SelfCommand, None, [](I&, I&, A& act) { ShowGameMessage(act.Arg1); }}},
+    {ActionKind::SetScore,
+     {SelfCommand, UnlessReading,
+      [](I& self, I& other, A& act) {
+          double v = E1(self, other, act);
+          SetScore(RoundToInt32(Relative(act) ? v + State.Play.Score : v));
+      }}},
+    {ActionKind::ShowHighScores,
+     {TargetCommand, Any, [](I&, I&, A&) { ShowHighScores(State.Play.Score); }}},
+    {ActionKind::GotoRoom,
+     {SelfCommand, UnlessReading,
+      [](I& self, I& other, A& act) {
+          double v = E1(self, other, act);
+          GotoRoom(RoundToInt32(Relative(act) ? v + State.Room.CurrentRoom : v));
+      }}},
+    {ActionKind::EndGame, {SelfCommand, None, [](I&, I&, A&) { EndGame(); }}},
+    {ActionKind::Sleep,
+     {SelfCommand, UnlessReading,
+      [](I& self, I& other, A& act) { SleepFor(RoundToInt32(E1(self, other, act))); }}},
+    {ActionKind::Exit, {Exit, None, nullptr, nullptr}},
+    {ActionKind::IfFree,
+     {TargetQuestion, Any, nullptr,
+      [](I& self, I& other, A& act) {
+          double x = 0, y = 0;
+          Position(self, other, act, x, y);
+          return IsFree(self, x, y);
+      }}},
+    {ActionKind::IfCount,
+     {SelfQuestion, Any, nullptr,
+      [](I& self, I& other, A& act) {
+          int32_t count = CountInstances(self, other, act.ObjectArg);
+          return count == E1(self, other, act);
+      }}},
+    {ActionKind::IfMeeting,
+     {TargetQuestion, Any, nullptr,
+      [](I& self, I& other, A& act) {
+          double x = 0, y = 0;
+          Position(self, other, act, x, y);
+          return IsMeeting(self, other, act.ObjectArg, x, y);
+      }}},
+    {ActionKind::IfLeftButton,
+     {SelfQuestion, None, nullptr, [](I&, I&, A&) { return State.Input.MouseButton == 1; }}},
+    {ActionKind::IfRightButton,
+     {SelfQuestion, None, nullptr, [](I&, I&, A&) { return State.Input.MouseButton == 2; }}},
+    {ActionKind::IfNoButton,
+     {SelfQuestion, None, nullptr, [](I&, I&, A&) { return State.Input.MouseButton == 0; }}},
+    {ActionKind::IfQuestion,
+     {SelfQuestion, None, nullptr, [](I&, I&, A& act) { return ShowQuestion(act.Arg1); }}},
+    {ActionKind::IfExpression,
+     {TargetQuestion, UnlessReading, nullptr,
+      [](I& self, I& other, A& act) { return IsTrue(RoundToInt32(E1(self, other, act))); }}},
+    {ActionKind::ExecuteCode,
+     {TargetCommand, Any,
+      [](I& self, I& other, A& act) { RunCode(self, other, act.Arg1Tokens, act.Arg1); }}},
+    {ActionKind::BeginBlock, {TargetCommand, None, nullptr, nullptr}},
+    {ActionKind::EndBlock, {TargetCommand, None, nullptr, nullptr}},
+};
+
+// Kinds are three-digit codes: a table by code finds a descriptor without a search.
+constexpr int32_t kCodes = 1000;
+
+}  // namespace
+
+const ActionDescriptor& DescribeAction(int32_t kind) {
+    static const std::array<const ActionDescriptor*, kCodes> byCode = [] {
+        std::array<const ActionDescriptor*, kCodes> table{};
+        for (const Entry& e : kKinds) table[static_cast<size_t>(e.Kind)] = &e.Descriptor;
+        return table;
+    }();
+    if (kind < 0 || kind >= kCodes || !byCode[static_cast<size_t>(kind)]) return kNothing;
+    return *byCode[static_cast<size_t>(kind)];
+}

@@ -1,0 +1,65 @@
+// The kinds of action: one descriptor per kind says how a list runs it and what it may change.
+#pragma once
+
+#include <cstdint>
+
+class CAction;
+class CInstance;
+
+enum class ActionKind : int32_t {
+    RandomDirection = 101,
+    ReverseHorizontal = 102,
+    ReverseVertical = 103,
+    JumpTo = 104,
+    JumpRandom = 105,
+    SetHSpeed = 111,
+    SetVSpeed = 112,
+    SetAlarm = 201,
+    Create = 311,
+    Destroy = 312,
+    Change = 313,
+    DestroyAt = 321,
+    PlaySound = 401,
+    ShowMessage = 411,
+    SetScore = 421,
+    ShowHighScores = 431,
+    GotoRoom = 501,
+    EndGame = 511,
+    Sleep = 521,
+    Exit = 601,
+    IfFree = 701,
+    IfCount = 702,
+    IfMeeting = 703,
+    IfLeftButton = 711,
+    IfRightButton = 712,
+    IfNoButton = 713,
+    IfQuestion = 721,
+    IfExpression = 801,
+    ExecuteCode = 811,
+    BeginBlock = 901,
+    EndBlock = 902,
+};
+
+// How a list runs an action: exit ends the list; commands and questions run for self, or
+// for whoever the action applies to; a false question skips what it governs.
+enum class ActionGroup { Exit, SelfCommand, SelfQuestion, TargetQuestion, TargetCommand };
+
+// What running an action may do to the instances a collision scan looks at (positions,
+// boxes, solidity, objects, destruction, activity, the instance count). Whoever gives a kind
+// a new effect on instances must keep this true: the collision phase trusts it.
+enum class InstanceEffect {
+    None,           // turns, asks, plays, ends: never
+    UnlessReading,  // sets a value from its first argument: only when that may call
+    Any,
+};
+
+struct ActionDescriptor {
+    ActionGroup Group;
+    InstanceEffect Effect;
+    // Exactly one of these for a known kind; neither for a kind that does nothing.
+    void (*Command)(CInstance& self, CInstance& other, CAction& action) = nullptr;
+    bool (*Question)(CInstance& self, CInstance& other, CAction& action) = nullptr;
+};
+
+// The descriptor of a kind; kinds the game does not know run as commands that do nothing.
+const ActionDescriptor& DescribeAction(int32_t kind);
