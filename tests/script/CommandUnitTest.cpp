@@ -29,11 +29,6 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         std::setlocale(LC_NUMERIC, "C");
-        ClearStoredValues();
-    }
-    void TearDown() override {
-        ClearStoredValues();
-        GameFixture::TearDown();
     }
 
     // Calls name with args the way the interpreter does (a fixed array of 20 slots).

@@ -16,11 +16,6 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         UseFolder();
-        ClearStoredValues();
-    }
-    void TearDown() override {
-        ClearStoredValues();
-        GameFixture::TearDown();
     }
     // The third line of iodata after storing only value under key 1.
     std::string WrittenLine(double value) {
