@@ -1,6 +1,7 @@
 // Rooms (levels) and the rooms file.
 #include "game/RoomClass.h"
 
+#include "game/CountedFile.h"
 #include "platform/Files.h"
 #include "platform/TextFile.h"
 
@@ -64,11 +65,5 @@ void CRoom::Read(TextReader& f, const std::string& gameFolder) {
 }
 
 void CRoomList::LoadFromFile(const std::string& path, const std::string& gameFolder) {
-    Clear();
-    TextReader f(path);
-    int32_t count = f.ReadInteger();
-    f.NextLine();
-    f.CheckCount(count, "rooms");
-    for (int32_t i = 0; i < count; ++i) Items.push_back(std::make_unique<CRoom>());
-    for (int32_t i = 1; i <= count; ++i) Get(i).Read(f, gameFolder);
+    ReadCountedFile(Items, path, gameFolder, "rooms");
 }

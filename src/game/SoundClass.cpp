@@ -1,6 +1,7 @@
 // Sounds: the sounds file, and playing waves and looping music by number.
 #include "game/SoundClass.h"
 
+#include "game/CountedFile.h"
 #include "platform/Files.h"
 #include "platform/Services.h"
 #include "platform/TextFile.h"
@@ -25,13 +26,7 @@ void CSound::Read(TextReader& f, const std::string& gameFolder) {
 }
 
 void CSoundList::LoadFromFile(const std::string& path, const std::string& gameFolder) {
-    Clear();
-    TextReader f(path);
-    int32_t count = f.ReadInteger();
-    f.NextLine();
-    f.CheckCount(count, "sounds");
-    for (int32_t i = 0; i < count; ++i) Items.push_back(std::make_unique<CSound>());
-    for (int32_t i = 1; i <= count; ++i) Get(i).Read(f, gameFolder);
+    ReadCountedFile(Items, path, gameFolder, "sounds");
 }
 
 bool CSoundList::Play(int32_t n) {
