@@ -335,11 +335,45 @@ void Bitmap::Polygon(const std::vector<CanvasPoint>& points) {
     canvas->drawPolygon(polygon, Qt::OddEvenFill);
 }
 
+// Painted pixel by pixel: Qt's line leaves out whichever end lies further right or down, and
+// its ties between two pixels need not fall where GDI's do.
 void Bitmap::Line(int x1, int y1, int x2, int y2) {
-    // Without its end point a line from a point to itself paints nothing.
-    if (image_->isNull() || (x1 == x2 && y1 == y2)) return;
-    Canvas canvas(*image_, PenColor, BrushColor);
-    canvas->drawLine(x1, y1, x2, y2);
+    if (image_->isNull()) return;
+    // The line steps one pixel at a time along its longer axis, from the start and stopping
+    // before the end; across it takes the pixel nearest the exact line, a tie going to the
+    // smaller coordinate, so that a line and its reverse differ only in their ends.
+    const bool xMajor = Distance(x1, x2) > Distance(y1, y2);
+    const int64_t a1 = xMajor ? x1 : y1, b1 = xMajor ? y1 : x1;
+    const int64_t da = (xMajor ? x2 : y2) - a1, db = (xMajor ? y2 : x2) - b1;
+    const int64_t n = std::abs(da), step = da < 0 ? -1 : 1;
+    const int64_t aSize = xMajor ? Width() : Height(), bSize = xMajor ? Height() : Width();
+    // Only the steps that land inside the bitmap are walked, however far away the ends are.
+    const int64_t first = std::max<int64_t>(0, step > 0 ? -a1 : a1 - (aSize - 1));
+    const int64_t last = std::min(n - 1, step > 0 ? aSize - 1 - a1 : a1);
+    if (first > last) return;
+    // Step i lies offset pixels across from the start, i * db / n rounded with ties down; the
+    // error e = 2 i db - n - 2 n offset stays in (-2n, 0]. The first product can pass 64 bits.
+    const __int128 num = __int128{2} * first * db - n;
+    int64_t offset = static_cast<int64_t>(num / (2 * n) + (num % (2 * n) > 0 ? 1 : 0));
+    int64_t e = static_cast<int64_t>(num - __int128{2} * n * offset);
+    const QRgb colour = ToQRgb(PenColor);
+    for (int64_t i = first; i <= last; ++i) {
+        const int64_t a = a1 + step * i, b = b1 + offset;
+        if (b >= 0 && b < bSize) {
+            if (xMajor)
+                image_->setPixel(static_cast<int>(a), static_cast<int>(b), colour);
+            else
+                image_->setPixel(static_cast<int>(b), static_cast<int>(a), colour);
+        }
+        e += 2 * db;
+        if (e > 0) {
+            ++offset;
+            e -= 2 * n;
+        } else if (e <= -2 * n) {
+            --offset;
+            e += 2 * n;
+        }
+    }
 }
 
 void Bitmap::TextOut(int x, int y, const std::string& text) {

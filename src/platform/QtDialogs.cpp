@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QWindow>
 
 #include "platform/ScoreForm.h"
 #include "platform/Text.h"
@@ -12,6 +13,13 @@ namespace {
 
 QString CaptionOrTitle(const std::string& caption) {
     return caption.empty() ? QCoreApplication::applicationName() : FromWin1252(caption);
+}
+
+// Qt puts the application's name on a window whose title is empty (X11 shows it); a blank
+// title shows as empty. Only the native window gets it: the dialog's own title stays empty.
+void ShowEmptyCaption(QWidget& dialog) {
+    dialog.winId();  // makes the native window, which holds the shown title
+    dialog.windowHandle()->setTitle(" ");
 }
 
 }  // namespace
@@ -43,11 +51,14 @@ bool QtDialogs::Question(const std::string& text) {
 }
 
 bool QtDialogs::Input(const std::string& caption, const std::string& prompt, std::string& value) {
-    bool ok = false;
-    QString answer = QInputDialog::getText(parent_, FromWin1252(caption), FromWin1252(prompt),
-                                           QLineEdit::Normal, FromWin1252(value), &ok);
-    if (ok) value = ToWin1252(answer);
-    return ok;
+    QInputDialog box(parent_);
+    box.setWindowTitle(FromWin1252(caption));
+    box.setLabelText(FromWin1252(prompt));
+    box.setTextValue(FromWin1252(value));
+    if (caption.empty()) ShowEmptyCaption(box);
+    if (box.exec() != QDialog::Accepted) return false;
+    value = ToWin1252(box.textValue());
+    return true;
 }
 
 void QtDialogs::HighScores(HighScoreTable& table, int32_t, std::string& name) {

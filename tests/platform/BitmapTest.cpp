@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QImageWriter>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -136,6 +137,86 @@ TEST_F(BitmapTest, ShapesFollowTheBoxRules) {
     }
 }
 
+// A line as GDI walks it: from the start along the longer axis, one pixel a step, stepping
+// across when the exact line has passed the half-way mark (a tie steps only towards the smaller
+// coordinate), and stopping before the end.
+std::string ReferenceLine(int w, int h, int x1, int y1, int x2, int y2) {
+    const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+    const int sx = x2 < x1 ? -1 : 1, sy = y2 < y1 ? -1 : 1;
+    const bool xMajor = dx > dy;
+    const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    const bool tieSteps = (xMajor ? sy : sx) < 0;
+    std::string art;
+    for (int y = 0; y < h; ++y) art += std::string(w, '.') + '\n';
+    int x = x1, y = y1, err = 2 * minor - major;
+    for (int i = 0; i < major; ++i) {
+        if (x >= 0 && x < w && y >= 0 && y < h) art[y * (w + 1) + x] = 'P';
+        if (err > 0 || (err == 0 && tieSteps)) {
+            (xMajor ? y : x) += xMajor ? sy : sx;
+            err -= 2 * major;
+        }
+        err += 2 * minor;
+        (xMajor ? x : y) += xMajor ? sx : sy;
+    }
+    return art;
+}
+
+TEST_F(BitmapTest, LinesPaintTheirStartAndLeaveOutTheirEndInEveryDirection) {
+    struct LineCase {
+        const char* Name;
+        int X1, Y1, X2, Y2;
+        const char* Expected;
+    };
+    const LineCase cases[] = {
+        {"right", 1, 1, 4, 1, "......\n.PPP..\n......\n......\n"},
+        {"left", 4, 1, 1, 1, "......\n..PPP.\n......\n......\n"},
+        {"down", 1, 0, 1, 3, ".P....\n.P....\n.P....\n......\n"},
+        {"up", 1, 3, 1, 0, "......\n.P....\n.P....\n.P....\n"},
+        {"down right", 0, 0, 3, 3, "P.....\n.P....\n..P...\n......\n"},
+        {"up left", 3, 3, 0, 0, "......\n.P....\n..P...\n...P..\n"},
+        {"down left", 3, 0, 0, 3, "...P..\n..P...\n.P....\n......\n"},
+        {"up right", 0, 3, 3, 0, "......\n..P...\n.P....\nP.....\n"},
+        {"one step right", 2, 2, 3, 2, "......\n......\n..P...\n......\n"},
+        {"one step left", 3, 2, 2, 2, "......\n......\n...P..\n......\n"},
+        {"one step up", 2, 2, 2, 1, "......\n......\n..P...\n......\n"},
+        {"one step up left", 2, 2, 1, 1, "......\n......\n..P...\n......\n"},
+        {"no length at a corner", 5, 3, 5, 3, "......\n......\n......\n......\n"},
+        // Half-way between two rows the upper one is taken, whichever way the line runs.
+        {"shallow with ties", 0, 0, 4, 2, "PP....\n..PP..\n......\n......\n"},
+        {"shallow with ties, reversed", 4, 2, 0, 0, ".P....\n..PP..\n....P.\n......\n"},
+        {"steep with a tie", 0, 0, 1, 2, "P.....\nP.....\n......\n......\n"},
+        {"steep with a tie, reversed", 1, 2, 0, 0, "......\nP.....\n.P....\n......\n"},
+        {"top edge leftwards", 5, 0, -1, 0, "PPPPPP\n......\n......\n......\n"},
+        {"bottom edge to just outside", 0, 3, 6, 3, "......\n......\n......\nPPPPPP\n"},
+        {"right edge upwards", 5, 3, 5, -1, ".....P\n.....P\n.....P\n.....P\n"},
+        {"left edge ending on the last row", 0, 0, 0, 3, "P.....\nP.....\nP.....\n......\n"},
+        {"in from the left", -3, 1, 2, 1, "......\nPP....\n......\n......\n"},
+        {"in from the right", 8, 2, 3, 2, "......\n......\n....PP\n......\n"},
+        {"out through the bottom", 2, 1, 5, 7, "......\n..P...\n..P...\n...P..\n"},
+        {"just above", 0, -1, 6, -1, "......\n......\n......\n......\n"},
+    };
+    for (const LineCase& c : cases) {
+        Bitmap b = Canvas(6, 4);
+        b.Line(c.X1, c.Y1, c.X2, c.Y2);
+        EXPECT_EQ(Art(b), c.Expected) << c.Name;
+        EXPECT_EQ(Art(b), ReferenceLine(6, 4, c.X1, c.Y1, c.X2, c.Y2)) << c.Name;
+    }
+}
+
+TEST_F(BitmapTest, LinesOfEverySlopeMatchTheReferenceWalk) {
+    // Every end around starts inside, on the edges and outside: all eight octants, the
+    // diagonals and the axes, with and without ties, clipped or not.
+    const CanvasPoint starts[] = {{4, 4}, {0, 0}, {8, 3}, {-2, 5}, {3, 11}};
+    for (const CanvasPoint& s : starts)
+        for (int y2 = -4; y2 <= 12; ++y2)
+            for (int x2 = -4; x2 <= 12; ++x2) {
+                Bitmap b = Canvas(9, 9);
+                b.Line(s.X, s.Y, x2, y2);
+                ASSERT_EQ(Art(b), ReferenceLine(9, 9, s.X, s.Y, x2, y2))
+                    << "(" << s.X << ", " << s.Y << ") to (" << x2 << ", " << y2 << ")";
+            }
+}
+
 TEST_F(BitmapTest, RoundShapesStayInsideTheirBox) {
     const std::function<void(Bitmap&)> shapes[] = {
         [](Bitmap& b) { b.Ellipse(2, 3, 18, 13); },
@@ -197,6 +278,14 @@ TEST_F(BitmapTest, ExtremeCoordinatesPaintWhatFallsInside) {
         {"round rectangle far outside", 3, 2,
          [](Bitmap& b) { b.RoundRect(Max - 5, Max - 5, Max, Max, 10, 10); }, "...\n...\n"},
         {"line across", 3, 2, [](Bitmap& b) { b.Line(Min, 1, Max, 1); }, "...\nPPP\n"},
+        {"line across, leftwards", 3, 2, [](Bitmap& b) { b.Line(Max, 1, Min, 1); }, "...\nPPP\n"},
+        {"line down through", 3, 2, [](Bitmap& b) { b.Line(1, Min, 1, Max); }, ".P.\n.P.\n"},
+        {"line corner to corner", 3, 2, [](Bitmap& b) { b.Line(Min, Min, Max, Max - 2); },
+         ".P.\n..P\n"},
+        {"line corner to corner, reversed", 3, 2, [](Bitmap& b) { b.Line(Max, Max - 2, Min, Min); },
+         ".P.\n..P\n"},
+        {"line with a tie far from its ends", 3, 2,
+         [](Bitmap& b) { b.Line(2000000002, 1, -2000000000, 0); }, "PP.\n..P\n"},
         {"text far away", 3, 2, [](Bitmap& b) { b.TextOut(Min, Max, "x"); }, "...\n...\n"},
         {"copy far left", 3, 2, [&](Bitmap& b) { b.Draw(Min, Min, dot); }, "...\n...\n"},
         {"keyed copy far left", 3, 2, [&](Bitmap& b) { b.DrawTransparent(Min, 0, dot, Green); },

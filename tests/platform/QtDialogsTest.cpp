@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 #include "platform/QtDialogs.h"
@@ -131,6 +132,28 @@ TEST_F(QtDialogsTest, InputBoxGivesTheTypedTextInWindows1252) {
     EXPECT_FALSE(dialogs.Input("", "Your name?", value));
     EXPECT_EQ(value, "Zo\xeb") << "Cancel leaves the value";
     EXPECT_EQ(shownTitle, "") << "only the plain message box falls back to the title";
+}
+
+TEST_F(QtDialogsTest, InputBoxWithNoCaptionShowsABlankTitle) {
+    for (const std::string caption : {"", "Name"}) {
+        QString widgetTitle, windowTitle;
+        WhenOpen([&](QWidget& w) {
+            widgetTitle = w.windowTitle();
+            windowTitle = w.windowHandle()->title();
+            dynamic_cast<QInputDialog&>(w).reject();
+        });
+        std::string value;
+        dialogs.Input(caption, "Your name?", value);
+        if (caption.empty()) {
+            EXPECT_EQ(widgetTitle, "");
+            // The platform shows the application's name in place of an empty window title.
+            EXPECT_FALSE(windowTitle.isEmpty());
+            EXPECT_EQ(windowTitle.trimmed(), "");
+        } else {
+            EXPECT_EQ(widgetTitle, "Name");
+            EXPECT_EQ(windowTitle, "Name");
+        }
+    }
 }
 
 }  // namespace

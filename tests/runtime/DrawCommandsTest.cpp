@@ -119,6 +119,36 @@ TEST_F(DrawCommandsTest, ShapesUseThePenAndBrushAndLeaveThemOnTheCanvas) {
     EXPECT_EQ(At(80, 10), Red) << "triangle vertex";
 }
 
+TEST_F(DrawCommandsTest, LinesLeaveOutTheirEndPointWhicheverWayTheyRun) {
+    DrawPenColor = static_cast<int32_t>(Red);
+    struct Case {
+        double X1, Y1, X2, Y2;
+        bool Vertical;
+        int At, From, To;  // the row (or column) and the range of it to look at
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {160, 20, 200, 20, false, 20, 158, 200, "..rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr"},
+        // From the room's right edge: the start lies just outside, the end is left out.
+        {200, 20, 160, 20, false, 20, 158, 200, "...rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr"},
+        {30, 10, 30, 40, true, 30, 8, 43, "..rrrrrrrrrrrrrrrrrrrrrrrrrrrrrr..."},
+        {30, 40, 30, 10, true, 30, 8, 43, "...rrrrrrrrrrrrrrrrrrrrrrrrrrrrrr.."},
+        // Positions are rounded before the line is walked: 10.5 to 10, 4.5 to 4.
+        {10.5, 50, 4.5, 50, false, 50, 2, 13, "...rrrrrr.."},
+    };
+    for (const Case& c : cases) {
+        Background(Yellow);
+        DrawLine(c.X1, c.Y1, c.X2, c.Y2);
+        std::string seen;
+        if (c.Vertical) {
+            for (int y = c.From; y < c.To; ++y) seen += At(c.At, y) == Red ? 'r' : '.';
+        } else {
+            seen = Row(c.At, c.From, c.To);
+        }
+        EXPECT_EQ(seen, c.Expected) << c.X1 << ", " << c.Y1 << " to " << c.X2 << ", " << c.Y2;
+    }
+}
+
 TEST_F(DrawCommandsTest, SetFontStyleKnowsFourCodes) {
     const struct {
         int32_t Code, Expected;
