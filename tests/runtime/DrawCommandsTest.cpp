@@ -120,7 +120,7 @@ TEST_F(DrawCommandsTest, ShapesUseThePenAndBrushAndLeaveThemOnTheCanvas) {
 }
 
 TEST_F(DrawCommandsTest, LinesLeaveOutTheirEndPointWhicheverWayTheyRun) {
-    DrawPenColor = static_cast<int32_t>(Red);
+    State.Draw.DrawPenColor = static_cast<int32_t>(Red);
     struct Case {
         double X1, Y1, X2, Y2;
         bool Vertical;
