@@ -33,18 +33,29 @@ uint32_t Le(std::string_view b, size_t at, int size) {
 class Channel {
 public:
     explicit Channel(uint32_t mask)
-        : mask_(mask), shift_(mask ? std::countr_zero(mask) : 0), max_(mask >> shift_) {}
+        : mask_(mask), shift_(mask ? std::countr_zero(mask) : 0), max_(mask >> shift_) {
+        // Channels up to 16 bits wide are looked up: a division per pixel and channel
+        // would make them three times slower than plain 24-bit pixels.
+        if (max_ <= 0xFFFF) {
+            table_.resize(max_ + 1);
+            for (uint64_t v = 0; v <= max_; ++v) table_[v] = static_cast<uint8_t>(Divide(v));
+        }
+    }
     bool Present() const { return max_ != 0; }
     int Scale(uint32_t pixel) const {
-        if (max_ == 0) return 0;
         const uint64_t v = (pixel & mask_) >> shift_;
-        return static_cast<int>((v * 255 + max_ / 2) / max_);
+        return table_.empty() ? Divide(v) : table_[v];
     }
 
 private:
+    int Divide(uint64_t v) const {
+        return max_ == 0 ? 0 : static_cast<int>((v * 255 + max_ / 2) / max_);
+    }
+
     uint32_t mask_;
     int shift_;
     uint64_t max_;
+    std::vector<uint8_t> table_;
 };
 
 struct Info {
@@ -208,23 +219,35 @@ void DecodeRawRows(const Info& info, std::string_view data, bool keepAlpha, QIma
     const int bits = info.BitCount;
     const Channel red(info.Masks[0]), green(info.Masks[1]), blue(info.Masks[2]),
         alpha(keepAlpha ? info.Masks[3] : 0);
+    auto packed = [&](uint32_t v) {
+        return qRgba(red.Scale(v), green.Scale(v), blue.Scale(v),
+                     alpha.Present() ? alpha.Scale(v) : 255);
+    };
+    // Every 16-bit pixel value's colour, once: one look-up a pixel instead of three.
+    std::vector<QRgb> colours16;
+    if (bits == 16) {
+        colours16.resize(0x10000);
+        for (uint32_t v = 0; v < colours16.size(); ++v) colours16[v] = packed(v);
+    }
+    const int64_t width = info.Width;
     for (int64_t y = 0; y < info.Height; ++y) {
         const auto* from = reinterpret_cast<const uint8_t*>(data.data() + y * stride);
         QRgb* to = writer.Row(y);
-        for (int64_t x = 0; x < info.Width; ++x) {
-            if (bits <= 8) {
+        if (bits == 24) {
+            for (int64_t x = 0; x < width; ++x, from += 3) to[x] = qRgb(from[2], from[1], from[0]);
+        } else if (bits == 16) {
+            for (int64_t x = 0; x < width; ++x, from += 2)
+                to[x] = colours16[from[0] | uint32_t{from[1]} << 8];
+        } else if (bits == 32) {
+            for (int64_t x = 0; x < width; ++x, from += 4)
+                to[x] = packed(from[0] | uint32_t{from[1]} << 8 | uint32_t{from[2]} << 16 |
+                               uint32_t{from[3]} << 24);
+        } else {
+            const unsigned mask = (1u << bits) - 1;
+            for (int64_t x = 0; x < width; ++x) {
                 const int64_t bit = x * bits;
                 const unsigned shift = static_cast<unsigned>(8 - bits - bit % 8);
-                to[x] = writer.IndexColour((from[bit / 8] >> shift) & ((1u << bits) - 1));
-            } else if (bits == 24) {
-                const uint8_t* p = from + 3 * x;
-                to[x] = qRgb(p[2], p[1], p[0]);
-            } else {
-                const uint8_t* p = from + x * (bits / 8);
-                uint32_t v = p[0] | uint32_t{p[1]} << 8;
-                if (bits == 32) v |= uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-                to[x] = qRgba(red.Scale(v), green.Scale(v), blue.Scale(v),
-                              alpha.Present() ? alpha.Scale(v) : 255);
+                to[x] = writer.IndexColour((from[bit / 8] >> shift) & mask);
             }
         }
     }
@@ -241,34 +264,35 @@ size_t DecodeRunLengths(const Info& info, std::string_view data, QImage& image) 
     const size_t n = data.size();
     size_t p = 0;
     int64_t x = 0, y = 0;
-    auto put = [&](unsigned index) {
-        if (x < width) writer.Row(y)[x] = writer.IndexColour(index);
-        x = std::min(x + 1, width);
-    };
+    QRgb* row = writer.Row(0);
+    // Callers stop at the row's end.
+    auto put = [&](unsigned index) { row[x++] = writer.IndexColour(index); };
     while (p + 1 < n && y < info.Height) {
         const uint8_t count = d[p], value = d[p + 1];
         p += 2;
         if (count > 0) {
             for (int i = 0; i < count && x < width; ++i)
                 put(nibbles ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value);
-        } else if (value == 0) {
+            continue;
+        }
+        if (value == 1) break;  // end of bitmap
+        if (value == 0) {       // end of line
             x = 0;
             ++y;
-        } else if (value == 1) {
-            break;
-        } else if (value == 2) {
+        } else if (value == 2) {  // delta: right and up
             if (p + 1 >= n) break;
             x = std::min(x + d[p], width);
             y += d[p + 1];
             p += 2;
-        } else {
+        } else {  // absolute: value pixels as they are, padded to a 16-bit boundary
             const size_t bytes = nibbles ? (value + 1u) / 2 : value;
             const size_t have = std::min(bytes, n - p);
             for (unsigned i = 0; i < value && i / (nibbles ? 2 : 1) < have && x < width; ++i)
                 put(nibbles ? (i % 2 == 0 ? d[p + i / 2] >> 4 : d[p + i / 2] & 0x0F) : d[p + i]);
-            // Absolute runs are padded to a 16-bit boundary.
             p += std::min(bytes + (bytes & 1), n - p);
+            continue;
         }
+        if (y < info.Height) row = writer.Row(y);
     }
     return p;
 }
