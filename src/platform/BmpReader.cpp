@@ -16,7 +16,6 @@ enum Compression : uint32_t {
     Rle4 = 2,
     BitFields = 3,
     Jpeg = 4,
-    Png = 5,
     AlphaBitFields = 6
 };
 
@@ -29,7 +28,7 @@ uint32_t Le(std::string_view b, size_t at, int size) {
 }
 
 // One colour channel of a packed pixel, scaled to the full 0..255 range whatever its width:
-// a 5-bit white is 255, not 248, and a 10-bit channel keeps its top bits' meaning.
+// a 5-bit white is 255, not 248, and a channel wider than 8 bits is scaled down, not cut.
 class Channel {
 public:
     explicit Channel(uint32_t mask)

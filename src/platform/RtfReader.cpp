@@ -60,36 +60,22 @@ struct GroupState {
 
 // Destinations whose contents the player has no use for.
 bool IsSkippedDestination(std::string_view word) {
-    static const std::string_view kSkipped[] = {"annotation",   "atnauthor",
-                                                "atnid",        "author",
-                                                "bkmkend",      "bkmkstart",
-                                                "buptim",       "colorschememapping",
-                                                "comment",      "creatim",
-                                                "datastore",    "doccomm",
-                                                "filetbl",      "fldinst",
-                                                "footer",       "footerf",
-                                                "footerl",      "footerr",
-                                                "ftncn",        "ftnsep",
-                                                "ftnsepc",      "aftncn",
-                                                "aftnsep",      "aftnsepc",
-                                                "generator",    "nonesttables",
-                                                "header",       "headerf",
-                                                "headerl",      "headerr",
-                                                "info",         "keywords",
-                                                "latentstyles", "listoverridetable",
-                                                "listtable",    "mmathPr",
-                                                "nonshppict",   "object",
-                                                "operator",     "pgdsctbl",
-                                                "pict",         "pntext",
-                                                "pntxta",       "pntxtb",
-                                                "printim",      "private",
-                                                "revtbl",       "revtim",
-                                                "rsidtbl",      "shppict",
-                                                "stylesheet",   "subject",
-                                                "tc",           "template",
-                                                "themedata",    "title",
-                                                "txe",          "userprops",
-                                                "xe",           "xmlnstbl"};
+    static const std::string_view kSkipped[] = {
+        "annotation", "atnauthor", "atnid",        "author",
+        "bkmkend",    "bkmkstart", "buptim",       "colorschememapping",
+        "comment",    "creatim",   "datastore",    "doccomm",
+        "filetbl",    "fldinst",   "footer",       "footerf",
+        "footerl",    "footerr",   "ftnsep",       "generator",
+        "header",     "headerf",   "headerl",      "headerr",
+        "info",       "keywords",  "latentstyles", "listoverridetable",
+        "listtable",  "mmathPr",   "nonshppict",   "object",
+        "operator",   "pgdsctbl",  "pict",         "pntext",
+        "pntxta",     "pntxtb",    "printim",      "private",
+        "revtbl",     "revtim",    "rsidtbl",      "shppict",
+        "stylesheet", "subject",   "tc",           "template",
+        "themedata",  "title",     "txe",          "userprops",
+        "xe",         "xmlnstbl",  "ftnsepc",      "ftncn",
+        "aftnsep",    "aftnsepc",  "aftncn",       "nonesttables"};
     return std::find(std::begin(kSkipped), std::end(kSkipped), word) != std::end(kSkipped);
 }
 
@@ -450,17 +436,27 @@ private:
     }
 
     QStringDecoder& Decoder(int codePage) {
-        auto found = decoders_.find(codePage);
-        if (found != decoders_.end()) return found->second;
+        // Windows code pages are 16-bit numbers; anything else is unknown.
+        if (codePage <= 0 || codePage > 0xFFFF) codePage = kWesternCodePage;
+        auto known = usable_.find(codePage);
+        if (known == usable_.end()) known = usable_.emplace(codePage, OpenDecoder(codePage)).first;
+        return decoders_.at(known->second);
+    }
+
+    // Opens the decoder of codePage where Qt has one, else the Western one; gives the code
+    // page it decodes.
+    int OpenDecoder(int codePage) {
         // A lead byte cut off by a control word must not swallow what follows it.
         constexpr auto stateless = QStringConverter::Flag::Stateless;
-        QStringDecoder decoder;
         for (const char* prefix : {"windows-", "cp"}) {
-            decoder = QStringDecoder((prefix + std::to_string(codePage)).c_str(), stateless);
-            if (decoder.isValid()) break;
+            QStringDecoder decoder((prefix + std::to_string(codePage)).c_str(), stateless);
+            if (decoder.isValid()) {
+                decoders_.emplace(codePage, std::move(decoder));
+                return codePage;
+            }
         }
-        if (!decoder.isValid()) decoder = QStringDecoder("windows-1252", stateless);
-        return decoders_.emplace(codePage, std::move(decoder)).first->second;
+        decoders_.try_emplace(kWesternCodePage, "windows-1252", stateless);
+        return kWesternCodePage;
     }
 
     // One byte of 8-bit text, raw or as \'hh: bytes in a row are decoded together, as a
@@ -664,8 +660,9 @@ private:
     int documentCodePage_ = kWesternCodePage;
     int fontCodePage_ = 0;  // of the font table entry being read; 0: the document's
     std::map<int, int> fontCodePages_;
-    std::map<int, QStringDecoder> decoders_;
-    std::string bytes_;  // 8-bit text not decoded yet
+    std::map<int, QStringDecoder> decoders_;  // by the code page they decode
+    std::map<int, int> usable_;               // code pages asked for, and what decodes them
+    std::string bytes_;                       // 8-bit text not decoded yet
     int bytesCodePage_ = kWesternCodePage;
     std::vector<Footnote> footnotes_;
     size_t footnoteDepth_ = 0;  // of the footnote group being passed over

@@ -186,6 +186,9 @@ const Case kCases[] = {
      QString::fromUtf8("УХВАЛАА"), nullptr},
     {"FontCodePage", "{\\rtf1{\\fonttbl{\\f0\\fcharset0\\cpg1253 Greek;}}\\f0\\'e1}",
      QString(QChar(0x03B1)), nullptr},
+    {"UnknownCodePageReadsAsWestern",
+     "{\\rtf1\\ansicpg99999{\\fonttbl{\\f0\\cpg7 X;}}caf\\'e9\\f0\\'e9}",
+     QString("caf") + QChar(0xE9) + QChar(0xE9), nullptr},
     {"DoubleByteCodePage", "{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0\\'93\\'fa}",
      QString::fromUtf8("あ日"), nullptr},
     {"FontNameInItsCodePage", "{\\rtf1{\\fonttbl{\\f0\\fcharset204 \\'c0rial;}}\\f0 x}", "x",
@@ -202,7 +205,8 @@ const Case kCases[] = {
      "\\pard\\intbl\\itap1\\cell B\\cell\\row}",
      "n1\tn2\t\n\tB\t\n", nullptr},
     {"FootnotesAtTheEnd",
-     "{\\rtf1 See{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} First note.} and"
+     "{\\rtf1{\\ftnsep\\pard\\plain\\chftnsep\\par}See{\\super\\chftn}{\\footnote\\pard\\plain{"
+     "\\super\\chftn} First note.} and"
      "{\\super *}{\\footnote {\\super *} Second.} end.\\par}",
      "See1 and* end.\n1 First note.\n2 * Second.",
      [](const Read& r) {
