@@ -5,7 +5,6 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
@@ -14,8 +13,10 @@
 #include <limits>
 #include <mutex>
 
+#include "platform/BmpReader.h"
 #include "platform/Files.h"
 #include "platform/GifImage.h"
+#include "platform/IcoReader.h"
 #include "platform/Text.h"
 
 namespace {
@@ -79,102 +80,56 @@ private:
     QPainter painter_;
 };
 
-uint32_t Le(const QByteArray& b, int at, int size) {
-    uint32_t v = 0;
-    for (int i = size - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(b[at + i]);
-    return v;
-}
+// Enough for any header and palette; the pixels are read once the header says how many.
+constexpr size_t HeadBytes = 64 * 1024;
+// An icon's images are read whole: no more than the largest picture's pixels and headers.
+constexpr size_t MaxIconBytes = 4 * Bitmap::MaxPixels + HeadBytes;
 
-struct BmpHeader {
-    int Width = 0;
-    int Height = 0;
-    int BitCount = 0;
-};
-
-// Reads the size from the header ourselves, so an absurd one is refused before any
-// decoder allocates for it, and a short file is refused as the original's reader did.
-bool ReadBmpHeader(const std::string& path, BmpHeader& h) {
+bool ReadStart(const std::string& path, size_t limit, std::string& bytes, std::string& why) {
     QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    QByteArray b = file.read(34);
-    if (b.size() < 26 || b[0] != 'B' || b[1] != 'M') return false;
-    const uint32_t pixelOffset = Le(b, 10, 4);
-    const uint32_t infoSize = Le(b, 14, 4);
-    long long width, height;
-    uint32_t compression = 0;
-    if (infoSize == 12) {
-        width = static_cast<int16_t>(Le(b, 18, 2));
-        height = static_cast<int16_t>(Le(b, 20, 2));
-        h.BitCount = static_cast<int>(Le(b, 24, 2));
-    } else {
-        if (b.size() < 34) return false;
-        width = static_cast<int32_t>(Le(b, 18, 4));
-        height = static_cast<int32_t>(Le(b, 22, 4));
-        h.BitCount = static_cast<int>(Le(b, 28, 2));
-        compression = Le(b, 30, 4);
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = "the file cannot be opened";
+        return false;
     }
-    height = std::llabs(height);  // negative: stored top-down
-    if (width < 0 || width > Bitmap::MaxSide || height > Bitmap::MaxSide) return false;
-    if (width * height > Bitmap::MaxPixels) return false;
-    constexpr uint32_t plain = 0, bitFields = 3;
-    if ((compression == plain || compression == bitFields) && h.BitCount <= 32) {
-        const long long stride = (width * h.BitCount + 31) / 32 * 4;
-        if (file.size() < static_cast<long long>(pixelOffset) + stride * height) return false;
+    const qint64 size = std::min<qint64>(file.size(), static_cast<qint64>(limit));
+    bytes.resize(static_cast<size_t>(size));
+    const qint64 got = file.read(bytes.data(), size);
+    if (got < 0) {
+        why = "the file cannot be read";
+        return false;
     }
-    h.Width = static_cast<int>(width);
-    h.Height = static_cast<int>(height);
+    bytes.resize(static_cast<size_t>(got));
     return true;
 }
 
-std::unique_ptr<Bitmap> FromQImage(const QImage& source) {
-    // Bitmaps know no alpha: keep the colour bits exactly as stored.
-    QImage argb = source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                                  : QImage::Format_RGB32);
-    auto result = std::make_unique<Bitmap>(argb.width(), argb.height());
-    QImage& target = result->Image();
-    for (int y = 0; y < argb.height(); ++y) {
-        const QRgb* from = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        QRgb* to = reinterpret_cast<QRgb*>(target.scanLine(y));
-        for (int x = 0; x < argb.width(); ++x) to[x] = from[x] | 0xFF000000u;
+std::unique_ptr<Bitmap> LoadBmp(const std::string& path, std::string& why) {
+    std::string bytes;
+    if (!ReadStart(path, HeadBytes, bytes, why)) return nullptr;
+    const size_t needed = BmpBytesNeeded(bytes, why);
+    if (needed == 0) return nullptr;
+    if (needed > bytes.size() && !ReadStart(path, needed, bytes, why)) return nullptr;
+    DibPicture picture;
+    if (!ReadBmpFile(bytes, picture, why)) return nullptr;
+    std::unique_ptr<Bitmap> result;
+    if (picture.Pixels.isNull()) {
+        result = std::make_unique<Bitmap>(picture.Width, picture.Height);
+    } else {
+        // Every pixel came out opaque: the same bits are a plain RGB image.
+        result = std::make_unique<Bitmap>();
+        result->Image() = std::move(picture.Pixels);
+        result->Image().reinterpretAsFormat(QImage::Format_RGB32);
     }
-    return result;
-}
-
-std::unique_ptr<Bitmap> LoadBmp(const std::string& path) {
-    BmpHeader header;
-    if (!ReadBmpHeader(path, header)) return nullptr;
-    if (header.Width == 0 || header.Height == 0) {
-        auto empty = std::make_unique<Bitmap>(header.Width, header.Height);
-        empty->Monochrome = header.BitCount == 1;
-        return empty;
-    }
-    QImageReader reader(QString::fromStdString(path), "bmp");
-    QImage image = reader.read();
-    if (image.isNull()) return nullptr;
-    auto result = FromQImage(image);
-    result->Monochrome = header.BitCount == 1;
+    result->Monochrome = picture.BitCount == 1;
     return result;
 }
 
 // Windows draws an icon at the system icon size, picking the image that fits it best.
-std::unique_ptr<Bitmap> LoadIcon(const std::string& path, WinColor background) {
+std::unique_ptr<Bitmap> LoadIcon(const std::string& path, WinColor background, std::string& why) {
     constexpr int iconSize = 32;
-    QImageReader reader(QString::fromStdString(path), "ico");
-    int best = -1;
-    int bestDistance = 0;
-    for (int i = 0; i < reader.imageCount(); ++i) {
-        if (!reader.jumpToImage(i)) break;
-        QSize size = reader.size();
-        int distance = std::abs(size.width() - iconSize) + std::abs(size.height() - iconSize);
-        if (best < 0 || distance < bestDistance) {
-            best = i;
-            bestDistance = distance;
-        }
-    }
-    if (best < 0 || !reader.jumpToImage(best)) return nullptr;
-    QImage icon = reader.read();
+    std::string bytes;
+    if (!ReadStart(path, MaxIconBytes, bytes, why)) return nullptr;
+    const QImage icon = ReadIcon(bytes, iconSize, why);
     if (icon.isNull()) return nullptr;
-    icon = icon.convertToFormat(QImage::Format_ARGB32);
     auto result = std::make_unique<Bitmap>(iconSize, iconSize);
     result->Image().fill(ToQRgb(background));
     QPainter painter(&result->Image());
@@ -182,13 +137,35 @@ std::unique_ptr<Bitmap> LoadIcon(const std::string& path, WinColor background) {
     return result;
 }
 
-std::unique_ptr<Bitmap> LoadGifPicture(const std::string& path) {
-    std::unique_ptr<GifImage> gif = GifImage::Load(path);
+std::unique_ptr<Bitmap> LoadGifPicture(const std::string& path, std::string& why) {
+    std::unique_ptr<GifImage> gif = GifImage::Load(path, &why);
     if (!gif) return nullptr;
     auto result = std::make_unique<Bitmap>(gif->ScreenWidth(), gif->ScreenHeight());
     if (gif->FrameCount() > 0)
         gif->DrawFrame(*result, 0, 0, 0, gif->ScreenWidth(), gif->ScreenHeight());
     return result;
+}
+
+std::unique_ptr<Bitmap> LoadAnyPicture(const std::string& path, WinColor background,
+                                       std::string& why) {
+    if (!IsRegularFile(path)) {
+        why = FileExists(path) ? "not a plain file" : "no such file";
+        return nullptr;
+    }
+    const std::string ext = LowerExtension(path);
+    if (ext == ".bmp") return LoadBmp(path, why);
+    if (ext == ".ico") return LoadIcon(path, background, why);
+    if (ext == ".gif") return LoadGifPicture(path, why);
+    if (ext == ".wmf" || ext == ".emf") {
+        static std::once_flag told;
+        std::call_once(told, [] {
+            std::fprintf(stderr, "kessary: metafile pictures (.wmf, .emf) cannot be shown\n");
+        });
+        why = "metafile pictures (.wmf, .emf) cannot be shown";
+        return nullptr;
+    }
+    why = "pictures of type \"" + ext + "\" are not supported";
+    return nullptr;
 }
 
 }  // namespace
@@ -232,19 +209,12 @@ Bitmap& Bitmap::operator=(const Bitmap& other) {
 
 Bitmap::~Bitmap() = default;
 
-std::unique_ptr<Bitmap> Bitmap::LoadPicture(const std::string& path, WinColor background) {
-    if (!IsRegularFile(path)) return nullptr;
-    std::string ext = LowerExtension(path);
-    if (ext == ".bmp") return LoadBmp(path);
-    if (ext == ".ico") return LoadIcon(path, background);
-    if (ext == ".gif") return LoadGifPicture(path);
-    if (ext == ".wmf" || ext == ".emf") {
-        static std::once_flag told;
-        std::call_once(told, [] {
-            std::fprintf(stderr, "kessary: metafile pictures (.wmf, .emf) cannot be shown\n");
-        });
-    }
-    return nullptr;
+std::unique_ptr<Bitmap> Bitmap::LoadPicture(const std::string& path, WinColor background,
+                                            std::string* why) {
+    std::string reason;
+    std::unique_ptr<Bitmap> picture = LoadAnyPicture(path, background, reason);
+    if (why) *why = picture ? std::string() : reason;
+    return picture;
 }
 
 int Bitmap::Width() const {

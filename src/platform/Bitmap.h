@@ -33,10 +33,13 @@ public:
     Bitmap& operator=(const Bitmap& other);
     ~Bitmap();
 
-    // A BMP, ICO or GIF (first frame) picked by extension; nullptr when it cannot be decoded.
-    // Colours are exact; an icon is 32 x 32 over background where it is transparent.
+    // A BMP, ICO or GIF (first frame) picked by extension; nullptr when it cannot be
+    // decoded, with the reason in why (the format, depth or compression it does not take,
+    // or where its data ended). Colours are exact; an icon is 32 x 32 over background where
+    // it is transparent.
     static std::unique_ptr<Bitmap> LoadPicture(const std::string& path,
-                                               WinColor background = 0xFFFFFF);
+                                               WinColor background = 0xFFFFFF,
+                                               std::string* why = nullptr);
     // Pictures larger than this in either direction are refused before decoding.
     static constexpr int MaxSide = 16384;
     // 64 MiB of pixels: larger pictures and rooms are refused rather than allocated.

@@ -24,6 +24,15 @@ int MulDiv(long long a, long long b, long long c) {
     return static_cast<int>(p >= 0 ? (p + c / 2) / c : (p - c / 2) / c);
 }
 
+std::string GifReason(int error) {
+    const char* text = GifErrorString(error);
+    return text ? text : "giflib error " + std::to_string(error);
+}
+
+std::string GifReason(const GifFileType* gif) {
+    return GifReason(gif->Error);
+}
+
 bool SkipExtension(GifFileType* gif) {
     int code = 0;
     GifByteType* block = nullptr;
@@ -61,44 +70,74 @@ bool ReadIndices(GifFileType* gif, int width, int height, std::vector<GifPixelTy
 
 }  // namespace
 
-std::unique_ptr<GifImage> GifImage::Load(const std::string& path) {
-    if (!IsRegularFile(path)) return nullptr;
+std::unique_ptr<GifImage> GifImage::Load(const std::string& path, std::string* why) {
+    std::string reason;
+    std::unique_ptr<GifImage> gif = Read(path, reason);
+    if (why) *why = gif ? std::string() : reason;
+    return gif;
+}
+
+std::unique_ptr<GifImage> GifImage::Read(const std::string& path, std::string& why) {
+    if (!IsRegularFile(path)) {
+        why = "not a plain file";
+        return nullptr;
+    }
     int error = 0;
     GifHandle gif(DGifOpenFileName(path.c_str(), &error));
-    if (!gif) return nullptr;
+    if (!gif) {
+        why = GifReason(error);
+        return nullptr;
+    }
     auto result = std::unique_ptr<GifImage>(new GifImage);
     result->screenWidth_ = gif->SWidth;
     result->screenHeight_ = gif->SHeight;
-    if (gif->SWidth > Bitmap::MaxSide || gif->SHeight > Bitmap::MaxSide) return nullptr;
+    if (gif->SWidth > Bitmap::MaxSide || gif->SHeight > Bitmap::MaxSide) {
+        why = "the screen of " + std::to_string(gif->SWidth) + " x " +
+              std::to_string(gif->SHeight) + " pixels is larger than a picture may be";
+        return nullptr;
+    }
     const long long screenPixels = static_cast<long long>(gif->SWidth) * gif->SHeight;
     long long budget = MaxPixels;
 
+    // Viewers show the frames before a damaged or cut-off part: so does the player, and
+    // only a file with nothing good in it is an error.
+    auto damaged = [&](const std::string& what) {
+        if (!result->frames_.empty()) return std::move(result);
+        why = what;
+        return std::unique_ptr<GifImage>();
+    };
     std::vector<GifPixelType> indices;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return nullptr;
+        if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return damaged(GifReason(gif.get()));
         if (type == TERMINATE_RECORD_TYPE) break;
         if (type == EXTENSION_RECORD_TYPE) {
-            if (!SkipExtension(gif.get())) return nullptr;
+            if (!SkipExtension(gif.get())) return damaged(GifReason(gif.get()));
             continue;
         }
-        if (type != IMAGE_DESC_RECORD_TYPE) return nullptr;
-        if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return nullptr;
+        if (type != IMAGE_DESC_RECORD_TYPE) return damaged("an unknown record");
+        if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return damaged(GifReason(gif.get()));
         const GifImageDesc& desc = gif->Image;
-        if (desc.Width > Bitmap::MaxSide || desc.Height > Bitmap::MaxSide) return nullptr;
+        if (desc.Width > Bitmap::MaxSide || desc.Height > Bitmap::MaxSide)
+            return damaged("a frame of " + std::to_string(desc.Width) + " x " +
+                           std::to_string(desc.Height) + " pixels is larger than a picture may be");
         // Every frame becomes a screen-sized picture besides its own, and each picture
         // costs its bookkeeping too, however small it is.
         budget -= screenPixels + static_cast<long long>(desc.Width) * desc.Height + FrameCost;
-        if (budget < 0) return nullptr;
+        if (budget < 0) {
+            why = "its frames hold more pixels than a picture may have";
+            return nullptr;
+        }
 
         Frame frame;
         frame.Left = desc.Left;
         frame.Top = desc.Top;
         frame.Picture = Bitmap(desc.Width, desc.Height);
         if (desc.Width == 0 || desc.Height == 0) {
-            if (!SkipImageData(gif.get())) return nullptr;
+            if (!SkipImageData(gif.get())) return damaged(GifReason(gif.get()));
         } else {
-            if (!ReadIndices(gif.get(), desc.Width, desc.Height, indices)) return nullptr;
+            if (!ReadIndices(gif.get(), desc.Width, desc.Height, indices))
+                return damaged(GifReason(gif.get()));
             const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
             // An index the colour map lacks shows black.
             QRgb palette[256];
@@ -109,7 +148,10 @@ std::unique_ptr<GifImage> GifImage::Load(const std::string& path) {
                         qRgb(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue);
             }
             QImage& image = frame.Picture.Image();
-            if (image.isNull()) return nullptr;
+            if (image.isNull()) {
+                why = "there is no memory for a frame";
+                return nullptr;
+            }
             for (int y = 0; y < desc.Height; ++y) {
                 QRgb* to = reinterpret_cast<QRgb*>(image.scanLine(y));
                 const GifPixelType* from = indices.data() + static_cast<size_t>(y) * desc.Width;

@@ -15,8 +15,10 @@ public:
         Bitmap Picture;  // the frame's own pixels, its colour map applied, opaque
     };
 
-    // nullptr when the file cannot be read, is broken, or claims absurd sizes.
-    static std::unique_ptr<GifImage> Load(const std::string& path);
+    // The frames up to the first damaged or cut-off part: a file broken after good frames
+    // keeps them. nullptr, with the reason in why, when the file cannot be read, breaks
+    // before its first frame, or claims absurd sizes.
+    static std::unique_ptr<GifImage> Load(const std::string& path, std::string* why = nullptr);
 
     int ScreenWidth() const { return screenWidth_; }
     int ScreenHeight() const { return screenHeight_; }
@@ -35,6 +37,8 @@ public:
     static constexpr long long FrameCost = 1024;
 
 private:
+    static std::unique_ptr<GifImage> Read(const std::string& path, std::string& why);
+
     int screenWidth_ = 0;
     int screenHeight_ = 0;
     std::vector<Frame> frames_;

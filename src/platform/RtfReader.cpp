@@ -2,6 +2,7 @@
 #include "platform/RtfReader.h"
 
 #include <QColor>
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -14,8 +15,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Text.h"
-
 namespace {
 
 // Deeper groups share their parent's state, so a file of nothing but "{" stays small.
@@ -23,7 +22,10 @@ constexpr size_t kMaxDepth = 1000;
 // Twips (1/1440 inch) to pixels on a 96-DPI screen.
 constexpr double kTwipsPerPixel = 15.0;
 
-enum class Destination { Text, Skip, FontTable, ColorTable, Numbering };
+enum class Destination { Text, Skip, FontTable, ColorTable, Numbering, Footnote };
+
+// Text written on a Western system, and what an unknown code page falls back to.
+constexpr int kWesternCodePage = 1252;
 
 struct CharProps {
     bool Bold = false;
@@ -33,6 +35,8 @@ struct CharProps {
     int Font = -1;  // -1: the document's default font
     int HalfPoints = 24;
     int Color = 0;
+    bool Hidden = false;
+    QTextCharFormat::VerticalAlignment Vertical = QTextCharFormat::AlignNormal;
     bool operator==(const CharProps&) const = default;
 };
 
@@ -61,7 +65,7 @@ bool IsSkippedDestination(std::string_view word) {
         "bkmkend",    "bkmkstart", "buptim",       "colorschememapping",
         "comment",    "creatim",   "datastore",    "doccomm",
         "filetbl",    "fldinst",   "footer",       "footerf",
-        "footerl",    "footerr",   "footnote",     "generator",
+        "footerl",    "footerr",   "ftnsep",       "generator",
         "header",     "headerf",   "headerl",      "headerr",
         "info",       "keywords",  "latentstyles", "listoverridetable",
         "listtable",  "mmathPr",   "nonshppict",   "object",
@@ -70,7 +74,8 @@ bool IsSkippedDestination(std::string_view word) {
         "revtbl",     "revtim",    "rsidtbl",      "shppict",
         "stylesheet", "subject",   "tc",           "template",
         "themedata",  "title",     "txe",          "userprops",
-        "xe",         "xmlnstbl"};
+        "xe",         "xmlnstbl",  "ftnsepc",      "ftncn",
+        "aftnsep",    "aftnsepc",  "aftncn",       "nonesttables"};
     return std::find(std::begin(kSkipped), std::end(kSkipped), word) != std::end(kSkipped);
 }
 
@@ -79,22 +84,22 @@ char16_t SpecialCharacter(std::string_view word) {
     static const std::pair<std::string_view, char16_t> kSpecial[] = {
         {"bullet", 0x2022},    {"emdash", 0x2014}, {"endash", 0x2013}, {"emspace", 0x2003},
         {"enspace", 0x2002},   {"lquote", 0x2018}, {"rquote", 0x2019}, {"ldblquote", 0x201C},
-        {"rdblquote", 0x201D}, {"line", 0x2028},   {"tab", u'\t'},     {"cell", u'\t'}};
+        {"rdblquote", 0x201D}, {"line", 0x2028},   {"tab", u'\t'},     {"cell", u'\t'},
+        {"nestcell", u'\t'}};
     for (const auto& [name, ch] : kSpecial)
         if (name == word) return ch;
     return 0;
 }
 
-QChar FromByte(unsigned char byte) {
-    static const std::vector<QChar> table = [] {
-        std::vector<QChar> t(256);
-        for (int b = 0; b < 256; ++b) {
-            QString s = FromWin1252(std::string(1, static_cast<char>(b)));
-            t[b] = s.isEmpty() ? QChar(0xFFFD) : s[0];
-        }
-        return t;
-    }();
-    return table[byte];
+// The code page a font's character set stands for; 0 for the document's own.
+int CharsetCodePage(int charset) {
+    static const std::pair<int, int> kCharsets[] = {
+        {0, 1252},   {2, 1252},   {77, 10000}, {128, 932},  {129, 949},  {134, 936},
+        {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256},
+        {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {254, 437},  {255, 850}};
+    for (const auto& [set, codePage] : kCharsets)
+        if (set == charset) return codePage;
+    return 0;
 }
 
 class Reader {
@@ -105,7 +110,23 @@ public:
         // Outside an edit block every insertion lays out its whole paragraph again to place
         // the cursor: quadratic in a long paragraph of many styled pieces.
         cursor_.beginEditBlock();
-        while (pos_ < data_.size()) {
+        Parse(data_.size());
+        Finish();
+        cursor_.endEditBlock();
+    }
+
+private:
+    struct Footnote {
+        size_t Start = 0;  // just after \footnote
+        size_t End = 0;    // at the group's closing brace
+        bool HasMark = false;
+    };
+
+    GroupState& State() { return stack_.back(); }
+
+    // Reads up to end, or until the outermost group closes.
+    void Parse(size_t end) {
+        while (pos_ < end) {
             char c = data_[pos_++];
             if (c == '{') {
                 OpenGroup();
@@ -114,17 +135,14 @@ public:
             } else if (c == '\\') {
                 ControlSequence();
             } else if (c != '\r' && c != '\n' && !stack_.empty()) {
-                TextChar(FromByte(static_cast<unsigned char>(c)));
+                TextByte(static_cast<uint8_t>(c));
             }
         }
-        Finish();
-        cursor_.endEditBlock();
+        FlushBytes();
     }
 
-private:
-    GroupState& State() { return stack_.back(); }
-
     void OpenGroup() {
+        FlushBytes();
         skip_ = 0;
         if (stack_.size() >= kMaxDepth) {
             ++excessDepth_;
@@ -137,6 +155,7 @@ private:
 
     // False when the outermost group has closed: the document ends there.
     bool CloseGroup() {
+        FlushBytes();
         skip_ = 0;
         if (excessDepth_ > 0) {
             --excessDepth_;
@@ -144,6 +163,8 @@ private:
         }
         if (stack_.empty()) return false;
         if (State().Dest == Destination::FontTable && fontIndex_ >= 0) EndFontEntry();
+        if (State().Dest == Destination::Footnote && stack_.size() == footnoteDepth_)
+            footnotes_.back().End = pos_ - 1;
         // The outer group stays: its state formats the last paragraph.
         if (stack_.size() == 1) return false;
         stack_.pop_back();
@@ -181,16 +202,17 @@ private:
 
     void ControlSymbol(char c) {
         if (stack_.empty()) return;
-        if (c == '*') {
-            State().Starred = true;
-            return;
-        }
         if (c == '\'') {
             int hi = pos_ < data_.size() ? HexValue(data_[pos_]) : -1;
             int lo = pos_ + 1 < data_.size() ? HexValue(data_[pos_ + 1]) : -1;
             if (hi < 0 || lo < 0) return;
             pos_ += 2;
-            TextChar(FromByte(static_cast<unsigned char>(hi * 16 + lo)));
+            TextByte(static_cast<uint8_t>(hi * 16 + lo));
+            return;
+        }
+        FlushBytes();
+        if (c == '*') {
+            State().Starred = true;
             return;
         }
         if (skip_ > 0) {
@@ -222,13 +244,19 @@ private:
     }
 
     void ControlWord(std::string_view word, bool hasParam, int param) {
+        FlushBytes();
         GroupState& state = State();
-        if (state.Dest == Destination::Skip) {
+        if (state.Dest == Destination::Skip || state.Dest == Destination::Footnote) {
             if (word == "bin") SkipBinary(param);
+            if (word == "chftn" && state.Dest == Destination::Footnote)
+                footnotes_.back().HasMark = true;
             return;
         }
         if (state.Starred) {
             state.Starred = false;
+            // Nested table properties hold the nested row's end; the rest of them is
+            // nothing the player lays out.
+            if (word == "nesttableprops") return;
             state.Dest = word == "pn" ? Destination::Numbering : Destination::Skip;
             if (state.Dest == Destination::Numbering) numberingOwner_ = OwnerIndex();
             return;
@@ -260,12 +288,26 @@ private:
             state.Dest = Destination::Skip;
             return;
         }
+        if (word == "footnote") {
+            // Its text is read at the end; a footnote inside a footnote is left out.
+            state.Dest = inFootnotes_ ? Destination::Skip : Destination::Footnote;
+            if (!inFootnotes_) {
+                footnotes_.push_back(Footnote{pos_});
+                footnoteDepth_ = stack_.size();
+            }
+            return;
+        }
         switch (state.Dest) {
             case Destination::FontTable:
                 if (word == "f") {
                     if (fontIndex_ >= 0) EndFontEntry();
                     fontIndex_ = param;
                     fontName_.clear();
+                    fontCodePage_ = 0;
+                } else if (word == "fcharset" && fontCodePage_ == 0) {
+                    fontCodePage_ = CharsetCodePage(param);
+                } else if (word == "cpg") {
+                    fontCodePage_ = param;
                 }
                 return;
             case Destination::ColorTable:
@@ -294,7 +336,15 @@ private:
             skip_ = state.Uc;
         } else if (word == "deff") {
             defaultFont_ = param;
-        } else if (word == "par" || word == "sect" || word == "page" || word == "row") {
+        } else if (word == "ansicpg") {
+            if (param > 0) documentCodePage_ = param;
+        } else if (DocumentCharset(word)) {
+            documentCodePage_ = DocumentCharset(word);
+        } else if (word == "chftn") {
+            const size_t number = inFootnotes_ ? footnoteNumber_ : footnotes_.size() + 1;
+            for (QChar ch : QString::number(number)) Append(ch);
+        } else if (word == "par" || word == "sect" || word == "page" || word == "row" ||
+                   word == "nestrow") {
             EndParagraph();
         } else if (char16_t ch = SpecialCharacter(word)) {
             Append(QChar(ch));
@@ -321,6 +371,14 @@ private:
             chars.Font = param;
         else if (word == "cf")
             chars.Color = param;
+        else if (word == "v")
+            chars.Hidden = on;
+        else if (word == "super")
+            chars.Vertical = QTextCharFormat::AlignSuperScript;
+        else if (word == "sub")
+            chars.Vertical = QTextCharFormat::AlignSubScript;
+        else if (word == "nosupersub")
+            chars.Vertical = QTextCharFormat::AlignNormal;
         else
             return false;
         return true;
@@ -359,12 +417,83 @@ private:
         if (count > 0) pos_ += std::min<size_t>(static_cast<size_t>(count), data_.size() - pos_);
     }
 
-    // One character of text, whatever way it was written.
+    // The code pages of the document's character set words.
+    static int DocumentCharset(std::string_view word) {
+        if (word == "ansi") return kWesternCodePage;
+        if (word == "mac") return 10000;
+        if (word == "pc") return 437;
+        if (word == "pca") return 850;
+        return 0;
+    }
+
+    // The code page 8-bit text is written in here: the font's, else the document's.
+    int CodePage() const {
+        if (stack_.back().Dest == Destination::FontTable && fontCodePage_ > 0) return fontCodePage_;
+        const int font = stack_.back().Chars.Font < 0 ? defaultFont_ : stack_.back().Chars.Font;
+        auto found = fontCodePages_.find(font);
+        return found != fontCodePages_.end() && found->second > 0 ? found->second
+                                                                  : documentCodePage_;
+    }
+
+    QStringDecoder& Decoder(int codePage) {
+        // Windows code pages are 16-bit numbers; anything else is unknown.
+        if (codePage <= 0 || codePage > 0xFFFF) codePage = kWesternCodePage;
+        auto known = usable_.find(codePage);
+        if (known == usable_.end()) known = usable_.emplace(codePage, OpenDecoder(codePage)).first;
+        return decoders_.at(known->second);
+    }
+
+    // Opens the decoder of codePage where Qt has one, else the Western one; gives the code
+    // page it decodes.
+    int OpenDecoder(int codePage) {
+        // A lead byte cut off by a control word must not swallow what follows it.
+        constexpr auto stateless = QStringConverter::Flag::Stateless;
+        for (const char* prefix : {"windows-", "cp"}) {
+            QStringDecoder decoder((prefix + std::to_string(codePage)).c_str(), stateless);
+            if (decoder.isValid()) {
+                decoders_.emplace(codePage, std::move(decoder));
+                return codePage;
+            }
+        }
+        decoders_.try_emplace(kWesternCodePage, "windows-1252", stateless);
+        return kWesternCodePage;
+    }
+
+    // One byte of 8-bit text, raw or as \'hh: bytes in a row are decoded together, as a
+    // double-byte code page needs.
+    void TextByte(uint8_t byte) {
+        if (skip_ > 0) {
+            --skip_;
+            return;
+        }
+        const Destination dest = State().Dest;
+        if (dest != Destination::Text && dest != Destination::FontTable &&
+            dest != Destination::ColorTable)
+            return;
+        const int codePage = CodePage();
+        if (!bytes_.empty() && codePage != bytesCodePage_) FlushBytes();
+        bytesCodePage_ = codePage;
+        bytes_.push_back(static_cast<char>(byte));
+    }
+
+    void FlushBytes() {
+        if (bytes_.empty()) return;
+        const QString text = Decoder(bytesCodePage_)(
+            QByteArrayView(bytes_.data(), static_cast<qsizetype>(bytes_.size())));
+        bytes_.clear();
+        for (QChar ch : text) Put(ch);
+    }
+
+    // One character of text written as a control symbol.
     void TextChar(QChar ch) {
         if (skip_ > 0) {
             --skip_;
             return;
         }
+        Put(ch);
+    }
+
+    void Put(QChar ch) {
         switch (State().Dest) {
             case Destination::FontTable:
                 if (ch == u';')
@@ -391,15 +520,20 @@ private:
             if (State().Dest == Destination::FontTable) fontName_ += ch;
             return;
         }
+        if (State().Chars.Hidden) return;
         if (!pending_.isEmpty() && !(State().Chars == pendingChars_)) Flush();
         pendingChars_ = State().Chars;
         pending_ += ch;
     }
 
     void EndFontEntry() {
-        if (fontIndex_ >= 0) fonts_[fontIndex_] = fontName_.trimmed();
+        if (fontIndex_ >= 0) {
+            fonts_[fontIndex_] = fontName_.trimmed();
+            fontCodePages_[fontIndex_] = fontCodePage_;
+        }
         fontIndex_ = -1;
         fontName_.clear();
+        fontCodePage_ = 0;
     }
 
     void ResetColorEntry() {
@@ -417,6 +551,7 @@ private:
         format.setFontItalic(chars.Italic);
         format.setFontUnderline(chars.Underline);
         format.setFontStrikeOut(chars.Strike);
+        format.setVerticalAlignment(chars.Vertical);
         if (chars.Color >= 0 && static_cast<size_t>(chars.Color) < colors_.size() &&
             colors_[chars.Color].isValid())
             format.setForeground(colors_[chars.Color]);
@@ -473,6 +608,30 @@ private:
             plain.Align = State().Para.Align;
             ApplyParagraph(plain);
         }
+        AppendFootnotes();
+    }
+
+    // Footnotes follow the text, a paragraph each, numbered as their marks are; one whose
+    // text has no number mark of its own gets its number in front.
+    void AppendFootnotes() {
+        inFootnotes_ = true;
+        for (size_t i = 0; i < footnotes_.size(); ++i) {
+            const Footnote note = footnotes_[i];
+            footnoteNumber_ = i + 1;
+            if (blockHasText_) {
+                cursor_.insertBlock();
+                blockHasText_ = false;
+            }
+            stack_.assign(1, GroupState{});
+            excessDepth_ = 0;
+            skip_ = 0;
+            if (!note.HasMark)
+                for (QChar ch : QString::number(footnoteNumber_) + u' ') Append(ch);
+            pos_ = note.Start;
+            Parse(note.End > note.Start ? note.End : data_.size());
+            Flush();
+            ApplyParagraph(State().Para);
+        }
     }
 
     static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -498,6 +657,17 @@ private:
     int red_ = 0, green_ = 0, blue_ = 0;
     bool colorGiven_ = false;
     size_t numberingOwner_ = 0;
+    int documentCodePage_ = kWesternCodePage;
+    int fontCodePage_ = 0;  // of the font table entry being read; 0: the document's
+    std::map<int, int> fontCodePages_;
+    std::map<int, QStringDecoder> decoders_;  // by the code page they decode
+    std::map<int, int> usable_;               // code pages asked for, and what decodes them
+    std::string bytes_;                       // 8-bit text not decoded yet
+    int bytesCodePage_ = kWesternCodePage;
+    std::vector<Footnote> footnotes_;
+    size_t footnoteDepth_ = 0;  // of the footnote group being passed over
+    bool inFootnotes_ = false;
+    size_t footnoteNumber_ = 0;
     QString pending_;
     CharProps pendingChars_;
     bool blockHasText_ = false;

@@ -9,7 +9,9 @@ class QTextCursor;
 bool IsRtf(const std::string& bytes);
 
 // Inserts the rich text in bytes at the cursor: character styles, sizes, fonts and colours
-// from their tables, paragraph alignment, indents and bullets; pictures, style sheets and
+// from their tables, paragraph alignment, indents and bullets; 8-bit text in the code page
+// of its font or of the document; table cells, nested ones too, as tabs and rows as
+// paragraphs; footnotes numbered after the text. Hidden text, pictures, style sheets and
 // other destinations are skipped. Unbalanced groups are tolerated. Gives false, and inserts
 // nothing, when bytes are not rich text.
 bool ReadRtf(const std::string& bytes, QTextCursor& cursor);

@@ -168,6 +168,54 @@ const Case kCases[] = {
     {"HugeParameters", "{\\rtf1\\fs99999999999999 a\\uc99999999999\\u99999999999 b\\bin-5 c}", "a",
      nullptr},
     {"BackslashNewlineIsParagraph", "{\\rtf1 a\\\r\nb}", "a\nb", nullptr},
+    // Help texts from Central European, Cyrillic, Greek and Japanese systems: the document's
+    // code page, a font's character set or its own code page decide what 8-bit text means.
+    {"DocumentCodePage",
+     "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}Prosz\\'ea}",
+     QString("Prosz") + QChar(0x0119), nullptr},
+    {"FontCharsetOverRawBytes",
+     "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset238 Arial CE;}{\\f1\\fcharset0 Arial;}}"
+     "\\f0 Prosz\xea {\\f1 caf\xe9}}",
+     QString("Prosz") + QChar(0x0119) + " caf" + QChar(0xE9), nullptr},
+    {"CyrillicFont",
+     "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial Cyr;}}"
+     "\\'e9 \\f1\\'d3\\'d5\\'c2\\'c0\\'cb\\'c0}",
+     QString(QChar(0xE9)) + " " + QString::fromUtf8("УХВАЛА"), nullptr},
+    {"CyrillicDocument",
+     "{\\rtf1\\ansi\\ansicpg1251 \\'d3\\'d5\\'c2\\'c0\\'cb\\'c0\\uc1\\u1040\\'c0}",
+     QString::fromUtf8("УХВАЛАА"), nullptr},
+    {"FontCodePage", "{\\rtf1{\\fonttbl{\\f0\\fcharset0\\cpg1253 Greek;}}\\f0\\'e1}",
+     QString(QChar(0x03B1)), nullptr},
+    {"UnknownCodePageReadsAsWestern",
+     "{\\rtf1\\ansicpg99999{\\fonttbl{\\f0\\cpg7 X;}}caf\\'e9\\f0\\'e9}",
+     QString("caf") + QChar(0xE9) + QChar(0xE9), nullptr},
+    {"DoubleByteCodePage", "{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0\\'93\\'fa}",
+     QString::fromUtf8("あ日"), nullptr},
+    {"FontNameInItsCodePage", "{\\rtf1{\\fonttbl{\\f0\\fcharset204 \\'c0rial;}}\\f0 x}", "x",
+     [](const Read& r) {
+         EXPECT_EQ(r.FormatOf("x").fontFamilies().toStringList(),
+                   QStringList{QString::fromUtf8("Аrial")});
+     }},
+    {"HiddenText", "{\\rtf1 a\\v hidden\\v0 b{\\v gone\\par}c\\v\\plain d}", "ab\ncd", nullptr},
+    // A table inside a table cell, with the fallback for readers that know no nesting.
+    {"NestedTable",
+     "{\\rtf1\\trowd\\cellx4000\\cellx8000\r\n"
+     "\\pard\\intbl\\itap2 n1\\nestcell n2\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000"
+     "\\cellx2000\\nestrow}{\\nonesttables\\par}\r\n"
+     "\\pard\\intbl\\itap1\\cell B\\cell\\row}",
+     "n1\tn2\t\n\tB\t\n", nullptr},
+    {"FootnotesAtTheEnd",
+     "{\\rtf1{\\ftnsep\\pard\\plain\\chftnsep\\par}See{\\super\\chftn}{\\footnote\\pard\\plain{"
+     "\\super\\chftn} First note.} and"
+     "{\\super *}{\\footnote {\\super *} Second.} end.\\par}",
+     "See1 and* end.\n1 First note.\n2 * Second.",
+     [](const Read& r) {
+         EXPECT_EQ(r.FormatOf("1").verticalAlignment(), QTextCharFormat::AlignSuperScript);
+         EXPECT_EQ(r.FormatOf(" end").verticalAlignment(), QTextCharFormat::AlignNormal);
+         EXPECT_EQ(r.Block(1).text(), "1 First note.");
+     }},
+    {"FootnoteAfterTheLastParagraph", "{\\rtf1 a{\\footnote b{\\footnote c}}}", "a\n1 b", nullptr},
+    {"UnclosedFootnote", "{\\rtf1 a{\\footnote b", "a\n1 b", nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Documents, RtfDocuments, ::testing::ValuesIn(kCases),

@@ -82,6 +82,91 @@ std::string Bmp24(const std::vector<std::vector<TestColor>>& rows) {
                     static_cast<int>(rows.size()), 24, {}, BmpRows(values, 24));
 }
 
+std::string BmpFile(const BmpLayout& layout, const std::string& pixelData) {
+    std::string info;
+    Put(info, static_cast<uint32_t>(layout.InfoSize), 4);
+    if (layout.InfoSize == 12) {
+        Put(info, static_cast<uint32_t>(layout.Width), 2);
+        Put(info, static_cast<uint32_t>(layout.Height), 2);
+        Put(info, 1, 2);
+        Put(info, static_cast<uint32_t>(layout.BitCount), 2);
+    } else {
+        Put(info, static_cast<uint32_t>(layout.Width), 4);
+        Put(info, static_cast<uint32_t>(layout.Height), 4);
+        Put(info, 1, 2);
+        Put(info, static_cast<uint32_t>(layout.BitCount), 2);
+        Put(info, static_cast<uint32_t>(layout.Compression), 4);
+        Put(info, static_cast<uint32_t>(pixelData.size()), 4);
+        Put(info, 2835, 4);
+        Put(info, 2835, 4);
+        Put(info, layout.ColorsUsed, 4);
+        Put(info, 0, 4);
+        if (layout.InfoSize > 40)
+            for (uint32_t mask : layout.Masks) Put(info, mask, 4);
+        info.resize(static_cast<size_t>(layout.InfoSize), '\0');
+        if (layout.InfoSize == 40)
+            for (uint32_t mask : layout.Masks) Put(info, mask, 4);
+    }
+    for (TestColor c : layout.Palette) {
+        Put(info, (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF), 3);
+        if (layout.InfoSize != 12) info.push_back('\0');
+    }
+    const uint32_t offset = 14 + static_cast<uint32_t>(info.size());
+    std::string s = "BM";
+    Put(s, offset + static_cast<uint32_t>(pixelData.size()), 4);
+    Put(s, 0, 4);
+    Put(s, offset, 4);
+    return s + info + pixelData;
+}
+
+std::string BmpPackedRows(const std::vector<std::vector<uint32_t>>& rows, int bytesPerPixel) {
+    std::string out;
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        std::string line;
+        for (uint32_t v : *row) Put(line, v, bytesPerPixel);
+        while (line.size() % 4) line.push_back('\0');
+        out += line;
+    }
+    return out;
+}
+
+std::string IconDib24(const std::vector<std::vector<TestColor>>& rows,
+                      const std::vector<std::vector<bool>>& transparent) {
+    const int width = static_cast<int>(rows[0].size()), height = static_cast<int>(rows.size());
+    std::string s;
+    Put(s, 40, 4);
+    Put(s, static_cast<uint32_t>(width), 4);
+    Put(s, static_cast<uint32_t>(2 * height), 4);
+    Put(s, 1, 2);
+    Put(s, 24, 2);
+    s.append(24, '\0');
+    std::vector<std::vector<uint32_t>> colours(rows.begin(), rows.end());
+    s += BmpRows(colours, 24);
+    std::vector<std::vector<uint32_t>> mask;
+    for (const auto& row : transparent) mask.emplace_back(row.begin(), row.end());
+    return s + BmpRows(mask, 1);
+}
+
+std::string IconFile(const std::vector<IconEntry>& entries) {
+    std::string s;
+    Put(s, 0, 2);
+    Put(s, 1, 2);
+    Put(s, static_cast<uint32_t>(entries.size()), 2);
+    uint32_t offset = 6 + 16 * static_cast<uint32_t>(entries.size());
+    for (const IconEntry& e : entries) {
+        Put(s, static_cast<uint32_t>(e.DirWidth), 1);
+        Put(s, static_cast<uint32_t>(e.DirHeight), 1);
+        Put(s, 0, 2);
+        Put(s, 1, 2);
+        Put(s, 32, 2);
+        Put(s, static_cast<uint32_t>(e.Data.size()), 4);
+        Put(s, offset, 4);
+        offset += static_cast<uint32_t>(e.Data.size());
+    }
+    for (const IconEntry& e : entries) s += e.Data;
+    return s;
+}
+
 bool WriteGif(const std::string& path, int screenWidth, int screenHeight,
               const std::vector<TestColor>& globalPalette, const std::vector<GifFrame>& frames) {
     int error = 0;

@@ -18,6 +18,34 @@ std::string BmpRows(const std::vector<std::vector<uint32_t>>& rows, int bitCount
 // A 24-bit BMP of the given colours, top row first.
 std::string Bmp24(const std::vector<std::vector<TestColor>>& rows);
 
+// A BMP file of any header version: 12 (OS/2, 3-byte palette entries), 16 or 64 (OS/2 2),
+// 40 (masks after it when given), 52, 56, 108 or 124 (masks inside).
+struct BmpLayout {
+    int InfoSize = 40;
+    int Width = 1;
+    int Height = 1;  // negative: top-down
+    int BitCount = 24;
+    int Compression = 0;
+    std::vector<uint32_t> Masks;  // red, green, blue and perhaps alpha
+    std::vector<TestColor> Palette;
+    uint32_t ColorsUsed = 0;
+};
+std::string BmpFile(const BmpLayout& layout, const std::string& pixelData);
+// Rows of raw pixel values (top row first) stored bottom-up, bytesPerPixel bytes each
+// little-endian, rows padded to 4 bytes.
+std::string BmpPackedRows(const std::vector<std::vector<uint32_t>>& rows, int bytesPerPixel);
+
+// The bitmap of an icon entry: a 40-byte header of twice the height, 24-bit colours (top row
+// first) and the AND mask, where true is transparent.
+std::string IconDib24(const std::vector<std::vector<TestColor>>& rows,
+                      const std::vector<std::vector<bool>>& transparent);
+struct IconEntry {
+    int DirWidth = 0;  // as the directory claims them: 0 stands for 256
+    int DirHeight = 0;
+    std::string Data;  // a bitmap (info header onwards) or a PNG file
+};
+std::string IconFile(const std::vector<IconEntry>& entries);
+
 struct GifFrame {
     int Left = 0;
     int Top = 0;
