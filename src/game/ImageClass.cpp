@@ -35,49 +35,63 @@ void CImage::LoadFromFile(const std::string& path) {
     Clear();
     Masked = true;
     if (!FileExists(path)) return;
-    const std::string ext = LowerExtension(path);
-    if (ext == ".ico") {
-        std::unique_ptr<Bitmap> icon = Bitmap::LoadPicture(path, FillColour);
-        if (!icon) throw IOError(DecodeErrorCode, path);
-        SetSize(IconSize, IconSize);
-        Bitmap frame = Filled(IconSize, IconSize);
-        frame.Draw(0, 0, *icon);
-        Add(frame, BottomLeft(frame));
-    } else if (ext == ".bmp") {
-        std::unique_ptr<Bitmap> picture = Bitmap::LoadPicture(path);
-        if (!picture) throw IOError(DecodeErrorCode, path);
-        const int w = picture->Width(), h = picture->Height();
-        const WinColor transparent = picture->Monochrome ? White : BottomLeft(*picture);
-        if (h == IconSize && w % IconSize == 0) {
-            SetSize(IconSize, IconSize);
-            for (int k = 0; k < w / IconSize; ++k) {
-                Bitmap frame = Filled(IconSize, IconSize);
-                frame.Draw(-IconSize * k, 0, *picture);
-                Add(frame, BottomLeft(frame));
-            }
-        } else if (w != 0) {
-            SetSize(w, h);
-            Bitmap single = Filled(w, h);
-            single.DrawTransparent(0, 0, *picture, transparent);
-            Add(single, BottomLeft(single));
-        }
-    } else if (ext == ".gif") {
-        std::unique_ptr<GifImage> gif = GifImage::Load(path);
-        if (!gif) throw IOError(DecodeErrorCode, path);
-        SetSize(gif->ScreenWidth(), gif->ScreenHeight());
-        for (int i = 0; i < gif->FrameCount(); ++i) {
-            const Bitmap& own = gif->GetFrame(i).Picture;
-            Bitmap framed(own.Width(), own.Height());
-            gif->DrawFrame(framed, i, 0, 0, own.Width(), own.Height());
-            Bitmap sub = Filled(Width, Height);
-            sub.DrawTransparent(0, 0, framed, BottomLeft(framed));
-            Add(sub, BottomLeft(sub));
-        }
-    } else {
+    const PictureFormat* format = FindPictureFormat(path);
+    if (!format) {
         Services.Dialogs->Message("Unsuported image file " + path);
         return;
     }
+    if (format->Sprite == SpriteRule::Frames) {
+        LoadFrames(path);
+    } else {
+        // An icon's transparent parts show the colour every subimage is painted on.
+        const bool icon = format->Sprite == SpriteRule::Icon;
+        std::unique_ptr<Bitmap> picture = Bitmap::LoadPicture(path, icon ? FillColour : White);
+        if (!picture) throw IOError(DecodeErrorCode, path);
+        if (icon)
+            CutIcon(*picture);
+        else
+            CutBitmap(*picture);
+    }
     ComputeBoundingBox();
+}
+
+void CImage::CutIcon(const Bitmap& icon) {
+    SetSize(IconSize, IconSize);
+    Bitmap frame = Filled(IconSize, IconSize);
+    frame.Draw(0, 0, icon);
+    Add(frame, BottomLeft(frame));
+}
+
+void CImage::CutBitmap(const Bitmap& picture) {
+    const int w = picture.Width(), h = picture.Height();
+    const WinColor transparent = picture.Monochrome ? White : BottomLeft(picture);
+    if (h == IconSize && w % IconSize == 0) {
+        SetSize(IconSize, IconSize);
+        for (int k = 0; k < w / IconSize; ++k) {
+            Bitmap frame = Filled(IconSize, IconSize);
+            frame.Draw(-IconSize * k, 0, picture);
+            Add(frame, BottomLeft(frame));
+        }
+    } else if (w != 0) {
+        SetSize(w, h);
+        Bitmap single = Filled(w, h);
+        single.DrawTransparent(0, 0, picture, transparent);
+        Add(single, BottomLeft(single));
+    }
+}
+
+void CImage::LoadFrames(const std::string& path) {
+    std::unique_ptr<GifImage> gif = GifImage::Load(path);
+    if (!gif) throw IOError(DecodeErrorCode, path);
+    SetSize(gif->ScreenWidth(), gif->ScreenHeight());
+    for (int i = 0; i < gif->FrameCount(); ++i) {
+        const Bitmap& own = gif->GetFrame(i).Picture;
+        Bitmap framed(own.Width(), own.Height());
+        gif->DrawFrame(framed, i, 0, 0, own.Width(), own.Height());
+        Bitmap sub = Filled(Width, Height);
+        sub.DrawTransparent(0, 0, framed, BottomLeft(framed));
+        Add(sub, BottomLeft(sub));
+    }
 }
 
 void CImage::GetBoundingBox(int32_t& left, int32_t& right, int32_t& bottom, int32_t& top) const {

@@ -18,5 +18,9 @@ public:
     void GetBoundingBox(int32_t& left, int32_t& right, int32_t& bottom, int32_t& top) const;
 
 private:
+    // The sprite rules of the picture formats (SpriteRule).
+    void CutIcon(const Bitmap& icon);
+    void CutBitmap(const Bitmap& picture);
+    void LoadFrames(const std::string& path);
     void ComputeBoundingBox();
 };

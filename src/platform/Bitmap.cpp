@@ -102,7 +102,7 @@ bool ReadStart(const std::string& path, size_t limit, std::string& bytes, std::s
     return true;
 }
 
-std::unique_ptr<Bitmap> LoadBmp(const std::string& path, std::string& why) {
+std::unique_ptr<Bitmap> LoadBmp(const std::string& path, WinColor, std::string& why) {
     std::string bytes;
     if (!ReadStart(path, HeadBytes, bytes, why)) return nullptr;
     const size_t needed = BmpBytesNeeded(bytes, why);
@@ -137,7 +137,7 @@ std::unique_ptr<Bitmap> LoadIcon(const std::string& path, WinColor background, s
     return result;
 }
 
-std::unique_ptr<Bitmap> LoadGifPicture(const std::string& path, std::string& why) {
+std::unique_ptr<Bitmap> LoadGifPicture(const std::string& path, WinColor, std::string& why) {
     std::unique_ptr<GifImage> gif = GifImage::Load(path, &why);
     if (!gif) return nullptr;
     auto result = std::make_unique<Bitmap>(gif->ScreenWidth(), gif->ScreenHeight());
@@ -146,16 +146,21 @@ std::unique_ptr<Bitmap> LoadGifPicture(const std::string& path, std::string& why
     return result;
 }
 
+const PictureFormat kFormats[] = {
+    {".bmp", SpriteRule::BitmapStrip, LoadBmp},
+    {".ico", SpriteRule::Icon, LoadIcon},
+    {".gif", SpriteRule::Frames, LoadGifPicture},
+};
+
 std::unique_ptr<Bitmap> LoadAnyPicture(const std::string& path, WinColor background,
                                        std::string& why) {
     if (!IsRegularFile(path)) {
         why = FileExists(path) ? "not a plain file" : "no such file";
         return nullptr;
     }
+    if (const PictureFormat* format = FindPictureFormat(path))
+        return format->Decode(path, background, why);
     const std::string ext = LowerExtension(path);
-    if (ext == ".bmp") return LoadBmp(path, why);
-    if (ext == ".ico") return LoadIcon(path, background, why);
-    if (ext == ".gif") return LoadGifPicture(path, why);
     if (ext == ".wmf" || ext == ".emf") {
         static std::once_flag told;
         std::call_once(told, [] {
@@ -208,6 +213,13 @@ Bitmap& Bitmap::operator=(const Bitmap& other) {
 }
 
 Bitmap::~Bitmap() = default;
+
+const PictureFormat* FindPictureFormat(const std::string& path) {
+    const std::string ext = LowerExtension(path);
+    for (const PictureFormat& format : kFormats)
+        if (ext == format.Extension) return &format;
+    return nullptr;
+}
 
 std::unique_ptr<Bitmap> Bitmap::LoadPicture(const std::string& path, WinColor background,
                                             std::string* why) {

@@ -25,6 +25,27 @@ struct CanvasPoint {
     int X, Y;
 };
 
+class Bitmap;
+
+// How a sprite is cut from a picture of a format: a 32 x 32 icon, a bitmap (a strip of
+// 32 x 32 frames when it is 32 high, else one picture), or the frames of an animation.
+enum class SpriteRule { Icon, BitmapStrip, Frames };
+
+// A picture format the player reads. The table of them (FindPictureFormat) is the one place
+// formats are chosen: pictures, backgrounds and sprites all go through it, so a new format is
+// one entry.
+struct PictureFormat {
+    const char* Extension;  // lower case, with the dot
+    SpriteRule Sprite;
+    // The picture (an animation's first frame); nullptr with the reason in why. An icon is
+    // drawn over background where it is transparent.
+    std::unique_ptr<Bitmap> (*Decode)(const std::string& path, WinColor background,
+                                      std::string& why);
+};
+
+// The format of path by its extension (in any case), or nullptr.
+const PictureFormat* FindPictureFormat(const std::string& path);
+
 class Bitmap {
 public:
     Bitmap();                       // 0 x 0
@@ -33,7 +54,7 @@ public:
     Bitmap& operator=(const Bitmap& other);
     ~Bitmap();
 
-    // A BMP, ICO or GIF (first frame) picked by extension; nullptr when it cannot be
+    // A picture of any format of FindPictureFormat, by extension; nullptr when it cannot be
     // decoded, with the reason in why (the format, depth or compression it does not take,
     // or where its data ended). Colours are exact; an icon is 32 x 32 over background where
     // it is transparent.
