@@ -41,6 +41,7 @@ struct Options {
     bool Scripted = false;  // answers or a dialog log asked for
     std::string DialogLog;
     std::string Screenshot;
+    int Volume = 100;  // percent, for waves and music alike
 };
 
 bool ReadWholeFile(const std::string& path, std::string& text) {
@@ -70,7 +71,11 @@ bool ParseCommandLine(int argc, char** argv, Options& o) {
     QCommandLineOption screenshot("screenshot", "Write the room as PNG when the game ends.",
                                   "FILE");
     QCommandLineOption check("check", "Load the game, report what is wrong, do not play.");
-    parser.addOptions({headless, steps, fast, seed, input, answers, dialogLog, screenshot, check});
+    QCommandLineOption volume("volume", "Sound and music at N percent (0 to 100, default 100).",
+                              "N");
+    QCommandLineOption mute("mute", "No sound and no music (volume 0).");
+    parser.addOptions(
+        {headless, steps, fast, seed, input, answers, dialogLog, screenshot, check, volume, mute});
     parser.addPositionalArgument("GAME_FOLDER", "The game folder to play.", "[GAME_FOLDER]");
 
     auto fail = [&](const QString& why) {
@@ -114,6 +119,13 @@ bool ParseCommandLine(int argc, char** argv, Options& o) {
         o.Scripted = true;
     }
     o.Screenshot = parser.value(screenshot).toStdString();
+    if (parser.isSet(volume)) {
+        bool ok = false;
+        o.Volume = parser.value(volume).toInt(&ok);
+        if (!ok || o.Volume < 0 || o.Volume > 100)
+            return fail("--volume needs a whole number from 0 to 100.");
+    }
+    if (parser.isSet(mute)) o.Volume = 0;
     return true;
 }
 
@@ -158,6 +170,7 @@ int main(int argc, char** argv) {
         audio = SdlAudio::Open([](std::function<void()> fn) {
             QMetaObject::invokeMethod(qApp, std::move(fn), Qt::QueuedConnection);
         });
+    if (audio) audio->SetVolume(o.Volume);
     Services.Wave = audio ? &audio->Wave() : static_cast<IWavePlayer*>(&silentWave);
     Services.Media = audio ? &audio->Media() : static_cast<IMediaPlayer*>(&silentMedia);
     std::unique_ptr<SdlJoystick> joystick;
@@ -173,6 +186,7 @@ int main(int argc, char** argv) {
     {
         THelpForm helpForm;
         TMainForm mainForm(&helpForm);
+        helpForm.SetGameWindow(&mainForm);
         Services.Host = &mainForm;
         if (qtDialogs) qtDialogs->SetParent(&mainForm);
         mainForm.SetInfoLog(scripted.get());
@@ -184,7 +198,9 @@ int main(int argc, char** argv) {
         bool loaded = false;
         if (o.Folder.empty() && !ChooseGame()) {
             const std::string noGame = "ERROR: No game found to play.";
-            std::cerr << noGame << "\n";
+            std::cerr << noGame << "\nLooked for game folders in:\n";
+            for (const std::string& folder : GamesFolderCandidates())
+                std::cerr << "  " << folder << "\n";
             Services.Dialogs->Message(noGame);
         } else {
             try {

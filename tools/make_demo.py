@@ -145,17 +145,25 @@ def start_button():
     return [pic]
 
 
+# Where the title room's texts lie on the sky picture, which is stretched four times over
+# the room: no star may shine through the letters.
+TITLE_BAND = (28, 16, 132, 48)  # left, top, right, bottom
+
+
 def night_sky():
     """The title room's backdrop, stretched over the room."""
     pic = blank(160, 120, (10, 12, 40))
     for y in range(120):
         fill_rect(pic, 0, y, 160, y + 1, (10 + y // 6, 12 + y // 5, 40 + y // 3))
+    left, top, right, bottom = TITLE_BAND
     for i in range(70):
         x = (i * 53) % 160
         y = (i * 37) % 80
-        pic[y][x] = (230, 230, 255)
-    fill_ellipse(pic, 128, 22, 12, 12, (250, 245, 210))
-    fill_ellipse(pic, 123, 19, 10, 10, shade((10 + 3, 12 + 4, 40 + 6), 1.0))
+        if not (left <= x < right and top <= y < bottom):
+            pic[y][x] = (230, 230, 255)
+    # The moon keeps clear of the title's end.
+    fill_ellipse(pic, 142, 13, 11, 11, (250, 245, 210))
+    fill_ellipse(pic, 137, 10, 9, 9, shade((10 + 1, 12 + 2, 40 + 4), 1.0))
     for x in range(160):
         top = 96 + int(6 * math.sin(x / 9.0))
         fill_rect(pic, x, top, x + 1, 120, (20, 50, 30))
@@ -256,6 +264,15 @@ def hurt_code(cause):
           if global.lives <= 0 goto_room(lastroom) }}""")
 
 
+# The title's black outline: the text drawn around itself before the yellow one.
+TITLE_OUTLINE = [(dx, dy) for dy in (-2, 0, 2) for dx in (-2, 0, 2) if (dx, dy) != (0, 0)]
+
+
+def windows_colour(r, g, b):
+    """A colour as the game's drawing commands take it: 0x00BBGGRR."""
+    return r | g << 8 | b << 16
+
+
 SOUND_PICKUP, SOUND_HURT, SOUND_POWER, SOUND_LEVEL, SOUND_THEME, SOUND_CRUNCH = range(1, 7)
 
 
@@ -342,7 +359,8 @@ def objects():
           set_font_size(40)
           set_font_align(1)
           set_font_color(c_black)
-          draw_text(roomwidth / 2 + 3, 83, 'Lantern Garden')
+          """ + "".join(f"draw_text(roomwidth / 2 + {dx}, {80 + dy}, 'Lantern Garden') "
+                        for dx, dy in TITLE_OUTLINE) + """
           set_font_color(c_yellow)
           draw_text(roomwidth / 2, 80, 'Lantern Garden')
           set_font_name('Arial')
@@ -391,14 +409,17 @@ def objects():
           draw_text(roomwidth / 2, 200, 'Your score: ' + string(score))
           draw_text(roomwidth / 2, 230, 'Best score: ' + string(best))
           set_font_color(c_silver)
-          draw_text(roomwidth / 2, 320, 'Press Enter or click to leave the garden.')
-          set_brush_color(c_olive)
-          set_pen_color(c_yellow)
-          draw_triangle(roomwidth / 2 - 30, 290, roomwidth / 2 + 30, 290, roomwidth / 2, 262)
-          draw_roundrect(roomwidth / 2 - 60, 360, roomwidth / 2 + 60, 380) }""")]
+          draw_text(roomwidth / 2, 300, 'Press Enter or click to leave the garden.')
+          set_pen_color(c_black)
+          set_brush_color(""" + str(windows_colour(255, 150, 60)) + """)
+          draw_ellipse(roomwidth / 2 - 50, 380, roomwidth / 2 + 50, 480)
+          set_brush_color(""" + str(windows_colour(20, 50, 30)) + """)
+          set_pen_color(""" + str(windows_colour(20, 50, 30)) + """)
+          draw_rectangle(0, 430, roomwidth, roomheight) }""")]
 
     oil = GameObject("oil")
-    oil.create = [Action(105)]
+    # A free cell anywhere but on the status bar, which the lantern cannot reach.
+    oil.create = [code("{ move_random(-1) while y >= roomheight - 32 move_random(-1) }")]
 
     sleepy = GameObject("sleepy")
     sleepy.create = [code("{ hdir := 0 vdir := 0 }"), Action(201, "160")]
@@ -447,9 +468,25 @@ MEADOW_2 = [
 
 EMPTY = [" " * 20] * 14
 
+def reachable(layout):
+    """The cells the lantern can walk to from its start."""
+    start = next((x, y) for y, row in enumerate(layout) for x, ch in enumerate(row) if ch == "P")
+    seen, todo = {start}, [start]
+    while todo:
+        x, y = todo.pop()
+        for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+            if (nx, ny) not in seen and layout[ny][nx] != "#":
+                seen.add((nx, ny))
+                todo.append((nx, ny))
+    return seen
+
+
 def rooms():
     for layout in (MEADOW_1, MEADOW_2):
         assert all(len(row) == 20 for row in layout) and len(layout) == 14
+        # Lamp oil lands on any free cell above the status bar: all of them must be in reach.
+        free = {(x, y) for y, row in enumerate(layout) for x, ch in enumerate(row) if ch != "#"}
+        assert free == reachable(layout)
     keeper = [(0, 14, CONTROLLER)]
     return [
         Room("Lantern Garden", EMPTY, LEGEND, back_file="sky.bmp", back_mode=1,

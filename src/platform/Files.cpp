@@ -1,7 +1,10 @@
 // Files and folders: existence, creating folders, listing games, safe lookup in a game folder.
 #include "platform/Files.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -77,6 +80,31 @@ std::string ExecutableFolder() {
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return "./";
     return exe.parent_path().string() + "/";
+}
+
+std::string InstalledGamesFolder() {
+    fs::path folder = (fs::path(ExecutableFolder()) / KESSARY_GAMES_FROM_BIN).lexically_normal();
+    std::string path = folder.string();
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+}
+
+std::string UserDataFolder() {
+    // The XDG rule: a relative XDG_DATA_HOME is invalid and is ignored.
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (dataHome && dataHome[0] == '/') {
+        base = dataHome;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home && home[0] == '/' ? home : "") + "/.local/share";
+    }
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    return base + (base == "/" ? "" : "/") + "kessary/";
+}
+
+bool IsWritableFolder(const std::string& path) {
+    return DirectoryExists(path) && access(path.c_str(), W_OK | X_OK) == 0;
 }
 
 std::string LowerCase(std::string s) {

@@ -13,6 +13,14 @@ bool CreateFolders(const std::string& path);  // with missing parents; true when
 std::vector<std::string> ListSubFolders(const std::string& folder);
 // The folder the running executable lies in, with a trailing separator.
 std::string ExecutableFolder();
+// Where an installed player's games lie (share/games/kessary/Games/ beside its bin/), found
+// from the executable's folder; with a trailing separator.
+std::string InstalledGamesFolder();
+// The user's data folder of the player: $XDG_DATA_HOME/kessary/, or ~/.local/share/kessary/
+// when that is unset or not absolute; with a trailing separator.
+std::string UserDataFolder();
+// True when this process may create files in the folder.
+bool IsWritableFolder(const std::string& path);
 // A..Z to a..z; game file names are compared this way.
 std::string LowerCase(std::string s);
 // The extension of the file name in path (from its last dot), in lower case; "" without one.

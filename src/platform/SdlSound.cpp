@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -257,6 +258,12 @@ SdlAudio::~SdlAudio() {
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audioOpen = false;
+}
+
+void SdlAudio::SetVolume(int percent) {
+    const int level = (std::clamp(percent, 0, 100) * MIX_MAX_VOLUME + 50) / 100;
+    Mix_Volume(-1, level);
+    Mix_VolumeMusic(level);
 }
 
 IWavePlayer& SdlAudio::Wave() {

@@ -20,6 +20,8 @@ public:
 
     IWavePlayer& Wave();
     IMediaPlayer& Media();
+    // The level of waves and music alike, 0 (silent) to 100 (as the files are).
+    void SetVolume(int percent);
 
     class WavePlayer;
     class MusicPlayer;

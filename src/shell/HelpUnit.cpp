@@ -7,12 +7,14 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTextBlock>
@@ -40,6 +42,7 @@ namespace {
 // A help text this big is not one; refuse it before reading it into memory.
 constexpr std::streamoff kMaxHelpBytes = 32 * 1024 * 1024;
 constexpr int kTextMargin = 6;  // pixels left and right of the text
+constexpr int kGap = 8;         // pixels between the game window and one beside it
 
 // The edit and arrows of a size box: the edit is the separate FontSizeStr.
 class UpDown : public QSpinBox {
@@ -281,9 +284,37 @@ void THelpForm::ShowGameInfo() {
     if (isVisible()) {
         raise();
         activateWindow();
-    } else {
-        show();
+        return;
     }
+    // Left to itself the system may open it at the screen's corner, over the game.
+    if (gameWindow_ && gameWindow_->isVisible()) {
+        const QRect screen = gameWindow_->screen()->availableGeometry();
+        // A window never shown yet has no frame: its size stands for the frame's.
+        move(PlaceBy(gameWindow_->frameGeometry(), frameGeometry().size(), screen));
+    }
+    show();
+}
+
+void THelpForm::SetGameWindow(QWidget* window) {
+    gameWindow_ = window;
+}
+
+QPoint THelpForm::PlaceBy(const QRect& game, const QSize& size, const QRect& screen) {
+    auto clamp = [](int at, int length, int from, int room) {
+        return std::max(from, std::min(at, from + room - length));
+    };
+    int x;
+    int y = game.top();
+    if (screen.right() - game.right() >= size.width() + kGap) {
+        x = game.right() + 1 + kGap;
+    } else if (game.left() - screen.left() >= size.width() + kGap) {
+        x = game.left() - kGap - size.width();
+    } else {
+        x = game.center().x() - size.width() / 2;
+        y = game.center().y() - size.height() / 2;
+    }
+    return {clamp(x, size.width(), screen.left(), screen.width()),
+            clamp(y, size.height(), screen.top(), screen.height())};
 }
 
 std::string THelpForm::Caption() const {
@@ -295,6 +326,23 @@ void THelpForm::showEvent(QShowEvent* event) {
     setWindowTitle("Help for " + FromWin1252(State.Loaded.GameName));
     SelectionChange();
     Editor->setFocus();
+}
+
+void THelpForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// The game goes on while the window is open: once it closes the keys are the game's again.
+void THelpForm::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (gameWindow_ && gameWindow_->isVisible()) {
+        gameWindow_->raise();
+        gameWindow_->activateWindow();
+    }
 }
 
 void THelpForm::resizeEvent(QResizeEvent* event) {

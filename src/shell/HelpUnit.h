@@ -1,6 +1,8 @@
 // The game information window: the game's help.rtf in a read-only rich-text editor.
 #pragma once
 
+#include <QPointer>
+#include <QRect>
 #include <QWidget>
 #include <string>
 
@@ -23,8 +25,14 @@ public:
     // Loads the game folder's help.rtf (rich text, else plain text; no file: empty).
     // GameError "Failed to Load Stream" when it cannot be read at all.
     void LoadHelpText();
-    // Read-only, without tool bar, not modal; brought forward when already shown.
+    // Read-only, without tool bar, not modal; brought forward when already shown. Opened
+    // beside the game window when the screen has room, else over its centre.
     void ShowGameInfo();
+    // The window the information window is placed by and gives the keyboard back to when it
+    // closes.
+    void SetGameWindow(QWidget* window);
+    // Where a window of size opens by game (both frame rectangles) on screen.
+    static QPoint PlaceBy(const QRect& game, const QSize& size, const QRect& screen);
     std::string Caption() const;  // Windows-1252
 
     void SelectionChange();
@@ -67,9 +75,12 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;      // FormShow
     void resizeEvent(QResizeEvent* event) override;  // FormResize
+    void keyPressEvent(QKeyEvent* event) override;   // Escape closes
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void SetFormattingRect();
     QToolButton* AddButton(const QString& text, const QString& hint, bool checkable);
     bool Updating = false;
+    QPointer<QWidget> gameWindow_;
 };

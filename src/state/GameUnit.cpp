@@ -78,8 +78,10 @@ std::string ObjectLine(int32_t n) {
     line += object.Solid ? ", solid" : ", not solid";
     line += object.Active ? ", active" : ", inactive";
     std::string slots;
+    // Appended piece by piece: " " + std::to_string(s) makes GCC 12 warn (-Wrestrict)
+    // about the insert it inlines, a false positive.
     for (size_t s = 0; s < object.Events.size(); ++s)
-        if (object.Events[s]->Count() > 0) slots += " " + std::to_string(s);
+        if (object.Events[s]->Count() > 0) slots.append(" ").append(std::to_string(s));
     line += slots.empty() ? ", no actions" : ", actions in slots" + slots;
     return line;
 }
@@ -116,9 +118,21 @@ std::string SoundLine(int32_t n) {
 
 }  // namespace
 
+std::vector<std::string> GamesFolderCandidates() {
+    return {ExecutableFolder() + "Games/", UserDataFolder() + "Games/", InstalledGamesFolder()};
+}
+
 void SetUpGameFolder() {
-    State.Loaded.GamesDir = ExecutableFolder() + "Games/";
-    if (!DirectoryExists(State.Loaded.GamesDir)) CreateFolders(State.Loaded.GamesDir);
+    const std::vector<std::string> candidates = GamesFolderCandidates();
+    auto holdsGame = [](const std::string& folder) { return !ListSubFolders(folder).empty(); };
+    auto found = std::find_if(candidates.begin(), candidates.end(), holdsGame);
+    State.Loaded.GamesDir = found != candidates.end() ? *found : candidates.front();
+    // Games/ is made beside a copy of the player that has nowhere else to look, never in a
+    // folder it cannot write, nor beside an installed player.
+    auto exists = [](const std::string& folder) { return DirectoryExists(folder); };
+    if (std::none_of(candidates.begin(), candidates.end(), exists) &&
+        IsWritableFolder(ExecutableFolder()))
+        CreateFolders(State.Loaded.GamesDir);
     State.Loaded.GameName = "New Game";
     State.Loaded.TheRooms.Clear();
     State.Loaded.TheObjects.Clear();

@@ -2,8 +2,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-// GamesDir := Games/ beside the executable (created when missing), GameName "New Game",
+// The folders a player started without a game folder looks in, in order: Games/ beside the
+// executable, Games/ in the user's data folder, the installed games.
+std::vector<std::string> GamesFolderCandidates();
+// GamesDir := the first candidate that holds a game, else Games/ beside the executable
+// (created when no candidate exists and its folder can be written); GameName "New Game",
 // the lists emptied.
 void SetUpGameFolder();
 // Sets GamesDir and GameName from a folder given on the command line.

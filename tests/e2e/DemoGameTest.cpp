@@ -86,4 +86,28 @@ TEST_F(DemoGame, StoredValuesCarryOverToTheNextEvening) {
     EXPECT_EQ(ReadFile(folder + "/scores").substr(0, 22), "140 Tester\r\n140 Tester");
 }
 
+// The keeper drops a jar of lamp oil on a random free cell 240 steps into a meadow. The
+// status bar's row is free too, but out of the lantern's reach: the jar must never land
+// there. Among these seeds, a plain random free cell put it there four times.
+TEST_F(DemoGame, LampOilLandsWhereTheLanternCanReach) {
+    WriteFile(Temp.Games() + "input", "3 key-down 13\n4 key-up 13\n");
+    const QRgb oil = qRgb(60, 110, 200);
+    for (int seed = 1; seed <= 16; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::string shot = Temp.Games() + "oil.png";
+        PlayerRun run =
+            RunPlayer({"--headless", "--fast", "--seed", std::to_string(seed), "--steps", "252",
+                       "--input", Temp.Games() + "input", "--screenshot", shot, folder});
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        QImage image(QString::fromStdString(shot));
+        ASSERT_EQ(image.size(), QSize(640, 480));
+        int above = 0, onBar = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) == oil) ++(y < 448 ? above : onBar);
+        EXPECT_GT(above, 0) << "no oil in the meadow";
+        EXPECT_EQ(onBar, 0);
+    }
+}
+
 }  // namespace

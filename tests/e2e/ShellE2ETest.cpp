@@ -211,6 +211,10 @@ TEST_F(ShellE2E, BadCommandLinesExitWithTwo) {
         {"--input", File("bad-input")},
         {"--answers", File("no-such-file")},
         {"one", "two"},
+        {"--volume", "101"},
+        {"--volume", "-1"},
+        {"--volume", "half"},
+        {"--volume"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));

@@ -1,9 +1,12 @@
 // Files and folders, and the safe lookup of game files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "platform/Files.h"
+#include "support/EnvOverride.h"
 #include "support/GameFixture.h"
 
 namespace fs = std::filesystem;
@@ -40,6 +43,45 @@ TEST(FilesTest, ExecutableFolderHoldsTheRunningProgram) {
     EXPECT_EQ(folder.back(), '/');
     EXPECT_TRUE(fs::exists(fs::read_symlink("/proc/self/exe")));
     EXPECT_EQ(fs::read_symlink("/proc/self/exe").parent_path().string() + "/", folder);
+}
+
+TEST(FilesTest, DataFoldersOfAnInstalledPlayerAndOfTheUser) {
+    EXPECT_EQ(InstalledGamesFolder(),
+              fs::path(ExecutableFolder()).parent_path().parent_path().string() +
+                  "/share/games/kessary/Games/");
+    struct Case {
+        std::optional<std::string> DataHome, Home;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"/data", "/home/u", "/data/kessary/"},
+        {"/data/", "/home/u", "/data/kessary/"},
+        {"/", "/home/u", "/kessary/"},
+        {std::nullopt, "/home/u", "/home/u/.local/share/kessary/"},
+        {"", "/home/u", "/home/u/.local/share/kessary/"},
+        // A relative XDG_DATA_HOME is ignored, as the XDG rules say.
+        {"data", "/home/u", "/home/u/.local/share/kessary/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.DataHome.value_or("(unset)"));
+        EnvOverride dataHome("XDG_DATA_HOME", c.DataHome);
+        EnvOverride home("HOME", c.Home);
+        EXPECT_EQ(UserDataFolder(), c.Expected);
+    }
+}
+
+TEST(FilesTest, WritableFolders) {
+    TempGameFolder dir;
+    dir.Write("file", "x");
+    EXPECT_TRUE(IsWritableFolder(dir.Folder()));
+    EXPECT_FALSE(IsWritableFolder(dir.Folder() + "/file"));
+    EXPECT_FALSE(IsWritableFolder(dir.Folder() + "/none"));
+    // Root may write anywhere.
+    if (geteuid() != 0) {
+        fs::permissions(dir.Folder(), fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(IsWritableFolder(dir.Folder()));
+        fs::permissions(dir.Folder(), fs::perms::owner_all);
+    }
 }
 
 TEST(FilesTest, LowerExtensionIsThatOfTheFileName) {

@@ -17,7 +17,8 @@ HighScoreTable Table(int32_t newRank) {
     HighScoreTable table;
     for (int i = 0; i < 5; ++i) {
         table.Scores[i] = 50 - 10 * i;
-        table.Names[i] = "P" + std::to_string(i + 1);
+        // Appended, not "P" + ...: that makes GCC 12 warn (-Wrestrict), a false positive.
+        table.Names[i] = std::string("P").append(std::to_string(i + 1));
     }
     table.Names[4] = "<nobody>";
     table.NewRank = newRank;

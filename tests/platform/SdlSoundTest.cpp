@@ -12,89 +12,63 @@
 #include <vector>
 
 #include "platform/SdlSound.h"
+#include "support/EnvOverride.h"
 #include "support/GameFixture.h"
+#include "support/SoundFiles.h"
 
 namespace {
 
-void Put16(std::string& s, uint32_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(std::string& s, uint32_t v) {
-    Put16(s, v & 0xFFFF);
-    Put16(s, v >> 16);
-}
-void Big(std::string& s, uint32_t v, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-// A mono 16-bit 44.1 kHz sine of 440 Hz.
-std::string SineWav(double seconds) {
-    const int rate = 44100, samples = static_cast<int>(rate * seconds);
-    std::string data;
-    for (int i = 0; i < samples; ++i)
-        Put16(data, static_cast<uint16_t>(static_cast<int16_t>(
-                        8000 * std::sin(2 * 3.141592653589793 * 440 * i / rate))));
-    std::string wav = "RIFF";
-    Put32(wav, 36 + static_cast<uint32_t>(data.size()));
-    wav += "WAVEfmt ";
-    Put32(wav, 16);
-    Put16(wav, 1);
-    Put16(wav, 1);
-    Put32(wav, rate);
-    Put32(wav, rate * 2);
-    Put16(wav, 2);
-    Put16(wav, 16);
-    wav += "data";
-    Put32(wav, static_cast<uint32_t>(data.size()));
-    return wav + data;
-}
-
-// A one-track MIDI file: middle C on a piano for half a second (96 ticks at 120 bpm).
-std::string NoteMidi() {
-    const std::string events = std::string("\x00\xC0\x00", 3) + std::string("\x00\x90\x3C\x64", 4) +
-                               std::string("\x60\x80\x3C\x40", 4) +
-                               std::string("\x00\xFF\x2F\x00", 4);
-    std::string mid = "MThd";
-    Big(mid, 6, 4);
-    Big(mid, 0, 2);
-    Big(mid, 1, 2);
-    Big(mid, 96, 2);
-    mid += "MTrk";
-    Big(mid, static_cast<uint32_t>(events.size()), 4);
-    return mid + events;
-}
-
-// RMS of the raw signed 16-bit samples between two byte offsets.
-double Rms(const std::string& raw, size_t from, size_t to) {
-    to = std::min(to, raw.size()) & ~size_t{1};
-    from &= ~size_t{1};
-    if (to <= from) return 0;
-    double sum = 0;
-    for (size_t i = from; i < to; i += 2) {
-        int16_t v = static_cast<int16_t>(static_cast<uint8_t>(raw[i]) |
-                                         (static_cast<uint8_t>(raw[i + 1]) << 8));
-        sum += static_cast<double>(v) * v;
-    }
-    return std::sqrt(sum / static_cast<double>((to - from) / 2));
-}
-
-class EnvOverride {
+// The SDL backend heard through SDL's disk driver, which writes what it plays to a file.
+// The test thread is the GUI thread: Wait runs what the audio thread posts.
+class DiskAudio {
 public:
-    EnvOverride(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
+    explicit DiskAudio(const std::string& out)
+        : out_(out),
+          driver_("SDL_AUDIODRIVER", "disk"),
+          file_("SDL_DISKAUDIOFILE", out),
+          // About ten times faster than real time: the note's release takes seconds.
+          delay_("SDL_DISKAUDIODELAY", "5") {
+        Audio = SdlAudio::Open([this](std::function<void()> fn) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            posted_.push_back(std::move(fn));
+        });
     }
-    ~EnvOverride() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
+
+    size_t Size() const { return static_cast<size_t>(std::filesystem::file_size(out_)); }
+
+    template <class Done>
+    void Wait(Done done, int ms) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            RunPosted();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    // All that was played; closes the device first.
+    std::string Heard() {
+        Audio.reset();
+        std::ifstream in(out_, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
 private:
-    const char* name_;
-    std::optional<std::string> old_;
+    void RunPosted() {
+        std::vector<std::function<void()>> now;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            now.swap(posted_);
+        }
+        for (auto& fn : now) fn();
+    }
+
+    std::string out_;
+    EnvOverride driver_, file_, delay_;
+    std::mutex mutex_;
+    std::vector<std::function<void()>> posted_;
+
+public:
+    std::unique_ptr<SdlAudio> Audio;  // last: closed before the environment is put back
 };
 
 TEST(SdlSoundTest, WavesAndLoopingMusicAreHeard) {
@@ -102,37 +76,9 @@ TEST(SdlSoundTest, WavesAndLoopingMusicAreHeard) {
     dir.Write("tone.wav", SineWav(0.3), true);
     dir.Write("note.mid", NoteMidi(), true);
     dir.Write("bad.wav", "this is no wave file", true);
-    const std::string out = dir.Folder() + "/out.raw";
-    EnvOverride driver("SDL_AUDIODRIVER", "disk");
-    EnvOverride file("SDL_DISKAUDIOFILE", out);
-    // About ten times faster than real time: the note's release takes seconds.
-    EnvOverride delay("SDL_DISKAUDIODELAY", "5");
-    constexpr size_t kBytesPerSecond = 44100 * 4;
-
-    // The test thread is the GUI thread: it runs what the audio thread posts.
-    std::mutex mutex;
-    std::vector<std::function<void()>> posted;
-    auto runPosted = [&] {
-        std::vector<std::function<void()>> now;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            now.swap(posted);
-        }
-        for (auto& fn : now) fn();
-    };
-    std::unique_ptr<SdlAudio> audio = SdlAudio::Open([&](std::function<void()> fn) {
-        std::lock_guard<std::mutex> lock(mutex);
-        posted.push_back(std::move(fn));
-    });
-    ASSERT_NE(audio, nullptr);
-    auto size = [&] { return static_cast<size_t>(std::filesystem::file_size(out)); };
-    auto wait = [&](auto done, int ms) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            runPosted();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    };
+    DiskAudio disk(dir.Folder() + "/out.raw");
+    ASSERT_NE(disk.Audio, nullptr);
+    SdlAudio* audio = disk.Audio.get();
 
     testing::internal::CaptureStderr();
     audio->Wave().Play(dir.Folder() + "/bad.wav");
@@ -140,15 +86,15 @@ TEST(SdlSoundTest, WavesAndLoopingMusicAreHeard) {
     const std::string complaints = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(complaints.begin(), complaints.end(), '\n'), 1) << complaints;
 
-    const size_t waveStart = size();
+    const size_t waveStart = disk.Size();
     audio->Wave().Play(dir.Folder() + "/tone.wav");
     const size_t waveEnd = waveStart + kBytesPerSecond * 3 / 10;
-    wait([&] { return size() >= waveEnd; }, 5000);
+    disk.Wait([&] { return disk.Size() >= waveEnd; }, 5000);
 
     IMediaPlayer& media = audio->Media();
     std::vector<size_t> ends;  // output size whenever the music ended
     media.OnNotify = [&] {
-        ends.push_back(size());
+        ends.push_back(disk.Size());
         EXPECT_EQ(media.Mode(), MediaMode::Stopped);
         if (ends.size() < 2) {
             media.Rewind();
@@ -158,19 +104,65 @@ TEST(SdlSoundTest, WavesAndLoopingMusicAreHeard) {
     media.SetFileName(dir.Folder() + "/note.mid");
     media.Open();
     media.SetNotify(true);
-    const size_t musicStart = size();
+    const size_t musicStart = disk.Size();
     media.Play();
     EXPECT_EQ(media.Mode(), MediaMode::Playing);
-    wait([&] { return ends.size() >= 2; }, 10000);
+    disk.Wait([&] { return ends.size() >= 2; }, 10000);
     ASSERT_EQ(ends.size(), 2u) << "the music did not end twice";
     media.Close();
-    audio.reset();
 
-    std::ifstream in(out, std::ios::binary);
-    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string raw = disk.Heard();
     EXPECT_GT(Rms(raw, waveStart, waveEnd), 1000) << "the wave is silent";
     EXPECT_GT(Rms(raw, musicStart, ends[0]), 100) << "the music is silent";
     EXPECT_GT(Rms(raw, ends[0], ends[1]), 100) << "the music did not play again";
+}
+
+TEST(SdlSoundTest, VolumeScalesWavesAndMusicAlike) {
+    TempGameFolder dir;
+    dir.Write("tone.wav", SineWav(0.3), true);
+    dir.Write("note.mid", NoteMidi(), true);
+    struct Heard {
+        double Wave = 0, Music = 0;
+        int Peak = 0;
+    };
+    auto listen = [&](int volume) {
+        Heard heard;
+        DiskAudio disk(dir.Folder() + "/out" + std::to_string(volume) + ".raw");
+        if (!disk.Audio) {
+            ADD_FAILURE() << "no audio at volume " << volume;
+            return heard;
+        }
+        disk.Audio->SetVolume(volume);
+        // Each window holds its sound whole, with room for the device's buffering.
+        const size_t waveStart = disk.Size();
+        disk.Audio->Wave().Play(dir.Folder() + "/tone.wav");
+        const size_t waveEnd = waveStart + kBytesPerSecond * 6 / 10;
+        disk.Wait([&] { return disk.Size() >= waveEnd; }, 5000);
+        IMediaPlayer& media = disk.Audio->Media();
+        bool ended = false;
+        media.OnNotify = [&] { ended = true; };
+        media.SetFileName(dir.Folder() + "/note.mid");
+        media.Open();
+        media.SetNotify(true);
+        const size_t musicStart = disk.Size();
+        media.Play();
+        disk.Wait([&] { return ended; }, 10000);
+        EXPECT_TRUE(ended) << "the music did not end at volume " << volume;
+        const size_t musicEnd = disk.Size();
+        media.Close();
+        const std::string raw = disk.Heard();
+        heard.Wave = Loudness(raw, waveStart, waveEnd);
+        heard.Music = Loudness(raw, musicStart, musicEnd);
+        heard.Peak = Peak(raw, 0, raw.size());
+        return heard;
+    };
+    const Heard full = listen(100), half = listen(50), none = listen(0);
+    ASSERT_GT(full.Wave, 0);
+    ASSERT_GT(full.Music, 0);
+    EXPECT_NEAR(half.Wave / full.Wave, 0.5, 0.05);
+    EXPECT_NEAR(half.Music / full.Music, 0.5, 0.05);
+    // The synthesizer dithers its output: silence may keep the lowest bit.
+    EXPECT_LE(none.Peak, 1);
 }
 
 TEST(SdlSoundTest, MusicModesFollowTheMediaPlayer) {

@@ -331,7 +331,7 @@ TEST_F(InterpretTest, DeepNesting) {
     prefixes += "1";
     std::string calls;
     for (int i = 0; i < n; ++i) calls += "abs(";
-    calls += "1" + std::string(n, ')');
+    calls.append("1").append(n, ')');
     for (const std::string& expr : {parens, prefixes, calls}) {
         Eval(expr);
         const Strings errors = Errors();

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextFrame>
@@ -133,6 +135,53 @@ TEST_F(HelpUnitTest, UnreadableHelpFileIsALoadError) {
     std::filesystem::remove(path);
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
     EXPECT_THROW(Form->LoadHelpText(), GameError);
+}
+
+// Beside the game window when the screen has room on its right or left, else over its
+// centre; always on the screen.
+TEST(HelpPlacement, BesideTheGameWhenThereIsRoomElseOverItsCentre) {
+    const QRect screen(0, 0, 1280, 1024);
+    const QSize help(647, 453);
+    struct Case {
+        const char* Name;
+        QRect Game;
+        QPoint At;
+    };
+    const Case cases[] = {
+        {"room on the right", {10, 20, 480, 480}, {498, 20}},
+        {"room on the left only", {700, 20, 480, 480}, {45, 20}},
+        {"beside, kept above the screen's bottom", {10, 800, 480, 200}, {498, 571}},
+        {"no room beside: over the centre", {300, 100, 640, 480}, {296, 113}},
+        {"over the centre, kept on the screen", {320, 0, 640, 200}, {316, 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(THelpForm::PlaceBy(c.Game, help, screen), c.At) << c.Name;
+    // Kept on a second screen, right of the first.
+    EXPECT_EQ(THelpForm::PlaceBy({1900, 0, 100, 100}, help, {1280, 0, 800, 600}), QPoint(1433, 0));
+}
+
+TEST_F(HelpUnitTest, EscapeClosesAndGivesTheKeysBackToTheGame) {
+    QWidget game;
+    game.resize(200, 150);
+    game.show();
+    game.activateWindow();
+    Form->SetGameWindow(&game);
+    Form->ShowGameInfo();
+    const QRect screen = game.screen()->availableGeometry();
+    EXPECT_EQ(Form->pos(),
+              THelpForm::PlaceBy(game.frameGeometry(), Form->frameGeometry().size(), screen));
+    QApplication::processEvents();
+
+    auto press = [&](Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(Form->Editor, &event);
+        QApplication::processEvents();
+    };
+    press(Qt::Key_A);
+    press(Qt::Key_PageDown);
+    EXPECT_TRUE(Form->isVisible()) << "only Escape closes the window";
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), &game);
 }
 
 }  // namespace

@@ -1,0 +1,159 @@
+// The player as installed: where it finds games, what an install puts where, sound levels.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "support/GameFixture.h"
+#include "support/RunPlayer.h"
+#include "support/SoundFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A game of one object, named so that --check tells which game was loaded. events: the
+// object's event slots with their actions, as the objects file writes them.
+void WriteGame(const fs::path& folder, const std::string& object, const std::string& events = "",
+               const std::string& sounds = "0\r\n") {
+    WriteFile(folder / "objects",
+              "version 1.4\r\n1\r\n" + object + "\r\n0 1\r\n" + events + "-1\r\n\r\n");
+    WriteFile(folder / "rooms",
+              "1\r\nOnly\r\n0\r\n\r\n0\r\n0\r\n20\r\n\r\n2 2\r\n8\r\n1\r\n0 0 1\r\n\r\n");
+    WriteFile(folder / "sounds", sounds);
+}
+
+TEST(GameFolders, WithoutAFolderTheFirstPlaceHoldingAGameIsPlayed) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> games;  // beside, user or installed, each with a game
+        std::vector<const char*> emptyFolders;
+        const char* played;  // nullptr: no game found
+        bool besideAfter;    // Games/ is beside the program afterwards
+    };
+    const Case cases[] = {
+        {"installed only", {"installed"}, {}, "installed", false},
+        {"the user's before the installed", {"user", "installed"}, {}, "user", false},
+        {"beside before all", {"beside", "user", "installed"}, {}, "beside", true},
+        {"an empty Games/ beside is passed over", {"installed"}, {"beside"}, "installed", true},
+        {"an empty user folder keeps Games/ from being made", {}, {"user"}, nullptr, false},
+        {"nowhere to look: Games/ is made beside", {}, {}, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempGameFolder temp;
+        const fs::path root = temp.Games();
+        const fs::path exe = root / "prefix/bin/kessary";
+        fs::create_directories(exe.parent_path());
+        fs::copy_file(KESSARY_EXE, exe);
+        const std::map<std::string, fs::path> places = {
+            {"beside", root / "prefix/bin/Games"},
+            {"user", root / "data/kessary/Games"},
+            {"installed", root / "prefix/share/games/kessary/Games"},
+        };
+        for (const char* place : c.games) WriteGame(places.at(place) / "Game", place);
+        for (const char* place : c.emptyFolders) fs::create_directories(places.at(place));
+
+        PlayerRun run = RunPlayer({"--check"}, 30000, exe.string(),
+                                  {"XDG_DATA_HOME=" + (root / "data").string()});
+        ASSERT_FALSE(run.TimedOut);
+        if (c.played) {
+            EXPECT_EQ(run.ExitCode, 0) << run.Err;
+            EXPECT_EQ(run.Out.rfind(std::string("object 1 \"") + c.played + "\"", 0), 0u)
+                << run.Out;
+        } else {
+            EXPECT_EQ(run.ExitCode, 1);
+            EXPECT_EQ(run.Err, "ERROR: No game found to play.\nLooked for game folders in:\n  " +
+                                   places.at("beside").string() + "/\n  " +
+                                   places.at("user").string() + "/\n  " +
+                                   places.at("installed").string() + "/\n");
+        }
+        EXPECT_EQ(fs::exists(places.at("beside")), c.besideAfter);
+    }
+}
+
+TEST(InstalledPlayer, InstallsWhatADesktopNeedsAndPlaysTheDemo) {
+    TempGameFolder temp;
+    const fs::path prefix = fs::path(temp.Games()) / "usr";
+    PlayerRun install = RunPlayer({"--install", KESSARY_BINARY_DIR, "--prefix", prefix.string()},
+                                  60000, KESSARY_CMAKE);
+    ASSERT_EQ(install.ExitCode, 0) << install.Out << install.Err;
+
+    for (const char* file :
+         {"bin/kessary", "share/applications/kessary.desktop",
+          "share/icons/hicolor/64x64/apps/kessary.png",
+          "share/icons/hicolor/256x256/apps/kessary.png", "share/man/man6/kessary.6",
+          "share/games/kessary/Games/LanternGarden/objects"})
+        EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
+    for (int size : {64, 256}) {
+        const std::string icon = "share/icons/hicolor/" + std::to_string(size) + "x" +
+                                 std::to_string(size) + "/apps/kessary.png";
+        EXPECT_EQ(QImage(QString::fromStdString((prefix / icon).string())).size(),
+                  QSize(size, size))
+            << icon;
+    }
+    const std::string desktop = ReadFile(prefix / "share/applications/kessary.desktop");
+    for (const char* line : {"[Desktop Entry]\n", "\nExec=kessary %f\n", "\nIcon=kessary\n"})
+        EXPECT_NE(desktop.find(line), std::string::npos) << line;
+    // A play in the source tree leaves saves there; they are no part of the installed game.
+    for (const char* save : {"iodata", "scores"})
+        EXPECT_FALSE(fs::exists(prefix / "share/games/kessary/Games/LanternGarden" / save));
+
+    const std::string shot = temp.Games() + "shot.png";
+    PlayerRun run =
+        RunPlayer({"--headless", "--fast", "--steps", "50", "--screenshot", shot}, 30000,
+                  (prefix / "bin/kessary").string(), {"XDG_DATA_HOME=" + temp.Games() + "data"});
+    ASSERT_FALSE(run.TimedOut);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 480));
+    EXPECT_FALSE(fs::exists(prefix / "bin/Games"));
+}
+
+// Not headless, so that the SDL backend plays: SDL's disk driver writes what is heard.
+TEST(SoundLevels, VolumeAndMuteReachWhatIsHeard) {
+    TempGameFolder temp;
+    const fs::path game = fs::path(temp.Folder());
+    // The object's create event plays sound 1, a wave of 0.3 s; 14 steps at 20 a second
+    // leave it time to be heard whole.
+    WriteGame(game, "player", "0\r\n1\r\n401 -1 0\r\n1\r\n\r\n1\r\n",
+              "1\r\n\r\ntone\r\ntone.wav\r\n0\r\n");
+    WriteFile(game / "tone.wav", SineWav(0.3));
+    struct Heard {
+        double Loudness = 0;
+        int Peak = 0;
+    };
+    auto listen = [&](std::vector<std::string> options) {
+        const fs::path out = game / "out.raw";
+        fs::remove(out);
+        std::vector<std::string> args = {"--steps", "14", "--dialog-log", temp.Games() + "log"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(game.string());
+        PlayerRun run = RunPlayer(args, 30000, "",
+                                  {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + out.string()});
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        const std::string raw = ReadFile(out);
+        return Heard{Loudness(raw, 0, raw.size()), Peak(raw, 0, raw.size())};
+    };
+    const Heard full = listen({}), half = listen({"--volume", "50"}),
+                muted = listen({"--volume", "80", "--mute"});
+    ASSERT_GT(full.Peak, 1000) << "the wave is not heard";
+    EXPECT_NEAR(half.Loudness / full.Loudness, 0.5, 0.05);
+    EXPECT_EQ(muted.Peak, 0);
+}
+
+}  // namespace
