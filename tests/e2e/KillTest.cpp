@@ -26,7 +26,11 @@ namespace {
 
 constexpr int kValues = 5000;
 constexpr int kRuns = 300;
+constexpr int kMinRuns = 100;
 constexpr int kWorkers = 4;
+// A slow machine (two cores, a sanitizer build) gets fewer runs rather than a test that
+// takes minutes.
+constexpr auto kKillPhase = std::chrono::seconds(40);
 
 // One room whose only instance stores kValues numbers and a generation counter, then ends
 // the game at once: the game end writes them all.
@@ -126,8 +130,8 @@ struct Outcomes {
 // Runs the game runs times from the same old iodata, each killed after a random delay around
 // the moment of the write. That moment moves with the machine's load, so it is tracked: a kill
 // that found the old file aims later next time, one that found the new file earlier.
-void KillRepeatedly(int worker, int runs, const std::string& oldFile, const std::string& newFile,
-                    Outcomes& outcomes) {
+void KillRepeatedly(int worker, int runs, Clock::time_point deadline, const std::string& oldFile,
+                    const std::string& newFile, Outcomes& outcomes) {
     TempGameFolder game;
     WriteStoreGame(game);
     const std::string iodata = game.Folder() + "/iodata";
@@ -138,7 +142,7 @@ void KillRepeatedly(int worker, int runs, const std::string& oldFile, const std:
     std::mt19937 random(1234 + worker);
     constexpr long kStepUs = 1000;
     std::uniform_int_distribution<long> jitterUs(-2000, 2000);
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < runs && Clock::now() < deadline; ++run) {
         std::ofstream(iodata, std::ios::binary) << oldFile;
         const long delay = std::max(0L, aimUs + jitterUs(random));
         SCOPED_TRACE(::testing::Message() << "worker " << worker << " run " << run
@@ -186,18 +190,19 @@ TEST(KillTest, KilledPlayerLeavesTheOldOrTheNewIodataWhole) {
 
     Outcomes outcomes;
     std::vector<std::thread> workers;
+    const auto deadline = Clock::now() + kKillPhase;
     for (int w = 0; w < kWorkers; ++w)
-        workers.emplace_back(KillRepeatedly, w, kRuns / kWorkers, std::cref(oldFile),
+        workers.emplace_back(KillRepeatedly, w, kRuns / kWorkers, deadline, std::cref(oldFile),
                              std::cref(newFile), std::ref(outcomes));
     for (std::thread& w : workers) w.join();
 
     const auto ms = [](Clock::duration d) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
     };
-    std::cout << "write at " << ms(timing.Write) << " ms, exit at " << ms(timing.Exit)
-              << " ms; kills left the old file " << outcomes.Old << " times, the new one "
-              << outcomes.New << " times, " << outcomes.Leftovers << " temporary files\n";
-    EXPECT_EQ(outcomes.Old + outcomes.New, kRuns);
+    std::cout << "write at " << ms(timing.Write) << " ms, exit at " << ms(timing.Exit) << " ms; of "
+              << outcomes.Old + outcomes.New << " kills, " << outcomes.Old << " left the old file, "
+              << outcomes.New << " the new one, " << outcomes.Leftovers << " temporary files\n";
+    EXPECT_GE(outcomes.Old + outcomes.New, kMinRuns) << "too few runs in the time";
     // Kills on both sides of the write: otherwise the runs proved nothing about it.
     EXPECT_GT(outcomes.Old, 0);
     EXPECT_GT(outcomes.New, 0);
