@@ -130,6 +130,10 @@ SavePlace ChooseSavePlace(const std::string& gameFolder) {
 SaveResult WriteSave(SavePlace& place, const std::string& name,
                      const std::function<void(const std::string&)>& write) {
     SaveResult result;
+    auto fail = [&](const std::string& why) {
+        result.Error += (result.Error.empty() ? "" : "; ") + why;
+        return false;
+    };
     auto attempt = [&](const std::string& folder) {
         const std::string path = Join(folder, name);
         try {
@@ -138,20 +142,17 @@ SaveResult WriteSave(SavePlace& place, const std::string& name,
             result.Error.clear();
             return true;
         } catch (const IOError& e) {
-            result.Error += (result.Error.empty() ? "" : "; ") + std::string(e.what());
-            return false;
+            return fail(e.what());
         }
     };
     if (!place.InUserFolder && attempt(place.GameFolder)) return result;
     if (place.UserFolder.empty()) {
-        result.Error += (result.Error.empty() ? "" : "; ") +
-                        std::string("no user save folder (neither XDG_DATA_HOME nor HOME is set)");
+        fail("no user save folder (neither XDG_DATA_HOME nor HOME is set)");
         return result;
     }
     const bool existed = DirectoryExists(place.UserFolder);
     if (!existed && !CreateFolders(place.UserFolder)) {
-        result.Error += (result.Error.empty() ? "" : "; ") +
-                        std::string("cannot create the folder ") + place.UserFolder;
+        fail("cannot create the folder " + place.UserFolder);
         return result;
     }
     if (!place.InUserFolder) {

@@ -45,8 +45,8 @@ SignalStop::SignalStop(std::function<void(int)> onStop) : onStop_(std::move(onSt
     pipeRead = fds[0];
     pipeWrite = fds[1];
     stopping.clear();
-    notifier_ = new QSocketNotifier(pipeRead, QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &SignalStop::Drain);
+    notifier_ = std::make_unique<QSocketNotifier>(pipeRead, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Drain(); });
 
     struct sigaction action {};
     action.sa_handler = OnSignal;
@@ -58,7 +58,7 @@ SignalStop::SignalStop(std::function<void(int)> onStop) : onStop_(std::move(onSt
 SignalStop::~SignalStop() {
     if (!notifier_) return;
     for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &previous[i], nullptr);
-    delete notifier_;
+    notifier_.reset();
     close(pipeRead);
     close(pipeWrite);
     pipeRead = pipeWrite = -1;
