@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <map>
 
@@ -102,4 +103,31 @@ PlayerRun RunPlayer(const std::vector<std::string>& args, int timeout_ms, const 
     waitpid(pid, &status, 0);
     if (WIFEXITED(status)) run.ExitCode = WEXITSTATUS(status);
     return run;
+}
+
+pid_t StartPlayer(const std::vector<std::string>& args, const std::string& exe) {
+    std::vector<std::string> argStrings = {exe.empty() ? KESSARY_EXE : exe};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<std::string> envStrings = Environment({});
+    std::vector<char*> argv = Pointers(argStrings);
+    std::vector<char*> envp = Pointers(envStrings);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int devNull = open("/dev/null", O_RDWR);
+        if (devNull >= 0) {
+            dup2(devNull, 0);
+            dup2(devNull, 1);
+            dup2(devNull, 2);
+        }
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int WaitPlayer(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return status;
 }

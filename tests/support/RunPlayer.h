@@ -1,6 +1,8 @@
 // Runs the built player as a separate process, headless, and collects what it did.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -16,3 +18,9 @@ struct PlayerRun {
 // timeout_ms.
 PlayerRun RunPlayer(const std::vector<std::string>& args, int timeout_ms = 30000,
                     const std::string& exe = "", const std::vector<std::string>& env = {});
+
+// Starts the player like RunPlayer, without waiting for it, its output thrown away: for tests
+// that kill it part-way. -1 when it cannot be started.
+pid_t StartPlayer(const std::vector<std::string>& args, const std::string& exe = "");
+// Waits for a started player; its status as waitpid gives it.
+int WaitPlayer(pid_t pid);

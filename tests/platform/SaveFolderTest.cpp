@@ -1,0 +1,320 @@
+// Saves: the user's save folder, the write test, the choice of folder, the fallback write and
+// keeping damaged files.
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <thread>
+
+#include "platform/SaveFolder.h"
+#include "platform/TextFile.h"
+#include "support/GameFixture.h"
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+// Sets or unsets an environment variable for the scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        Set(value);
+    }
+    ~ScopedEnv() { Set(old_); }
+
+private:
+    void Set(const std::optional<std::string>& value) {
+        if (value)
+            setenv(name_, value->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Runs body on a thread that obeys file permissions even as root: capabilities belong to a
+// thread, so dropping the overrides there leaves the rest of the test process as it was.
+template <typename Body>
+void WithoutPermissionOverrides(Body body) {
+    std::thread([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        ASSERT_EQ(syscall(SYS_capget, &header, data), 0);
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            data[cap / 32].effective &= ~(1u << (cap % 32));
+        ASSERT_EQ(syscall(SYS_capset, &header, data), 0);
+        body();
+    }).join();
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    TextWriter writer(path);
+    writer.Write(text);
+    writer.Commit();
+}
+
+// A game folder and a data home of the test's own, XDG_DATA_HOME pointing at the latter.
+class SaveFolderTest : public ::testing::Test {
+protected:
+    std::string DataHome() const { return Home.Folder() + "/data"; }
+    std::string UserFolder() const { return UserSaveFolder(Game.Folder()); }
+    void MakeGameReadOnly() const { fs::permissions(Game.Folder(), fs::perms(0555)); }
+
+    TempGameFolder Game;
+    TempGameFolder Home;
+    ScopedEnv Xdg{"XDG_DATA_HOME", DataHome()};
+};
+
+TEST_F(SaveFolderTest, UserFolderFollowsTheDataHomeRules) {
+    const std::string home = Home.Folder();
+    struct Case {
+        const char* name;
+        std::optional<std::string> xdg;
+        std::optional<std::string> home;
+        std::string base;  // "" when there is no folder
+    };
+    const Case cases[] = {
+        {"data home", home + "/xdg", home, home + "/xdg/kessary/"},
+        {"relative data home is ignored", "rel/xdg", home, home + "/.local/share/kessary/"},
+        {"no data home", std::nullopt, home, home + "/.local/share/kessary/"},
+        {"empty data home", "", home, home + "/.local/share/kessary/"},
+        {"no home at all", std::nullopt, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+        ScopedEnv homeEnv("HOME", c.home);
+        const std::string folder = UserSaveFolder(Game.Folder());
+        if (c.base.empty()) {
+            EXPECT_EQ(folder, "");
+            continue;
+        }
+        ASSERT_EQ(folder.substr(0, c.base.size()), c.base);
+        EXPECT_TRUE(std::regex_match(folder.substr(c.base.size()), std::regex("Game-[0-9a-f]{8}")))
+            << folder;
+    }
+}
+
+TEST_F(SaveFolderTest, UserFolderHashIsOfThePlaceNotTheSpelling) {
+    const std::string folder = UserFolder();
+    fs::create_directory_symlink(Game.Folder(), Home.Folder() + "/link");
+    for (const std::string& spelling :
+         {Game.Folder() + "/", Game.Folder() + "/../Game", Home.Folder() + "/link"}) {
+        SCOPED_TRACE(spelling);
+        EXPECT_EQ(UserSaveFolder(spelling), folder);
+    }
+    // A game of the same name elsewhere keeps its own saves.
+    TempGameFolder other;
+    EXPECT_NE(UserSaveFolder(other.Folder()), folder);
+    EXPECT_EQ(fs::path(UserSaveFolder(other.Folder())).filename().string().substr(0, 5), "Game-");
+    // A folder with no name of its own still gets one.
+    EXPECT_NE(UserSaveFolder("/").find("/kessary/game-"), std::string::npos);
+}
+
+TEST_F(SaveFolderTest, WriteTestReallyWrites) {
+    Game.Write("file", "x");
+    fs::create_directory(Game.Folder() + "/locked");
+    fs::permissions(Game.Folder() + "/locked", fs::perms(0555));
+    struct Case {
+        const char* name;
+        std::string folder;
+        bool writable;
+    };
+    const Case cases[] = {
+        {"plain folder", Game.Folder(), true},
+        {"missing folder", Game.Folder() + "/none", false},
+        {"a file", Game.Folder() + "/file", false},
+        {"no write permission", Game.Folder() + "/locked", false},
+    };
+    WithoutPermissionOverrides([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(CanWriteFolder(c.folder), c.writable);
+        }
+    });
+    EXPECT_EQ(std::distance(fs::directory_iterator(Game.Folder()), {}), 2)
+        << "the test file is gone again";
+}
+
+TEST_F(SaveFolderTest, WritableGameFolderKeepsItsSaves) {
+    Game.Write("iodata", "game's");
+    SavePlace place = ChooseSavePlace(Game.Folder());
+    EXPECT_FALSE(place.InUserFolder);
+    EXPECT_FALSE(place.FirstUse);
+    EXPECT_EQ(place.Folder(), Game.Folder());
+    EXPECT_EQ(place.ReadPath("iodata"), Game.Folder() + "/iodata");
+    EXPECT_FALSE(fs::exists(UserFolder())) << "nothing is made in the user's folder";
+}
+
+TEST_F(SaveFolderTest, ReadOnlyGameFolderSendsSavesToTheUserFolderOnce) {
+    Game.Write("iodata", "shipped");
+    Game.Write("scores", "shipped");
+    MakeGameReadOnly();
+    WithoutPermissionOverrides([&] {
+        SavePlace first = ChooseSavePlace(Game.Folder());
+        EXPECT_TRUE(first.InUserFolder);
+        EXPECT_TRUE(first.FirstUse);
+        EXPECT_EQ(first.Folder(), UserFolder());
+        EXPECT_TRUE(fs::is_directory(UserFolder()));
+        EXPECT_NE(first.Notice().find(UserFolder()), std::string::npos);
+        // Until the user's folder holds a save, the shipped one is read.
+        EXPECT_EQ(first.ReadPath("iodata"), Game.Folder() + "/iodata");
+        SaveResult saved =
+            WriteSave(first, "iodata", [](const std::string& p) { WriteText(p, "mine"); });
+        EXPECT_EQ(saved.Path, UserFolder() + "/iodata") << saved.Error;
+
+        SavePlace next = ChooseSavePlace(Game.Folder());
+        EXPECT_TRUE(next.InUserFolder);
+        EXPECT_FALSE(next.FirstUse) << "the player says it only once";
+        EXPECT_EQ(ReadFile(next.ReadPath("iodata")), "mine");
+        EXPECT_EQ(next.ReadPath("scores"), Game.Folder() + "/scores");
+    });
+    fs::permissions(Game.Folder(), fs::perms(0755));
+    EXPECT_TRUE(ChooseSavePlace(Game.Folder()).InUserFolder)
+        << "once used, the user's folder stays first even when the game folder can be written";
+}
+
+TEST_F(SaveFolderTest, FailedGameFolderWriteMovesToTheUserFolder) {
+    struct Case {
+        const char* name;
+        bool gameFails;
+        bool userFails;
+        std::string wantPath;  // "" for no save at all
+    };
+    const std::string game = Game.Folder() + "/scores";
+    const std::string user = UserFolder() + "/scores";
+    const Case cases[] = {
+        {"game folder takes it", false, false, game},
+        {"disk of the game folder full", true, false, user},
+        {"nowhere", true, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(DataHome());
+        SavePlace place = ChooseSavePlace(Game.Folder());
+        ASSERT_FALSE(place.InUserFolder);
+        std::vector<std::string> tried;
+        SaveResult saved = WriteSave(place, "scores", [&](const std::string& path) {
+            tried.push_back(path);
+            const bool inGame = path.rfind(Game.Folder(), 0) == 0;
+            if (inGame ? c.gameFails : c.userFails) throw IOError(101, path);
+        });
+        EXPECT_EQ(saved.Path, c.wantPath);
+        EXPECT_EQ(saved.Error.empty(), !c.wantPath.empty()) << saved.Error;
+        if (c.wantPath.empty()) {
+            EXPECT_NE(saved.Error.find(game), std::string::npos) << "every place is named";
+            EXPECT_NE(saved.Error.find(user), std::string::npos);
+        }
+        EXPECT_EQ(tried.back(), c.wantPath.empty() ? user : c.wantPath);
+        EXPECT_EQ(place.InUserFolder, c.gameFails) << "a failed game folder is left for good";
+        EXPECT_EQ(place.FirstUse, c.gameFails);
+    }
+}
+
+TEST_F(SaveFolderTest, NoUserFolderAndAReadOnlyGameMeansNoSave) {
+    ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
+    ScopedEnv home("HOME", std::nullopt);
+    MakeGameReadOnly();
+    WithoutPermissionOverrides([&] {
+        SavePlace place = ChooseSavePlace(Game.Folder());
+        EXPECT_TRUE(place.InUserFolder);
+        EXPECT_FALSE(place.FirstUse);
+        SaveResult saved =
+            WriteSave(place, "iodata", [](const std::string& p) { WriteText(p, "x"); });
+        EXPECT_EQ(saved.Path, "");
+        EXPECT_NE(saved.Error, "");
+    });
+}
+
+TEST(KeepDamagedTest, CopiesExactBytesToTheFirstFreeName) {
+    // Line ends of every kind, a NUL, a Ctrl-Z and 8-bit bytes, longer than one buffer.
+    std::string bytes = "version 1.4\r\n2\r\n1 0 \x1a\0\xff\r\r\n"s;
+    while (bytes.size() < 200000) bytes += bytes;
+    struct Case {
+        std::vector<std::string> existing;
+        std::string want;
+    };
+    const Case cases[] = {
+        {{}, ".damaged"},
+        {{".damaged"}, ".damaged.1"},
+        {{".damaged", ".damaged.1"}, ".damaged.2"},
+        {{".damaged", ".damaged.2"}, ".damaged.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want);
+        TempGameFolder game;
+        const std::string path = game.Folder() + "/iodata";
+        WriteFile(path, bytes);
+        for (const std::string& e : c.existing) WriteFile(path + e, "older " + e);
+        KeptFile kept = KeepDamaged(path);
+        ASSERT_EQ(kept.Error, "");
+        EXPECT_EQ(kept.Path, path + c.want);
+        EXPECT_EQ(ReadFile(kept.Path), bytes);
+        EXPECT_EQ(ReadFile(path), bytes) << "the original stays until it is replaced";
+        for (const std::string& e : c.existing) EXPECT_EQ(ReadFile(path + e), "older " + e);
+    }
+}
+
+TEST(KeepDamagedTest, NeverFollowsLinksOrWaitsOnPipes) {
+    TempGameFolder game;
+    const std::string outside = game.Games() + "outside";
+    const std::string path = game.Folder() + "/iodata";
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& path, const std::string& outside);
+        std::string wantSuffix;  // "" when nothing is kept
+    };
+    const Case cases[] = {
+        {"missing", [](const std::string&, const std::string&) {}, ""},
+        {"link to a file outside",
+         [](const std::string& p, const std::string& o) {
+             WriteFile(o, "secret");
+             fs::create_symlink(o, p);
+         },
+         ""},
+        {"pipe", [](const std::string& p, const std::string&) { mkfifo(p.c_str(), 0644); }, ""},
+        {"link where the copy goes",
+         [](const std::string& p, const std::string& o) {
+             WriteFile(p, "damaged");
+             fs::create_symlink(o, p + ".damaged");
+         },
+         ".damaged.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(game.Folder())) fs::remove(entry.path());
+        fs::remove(outside);
+        c.make(path, outside);
+        KeptFile kept = KeepDamaged(path);
+        if (c.wantSuffix.empty()) {
+            EXPECT_EQ(kept.Path, "");
+            EXPECT_NE(kept.Error.find(path), std::string::npos) << kept.Error;
+            EXPECT_FALSE(fs::exists(path + ".damaged"));
+        } else {
+            EXPECT_EQ(kept.Path, path + c.wantSuffix) << kept.Error;
+            EXPECT_EQ(ReadFile(kept.Path), "damaged");
+            EXPECT_FALSE(fs::exists(outside)) << "nothing is written through a link";
+        }
+    }
+}
+
+}  // namespace
