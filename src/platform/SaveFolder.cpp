@@ -13,7 +13,6 @@
 #include <filesystem>
 
 #include "platform/Files.h"
-#include "platform/TextFile.h"
 
 namespace fs = std::filesystem;
 
@@ -119,48 +118,13 @@ SavePlace ChooseSavePlace(const std::string& gameFolder) {
     place.GameFolder = gameFolder;
     place.UserFolder = UserSaveFolder(gameFolder);
     const bool userFolderExists = !place.UserFolder.empty() && DirectoryExists(place.UserFolder);
-    if (userFolderExists || !CanWriteFolder(gameFolder)) {
+    // Without a home there is no user's folder: the saves stay in the game folder, and fail
+    // there visibly when it cannot be written.
+    if (!place.UserFolder.empty() && (userFolderExists || !CanWriteFolder(gameFolder))) {
         place.InUserFolder = true;
-        place.FirstUse =
-            !userFolderExists && !place.UserFolder.empty() && CreateFolders(place.UserFolder);
+        place.FirstUse = !userFolderExists && CreateFolders(place.UserFolder);
     }
     return place;
-}
-
-SaveResult WriteSave(SavePlace& place, const std::string& name,
-                     const std::function<void(const std::string&)>& write) {
-    SaveResult result;
-    auto fail = [&](const std::string& why) {
-        result.Error += (result.Error.empty() ? "" : "; ") + why;
-        return false;
-    };
-    auto attempt = [&](const std::string& folder) {
-        const std::string path = Join(folder, name);
-        try {
-            write(path);
-            result.Path = path;
-            result.Error.clear();
-            return true;
-        } catch (const IOError& e) {
-            return fail(e.what());
-        }
-    };
-    if (!place.InUserFolder && attempt(place.GameFolder)) return result;
-    if (place.UserFolder.empty()) {
-        fail("no user save folder (neither XDG_DATA_HOME nor HOME is set)");
-        return result;
-    }
-    const bool existed = DirectoryExists(place.UserFolder);
-    if (!existed && !CreateFolders(place.UserFolder)) {
-        fail("cannot create the folder " + place.UserFolder);
-        return result;
-    }
-    if (!place.InUserFolder) {
-        place.InUserFolder = true;
-        place.FirstUse = !existed;
-    }
-    attempt(place.UserFolder);
-    return result;
 }
 
 KeptFile KeepDamaged(const std::string& path) {

@@ -1,7 +1,6 @@
 // Where a game's saves (iodata, scores) live, and keeping a damaged save before it is replaced.
 #pragma once
 
-#include <functional>
 #include <string>
 
 // The user's save folder for a game folder: $XDG_DATA_HOME/kessary/NAME-HASH, with
@@ -28,20 +27,9 @@ struct SavePlace {
 };
 
 // The user's save folder when it exists (it holds the newer saves), else the game folder when
-// it can be written, else the user's save folder, created.
+// it can be written, else the user's save folder, created. Without a home folder, the game
+// folder.
 SavePlace ChooseSavePlace(const std::string& gameFolder);
-
-struct SaveResult {
-    std::string Path;   // where the save was written; "" when it could not be anywhere
-    std::string Error;  // when not written, why, for every place tried
-};
-
-// Writes the save name through write(path), which throws IOError when it fails, in the
-// place's folder. Should the game folder fail, the user's folder takes the save and the place
-// moves there for good. Never the other way: the user's folder is read first, so a save put
-// back in the game folder would be hidden by the older one there.
-SaveResult WriteSave(SavePlace& place, const std::string& name,
-                     const std::function<void(const std::string& path)>& write);
 
 struct KeptFile {
     std::string Path;   // the copy: path.damaged, or path.damaged.N when that one exists

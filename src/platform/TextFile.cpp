@@ -108,6 +108,11 @@ IOError::IOError(int code, std::string path)
       Code(code),
       Path(std::move(path)) {}
 
+IOError::IOError(const IOError& error, const std::string& note)
+    : std::runtime_error(std::string(error.what()) + " " + note),
+      Code(error.Code),
+      Path(error.Path) {}
+
 std::string IOError::Meaning(int code) {
     switch (code) {
         case 2:
@@ -129,6 +134,9 @@ std::string IOError::Meaning(int code) {
 
 GameError::GameError(const std::string& path, const std::string& message)
     : std::runtime_error(path + ": " + message) {}
+
+GameError::GameError(const GameError& error, const std::string& note)
+    : std::runtime_error(std::string(error.what()) + " " + note) {}
 
 TextReader::TextReader(const std::string& path) : path_(path) {
     // Non-blocking, so that a named pipe in a game folder cannot hang the loader.

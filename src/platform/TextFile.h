@@ -11,6 +11,8 @@
 class IOError : public std::runtime_error {
 public:
     IOError(int code, std::string path);
+    // The same error with a sentence added to its message.
+    IOError(const IOError& error, const std::string& note);
     int Code;
     std::string Path;
     // "File not found", "Invalid numeric format", ...
@@ -22,6 +24,7 @@ public:
 class GameError : public std::runtime_error {
 public:
     GameError(const std::string& path, const std::string& message);  // "PATH: MESSAGE"
+    GameError(const GameError& error, const std::string& note);
 };
 
 // Reads a whole 8-bit text file into memory. CR LF and a lone CR end a line, a lone LF

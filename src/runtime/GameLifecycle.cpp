@@ -138,11 +138,13 @@ void RoomChange() {
 
 void GameEnd() {
     RoomEnd();
-    // The game is over and no dialog can be shown any more: say it where it can be seen.
+    // The game is over and no dialog can be shown any more: say it where it can be seen, and
+    // keep it for the shell, which tells the player and ends with its own status.
     try {
         WriteStoredValues();
     } catch (const std::runtime_error& e) {
         std::fprintf(stderr, "kessary: %s\n", e.what());
+        State.Play.SaveError = e.what();
     }
     State.Play.TheGlobals.reset();
     State.Loaded.TheSounds.StopAll();

@@ -16,6 +16,7 @@
 #include "lang/VariableClass.h"
 #include "platform/Bitmap.h"
 #include "platform/ImageList.h"
+#include "platform/SaveFolder.h"
 #include "platform/Services.h"
 
 // The game as loaded from its folder.
@@ -26,6 +27,8 @@ struct LoadedGame {
     std::string GamesDir;  // with a trailing separator
     std::string GameName = "New Game";
     bool GameChanged = false;
+    // Where iodata and scores are read and written (see Saves.h).
+    SavePlace Saves;
 
     // GamesDir + GameName.
     std::string Folder() const { return GamesDir + GameName; }
@@ -79,6 +82,8 @@ struct PlayState {
     // How deeply events run each other; Unwinding once that ran out (see EventUnit).
     int32_t EventDepth = 0;
     bool Unwinding = false;
+    // Why the stored values could not be saved anywhere at the end; "" when they were.
+    std::string SaveError;
 };
 
 // The canvas settings the drawing commands use.

@@ -5,11 +5,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 #include "platform/Files.h"
 #include "platform/TextFile.h"
 #include "state/GlobalUnit.h"
+#include "state/Saves.h"
 
 namespace {
 
@@ -80,32 +82,52 @@ void ClearStoredValues() {
     State.Stored.StoredValues.clear();
 }
 
+namespace {
+
+// Reads a save with read(file); a file that cannot be read whole is kept before the game goes
+// on (and later replaces it), and the error says where.
+template <typename Read>
+void ReadSave(const std::string& path, Read read) {
+    try {
+        TextReader f(path);
+        read(f);
+    } catch (const IOError& e) {
+        throw IOError(e, KeepDamagedSave("", path, ""));
+    } catch (const GameError& e) {
+        throw GameError(e, KeepDamagedSave("", path, ""));
+    }
+}
+
+}  // namespace
+
 void ReadOldValuesFile() {
-    std::string path = State.Loaded.Path("values");
+    std::string path = SaveReadPath("values");
     if (!FileExists(path)) return;
-    TextReader f(path);
-    int32_t n = f.ReadInteger();
-    f.NextLine();
-    ReadEntries(f, n, false);
+    ReadSave(path, [](TextReader& f) {
+        int32_t n = f.ReadInteger();
+        f.NextLine();
+        ReadEntries(f, n, false);
+    });
 }
 
 void ReadStoredValues() {
     ClearStoredValues();
-    std::string path = State.Loaded.Path("iodata");
+    std::string path = SaveReadPath("iodata");
     if (!FileExists(path)) {
         ReadOldValuesFile();
         return;
     }
-    TextReader f(path);
-    std::string version = f.ReadText();
-    f.NextLine();
-    if (version != kVersionLine) {
-        Services.Dialogs->Message("Unexpected version vor IOdata");
-        return;
-    }
-    int32_t n = f.ReadInteger();
-    f.NextLine();
-    ReadEntries(f, n, true);
+    ReadSave(path, [&path](TextReader& f) {
+        std::string version = f.ReadText();
+        f.NextLine();
+        if (version != kVersionLine) {
+            Services.Dialogs->Message(KeepDamagedSave("Unexpected version vor IOdata", path, "\n"));
+            return;
+        }
+        int32_t n = f.ReadInteger();
+        f.NextLine();
+        ReadEntries(f, n, true);
+    });
 }
 
 void WriteStoredValues() {
@@ -114,21 +136,23 @@ void WriteStoredValues() {
         Services.Dialogs->Message("Cannot save values for unsaved game.");
         return;
     }
-    TextWriter f(State.Loaded.Path("iodata"));
-    f.WriteLine(kVersionLine);
-    f.WriteLine(std::to_string(State.Stored.StoredCount));
-    for (int32_t i = 0; i < State.Stored.StoredCount; ++i) {
-        const RValue& value = State.Stored.StoredValues[i];
-        std::string line =
-            std::to_string(State.Stored.StoredKeys[i]) + " " + std::to_string(value.Kind) + " ";
-        if (value.Kind == kindNumber)
-            f.WriteLine(line + FormatReal(value.Number));
-        else if (value.Kind == kindText)
-            f.WriteLine(line + LineSafe(value.Text));
-        else
-            f.Write(line);
-    }
-    f.Commit();
+    WriteSave("iodata", [](const std::string& path) {
+        TextWriter f(path);
+        f.WriteLine(kVersionLine);
+        f.WriteLine(std::to_string(State.Stored.StoredCount));
+        for (int32_t i = 0; i < State.Stored.StoredCount; ++i) {
+            const RValue& value = State.Stored.StoredValues[i];
+            std::string line =
+                std::to_string(State.Stored.StoredKeys[i]) + " " + std::to_string(value.Kind) + " ";
+            if (value.Kind == kindNumber)
+                f.WriteLine(line + FormatReal(value.Number));
+            else if (value.Kind == kindText)
+                f.WriteLine(line + LineSafe(value.Text));
+            else
+                f.Write(line);
+        }
+        f.Commit();
+    });
 }
 
 RValue GetStoredValue(int32_t key) {

@@ -7,14 +7,14 @@
 #include "platform/TextFile.h"
 #include "state/ErrorReport.h"
 #include "state/GlobalUnit.h"
+#include "state/Saves.h"
 
 namespace {
 
 const char* const ScoresFile = "scores";
 
 // A scores path that would leave the game folder comes back empty: refuse it like a bad file.
-std::string ScoresPath() {
-    std::string path = State.Loaded.Path(ScoresFile);
+std::string Checked(std::string path) {
     if (path.empty()) throw IOError(5, State.Loaded.Folder() + "/" + ScoresFile);
     return path;
 }
@@ -23,7 +23,7 @@ std::string ScoresPath() {
 
 void LoadHighScores() {
     State.HighScores.SetDefaults();
-    std::string path = ScoresPath();
+    std::string path = Checked(SaveReadPath(ScoresFile));
     if (!FileExists(path)) return;
     TextReader reader(path);
     for (int i = 0; i < 5; ++i) {
@@ -39,11 +39,13 @@ void SaveHighScores() {
         Services.Dialogs->Message("Cannot save scores for unsaved game.");
         return;
     }
-    TextWriter writer(ScoresPath());
-    for (int i = 0; i < 5; ++i)
-        writer.WriteLine(std::to_string(State.HighScores.Scores[i]) + " " +
-                         State.HighScores.Names[i]);
-    writer.Commit();
+    WriteSave(ScoresFile, [](const std::string& path) {
+        TextWriter writer(Checked(path));
+        for (int i = 0; i < 5; ++i)
+            writer.WriteLine(std::to_string(State.HighScores.Scores[i]) + " " +
+                             State.HighScores.Names[i]);
+        writer.Commit();
+    });
 }
 
 // A broken scores file must not end the game from inside a step: it is reported like any
@@ -53,7 +55,10 @@ void ShowHighScores(int32_t score) {
     try {
         LoadHighScores();
     } catch (const std::runtime_error& e) {
-        ReportError(std::string("Cannot read the high scores: ") + e.what(), false);
+        // The table is written back below: the file read is kept first.
+        ReportError(KeepDamagedSave(std::string("Cannot read the high scores: ") + e.what(),
+                                    SaveReadPath(ScoresFile)),
+                    false);
     }
     State.HighScores.NewRank = -1;
     for (int n = 0; n < 5; ++n) {

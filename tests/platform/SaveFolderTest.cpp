@@ -1,9 +1,7 @@
-// Saves: the user's save folder, the write test, the choice of folder, the fallback write and
-// keeping damaged files.
+// Saves: the user's save folder, the write test, the choice of folder and keeping damaged
+// files.
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,51 +9,17 @@
 #include <fstream>
 #include <optional>
 #include <regex>
-#include <thread>
 
 #include "platform/SaveFolder.h"
 #include "platform/TextFile.h"
+#include "support/EnvOverride.h"
 #include "support/GameFixture.h"
+#include "support/Permissions.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 namespace {
-
-// Sets or unsets an environment variable for the scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        Set(value);
-    }
-    ~ScopedEnv() { Set(old_); }
-
-private:
-    void Set(const std::optional<std::string>& value) {
-        if (value)
-            setenv(name_, value->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-// Runs body on a thread that obeys file permissions even as root: capabilities belong to a
-// thread, so dropping the overrides there leaves the rest of the test process as it was.
-template <typename Body>
-void WithoutPermissionOverrides(Body body) {
-    std::thread([&] {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct data[2]{};
-        ASSERT_EQ(syscall(SYS_capget, &header, data), 0);
-        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-            data[cap / 32].effective &= ~(1u << (cap % 32));
-        ASSERT_EQ(syscall(SYS_capset, &header, data), 0);
-        body();
-    }).join();
-}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -81,7 +45,7 @@ protected:
 
     TempGameFolder Game;
     TempGameFolder Home;
-    ScopedEnv Xdg{"XDG_DATA_HOME", DataHome()};
+    EnvOverride Xdg{"XDG_DATA_HOME", DataHome()};
 };
 
 TEST_F(SaveFolderTest, UserFolderFollowsTheDataHomeRules) {
@@ -101,8 +65,8 @@ TEST_F(SaveFolderTest, UserFolderFollowsTheDataHomeRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
-        ScopedEnv homeEnv("HOME", c.home);
+        EnvOverride xdg("XDG_DATA_HOME", c.xdg);
+        EnvOverride homeEnv("HOME", c.home);
         const std::string folder = UserSaveFolder(Game.Folder());
         if (c.base.empty()) {
             EXPECT_EQ(folder, "");
@@ -178,9 +142,7 @@ TEST_F(SaveFolderTest, ReadOnlyGameFolderSendsSavesToTheUserFolderOnce) {
         EXPECT_NE(first.Notice().find(UserFolder()), std::string::npos);
         // Until the user's folder holds a save, the shipped one is read.
         EXPECT_EQ(first.ReadPath("iodata"), Game.Folder() + "/iodata");
-        SaveResult saved =
-            WriteSave(first, "iodata", [](const std::string& p) { WriteText(p, "mine"); });
-        EXPECT_EQ(saved.Path, UserFolder() + "/iodata") << saved.Error;
+        WriteText(first.Folder() + "/iodata", "mine");
 
         SavePlace next = ChooseSavePlace(Game.Folder());
         EXPECT_TRUE(next.InUserFolder);
@@ -191,58 +153,6 @@ TEST_F(SaveFolderTest, ReadOnlyGameFolderSendsSavesToTheUserFolderOnce) {
     fs::permissions(Game.Folder(), fs::perms(0755));
     EXPECT_TRUE(ChooseSavePlace(Game.Folder()).InUserFolder)
         << "once used, the user's folder stays first even when the game folder can be written";
-}
-
-TEST_F(SaveFolderTest, FailedGameFolderWriteMovesToTheUserFolder) {
-    struct Case {
-        const char* name;
-        bool gameFails;
-        bool userFails;
-        std::string wantPath;  // "" for no save at all
-    };
-    const std::string game = Game.Folder() + "/scores";
-    const std::string user = UserFolder() + "/scores";
-    const Case cases[] = {
-        {"game folder takes it", false, false, game},
-        {"disk of the game folder full", true, false, user},
-        {"nowhere", true, true, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        fs::remove_all(DataHome());
-        SavePlace place = ChooseSavePlace(Game.Folder());
-        ASSERT_FALSE(place.InUserFolder);
-        std::vector<std::string> tried;
-        SaveResult saved = WriteSave(place, "scores", [&](const std::string& path) {
-            tried.push_back(path);
-            const bool inGame = path.rfind(Game.Folder(), 0) == 0;
-            if (inGame ? c.gameFails : c.userFails) throw IOError(101, path);
-        });
-        EXPECT_EQ(saved.Path, c.wantPath);
-        EXPECT_EQ(saved.Error.empty(), !c.wantPath.empty()) << saved.Error;
-        if (c.wantPath.empty()) {
-            EXPECT_NE(saved.Error.find(game), std::string::npos) << "every place is named";
-            EXPECT_NE(saved.Error.find(user), std::string::npos);
-        }
-        EXPECT_EQ(tried.back(), c.wantPath.empty() ? user : c.wantPath);
-        EXPECT_EQ(place.InUserFolder, c.gameFails) << "a failed game folder is left for good";
-        EXPECT_EQ(place.FirstUse, c.gameFails);
-    }
-}
-
-TEST_F(SaveFolderTest, NoUserFolderAndAReadOnlyGameMeansNoSave) {
-    ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
-    ScopedEnv home("HOME", std::nullopt);
-    MakeGameReadOnly();
-    WithoutPermissionOverrides([&] {
-        SavePlace place = ChooseSavePlace(Game.Folder());
-        EXPECT_TRUE(place.InUserFolder);
-        EXPECT_FALSE(place.FirstUse);
-        SaveResult saved =
-            WriteSave(place, "iodata", [](const std::string& p) { WriteText(p, "x"); });
-        EXPECT_EQ(saved.Path, "");
-        EXPECT_NE(saved.Error, "");
-    });
 }
 
 TEST(KeepDamagedTest, CopiesExactBytesToTheFirstFreeName) {

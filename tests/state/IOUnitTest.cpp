@@ -171,7 +171,10 @@ TEST_F(IOUnitTest, WrongVersionLeavesTheTableEmptyAndIgnoresTheValuesFile) {
     SetStoredValue(9, Num(9));
     ReadStoredValues();
     EXPECT_EQ(State.Stored.StoredCount, 0);
-    EXPECT_EQ(Dialogs->Log, std::vector<std::string>{"message\tUnexpected version vor IOdata"});
+    // The file is kept before the values written at the end replace it.
+    EXPECT_EQ(Dialogs->Log, std::vector<std::string>{"message\tUnexpected version vor IOdata\\nThe "
+                                                     "damaged file was kept as " +
+                                                     Game.Folder() + "/iodata.damaged."});
 }
 
 TEST_F(IOUnitTest, ValuesFileIsReadOnlyWithoutIodata) {

@@ -1,0 +1,133 @@
+// Saves of a game: the game folder, the user's folder when the game folder is read-only, and
+// damaged files kept before they are replaced.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/SaveFolder.h"
+#include "platform/TextFile.h"
+#include "state/GlobalUnit.h"
+#include "state/IOUnit.h"
+#include "state/Saves.h"
+#include "state/ScoreUnit.h"
+#include "support/EnvOverride.h"
+#include "support/GameFixture.h"
+#include "support/Permissions.h"
+#include "support/Values.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SavesTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        UseFolder();
+    }
+    std::string UserFolder() const { return UserSaveFolder(Game.Folder()); }
+    void MakeGameReadOnly() const { fs::permissions(Game.Folder(), fs::perms(0555)); }
+    static std::string Stored(int32_t key) { return GetStoredValue(key).Text; }
+
+    TempGameFolder Home;
+    EnvOverride Xdg{"XDG_DATA_HOME", Home.Folder() + "/data"};
+};
+
+TEST_F(SavesTest, AWritableGameFolderKeepsItsSaves) {
+    ChooseSaves();
+    SetStoredValue(1, Txt("here"));
+    WriteStoredValues();
+    EXPECT_NE(Game.Read("iodata"), "");
+    EXPECT_FALSE(fs::exists(UserFolder()));
+    EXPECT_TRUE(Dialogs->Log.empty());
+}
+
+TEST_F(SavesTest, AReadOnlyGameSavesInTheUserFolderAndSaysSoOnce) {
+    Game.Write("iodata", "version 1.4\n1\n1 1 shipped\n");
+    MakeGameReadOnly();
+    WithoutPermissionOverrides([&] {
+        ChooseSaves();
+        ReadStoredValues();
+        EXPECT_EQ(Stored(1), "shipped") << "the game's own values are read until there are ours";
+        SetStoredValue(1, Txt("first evening"));
+        WriteStoredValues();
+        State.HighScores.SetDefaults();
+        SaveHighScores();
+
+        FreshGameState();
+        UseFolder();
+        ChooseSaves();
+        ReadStoredValues();
+        EXPECT_EQ(Stored(1), "first evening");
+    });
+    EXPECT_TRUE(fs::exists(UserFolder() + "/iodata"));
+    EXPECT_TRUE(fs::exists(UserFolder() + "/scores"));
+    EXPECT_EQ(Game.Read("iodata"), "version 1.4\r\n1\r\n1 1 shipped\r\n");
+    ASSERT_EQ(Dialogs->Log.size(), 1u) << "said once";
+    EXPECT_NE(Dialogs->Log[0].find(UserFolder()), std::string::npos);
+    fs::permissions(Game.Folder(), fs::perms(0755));
+}
+
+TEST_F(SavesTest, ASaveThatCannotBeWrittenAnywhereThrows) {
+    EnvOverride xdg("XDG_DATA_HOME", std::nullopt);
+    EnvOverride home("HOME", std::nullopt);
+    MakeGameReadOnly();
+    WithoutPermissionOverrides([&] {
+        ChooseSaves();
+        SetStoredValue(1, Num(1));
+        EXPECT_THROW(WriteStoredValues(), IOError);
+    });
+    fs::permissions(Game.Folder(), fs::perms(0755));
+}
+
+// What a read tells the player: what it throws and the dialogs it shows.
+std::string MessageOf(const std::function<void()>& read, const ScriptedDialogs& dialogs) {
+    std::string told;
+    try {
+        read();
+    } catch (const std::runtime_error& e) {
+        told = e.what();
+    }
+    for (const std::string& line : dialogs.Log) told += "\n" + line;
+    return told;
+}
+
+TEST_F(SavesTest, DamagedSavesAreKeptBeforeTheyAreReplaced) {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string bytes;
+        std::function<void()> read;
+    };
+    const Case cases[] = {
+        {"iodata with a bad number", "iodata", "version 1.4\n2\n1 0 5\n2 0 x\n", ReadStoredValues},
+        {"iodata of another version", "iodata", "version 9\n1\n1 0 5\n", ReadStoredValues},
+        {"values with a bad number", "values", "1\n1 x\n", ReadStoredValues},
+        {"scores with a bad score", "scores", "10 ann\nlots bob\n", [] { ShowHighScores(5); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshGameState();
+        UseFolder();
+        Answers({});
+        State.Play.Running = true;
+        fs::remove_all(Game.Folder());
+        Game.Write(c.file, c.bytes);
+        const std::string written = Game.Read(c.file);
+        const std::string message = MessageOf(c.read, *Dialogs);
+        EXPECT_EQ(Game.Read(std::string(c.file) + ".damaged"), written);
+        EXPECT_NE(message.find("kept as " + Game.Folder() + "/" + c.file + ".damaged"),
+                  std::string::npos)
+            << message;
+    }
+}
+
+TEST_F(SavesTest, ASecondDamagedCopyIsNumbered) {
+    Game.Write("iodata", "version 1.4\n1\n1 0 x\n");
+    Game.Write("iodata.damaged", "older", true);
+    EXPECT_ANY_THROW(ReadStoredValues());
+    EXPECT_EQ(Game.Read("iodata.damaged"), "older");
+    EXPECT_EQ(Game.Read("iodata.damaged.1"), "version 1.4\r\n1\r\n1 0 x\r\n");
+}
+
+}  // namespace
