@@ -14,7 +14,7 @@ extern char** environ;
 
 namespace {
 
-std::vector<std::string> Environment() {
+std::vector<std::string> Environment(const std::vector<std::string>& changes) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) == 0) continue;
@@ -23,6 +23,11 @@ std::vector<std::string> Environment() {
     }
     env.emplace_back("QT_QPA_PLATFORM=offscreen");
     env.emplace_back("SDL_AUDIODRIVER=dummy");
+    for (const std::string& change : changes) {
+        const std::string name = change.substr(0, change.find('=')) + "=";
+        std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+        if (change.find('=') != std::string::npos) env.push_back(change);
+    }
     return env;
 }
 
@@ -35,12 +40,13 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-PlayerRun RunPlayer(const std::vector<std::string>& args, int timeout_ms, const std::string& exe) {
+PlayerRun RunPlayer(const std::vector<std::string>& args, int timeout_ms, const std::string& exe,
+                    const std::vector<std::string>& environment) {
     PlayerRun run;
     // Everything the child needs is prepared before fork: after it only exec is safe.
     std::vector<std::string> argStrings = {exe.empty() ? KESSARY_EXE : exe};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<std::string> envStrings = Environment();
+    std::vector<std::string> envStrings = Environment(environment);
     std::vector<char*> argv = Pointers(argStrings);
     std::vector<char*> envp = Pointers(envStrings);
 

@@ -12,6 +12,7 @@ struct PlayerRun {
 };
 
 // Runs exe (the built player by default) with args, QT_QPA_PLATFORM=offscreen and
-// SDL_AUDIODRIVER=dummy; kills it after timeout_ms.
+// SDL_AUDIODRIVER=dummy; kills it after timeout_ms. Each entry of environment, NAME=VALUE,
+// sets a variable after those; a NAME alone removes it.
 PlayerRun RunPlayer(const std::vector<std::string>& args, int timeout_ms = 30000,
-                    const std::string& exe = "");
+                    const std::string& exe = "", const std::vector<std::string>& environment = {});
