@@ -73,8 +73,47 @@ bool ScriptedDialogs::Input(const std::string&, const std::string& prompt, std::
     return false;
 }
 
-void ScriptedDialogs::HighScores(HighScoreTable&, int32_t offered, std::string& name) {
+void ScriptedDialogs::HighScores(HighScoreTable& table, int32_t offered, std::string& name) {
     LogLine("highscore", std::to_string(offered));
     std::string a = NextAnswer();
+    if (a == "clear") {
+        table.SetDefaults();
+        table.NewRank = -1;
+    }
     name = a.rfind("text:", 0) == 0 ? a.substr(5) : "";
+}
+
+void RecordingDialogs::Message(const std::string& text, const std::string& caption) {
+    inner_.Message(text, caption);
+    onAnswer_("ok");
+}
+
+bool RecordingDialogs::ErrorReport(const std::string& text, bool fatal) {
+    const bool abort = inner_.ErrorReport(text, fatal);
+    onAnswer_(abort ? "abort" : "ignore");
+    return abort;
+}
+
+bool RecordingDialogs::Question(const std::string& text) {
+    const bool yes = inner_.Question(text);
+    onAnswer_(yes ? "yes" : "no");
+    return yes;
+}
+
+bool RecordingDialogs::Input(const std::string& caption, const std::string& prompt,
+                             std::string& value) {
+    const bool ok = inner_.Input(caption, prompt, value);
+    onAnswer_(ok ? "text:" + value : "cancel");
+    return ok;
+}
+
+void RecordingDialogs::HighScores(HighScoreTable& table, int32_t offered, std::string& name) {
+    const HighScoreTable before = table;
+    inner_.HighScores(table, offered, name);
+    // The dialog changes the table only through its Clear button.
+    bool cleared = table.NewRank != before.NewRank;
+    for (int i = 0; i < 5; ++i)
+        cleared =
+            cleared || table.Scores[i] != before.Scores[i] || table.Names[i] != before.Names[i];
+    onAnswer_(cleared ? "clear" : "text:" + name);
 }

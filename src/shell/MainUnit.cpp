@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "platform/ScriptedDialogs.h"
@@ -16,6 +18,7 @@
 #include "runtime/RunUnit.h"
 #include "runtime/StepPhases.h"
 #include "shell/HelpUnit.h"
+#include "shell/PlayRecord.h"
 #include "state/GlobalUnit.h"
 
 namespace {
@@ -67,7 +70,22 @@ constexpr KeyName KeypadKeys[] = {
 constexpr uint32_t FirstDigitScanCode = 10;
 constexpr uint32_t LastDigitScanCode = 19;
 
+bool IsEnterKey(int qtKey) {
+    return qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter;
+}
+
 }  // namespace
+
+int DefaultScale(double devicePixelRatio) {
+    // A ratio a hair above a whole one is that one, not the next.
+    const int factor = static_cast<int>(std::ceil(devicePixelRatio - 0.01));
+    return std::clamp(factor, MinScale, MaxScale);
+}
+
+int FitScale(QSize room, QSize area) {
+    if (room.width() <= 0 || room.height() <= 0) return 1;
+    return std::max(1, std::min(area.width() / room.width(), area.height() / room.height()));
+}
 
 int32_t VirtualKeyCode(int qtKey, Qt::KeyboardModifiers modifiers, uint32_t scanCode) {
     const bool keypad = modifiers.testFlag(Qt::KeypadModifier);
@@ -150,22 +168,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override { form_.PaintRoom(*this); }
-    void mousePressEvent(QMouseEvent* e) override {
-        int button = ButtonNumber(e->button());
-        QPoint p = e->position().toPoint();
-        if (button != 0) form_.RoomMouseDown(button, p.x(), p.y());
-    }
+    void mousePressEvent(QMouseEvent* e) override { Button(InputEvent::Kind::MouseDown, e); }
     void mouseMoveEvent(QMouseEvent* e) override {
-        QPoint p = e->position().toPoint();
-        form_.RoomMouseMove(p.x(), p.y());
+        const QPoint p = form_.RoomPoint(e->position());
+        form_.Feed({.What = InputEvent::Kind::MouseMove, .X = p.x(), .Y = p.y()});
     }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        int button = ButtonNumber(e->button());
-        QPoint p = e->position().toPoint();
-        if (button != 0) form_.RoomMouseUp(button, p.x(), p.y());
-    }
+    void mouseReleaseEvent(QMouseEvent* e) override { Button(InputEvent::Kind::MouseUp, e); }
 
 private:
+    void Button(InputEvent::Kind kind, QMouseEvent* e) {
+        const int button = ButtonNumber(e->button());
+        const QPoint p = form_.RoomPoint(e->position());
+        if (button != 0) form_.Feed({.What = kind, .Code = button, .X = p.x(), .Y = p.y()});
+    }
     static int ButtonNumber(Qt::MouseButton b) {
         switch (b) {
             case Qt::LeftButton:
@@ -193,8 +208,7 @@ TMainForm::TMainForm(THelpForm* helpForm)
     setPalette(black);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
-    setFixedSize(480, 480);
-    roomPanel_->setGeometry(0, 0, 480, 480);
+    SetScale(0);
     KillTimer.setInterval(100);
     KillTimer.setSingleShot(true);
     connect(&KillTimer, &QTimer::timeout, this, &TMainForm::KillTimerTimer);
@@ -208,10 +222,8 @@ TMainForm::~TMainForm() {
 void TMainForm::Run() {
     if (!State.Play.Paused) {
         StepHooks hooks;
-        if (stepLimit_ > 0 || !input_.empty()) {
-            hooks.BeforeStep = [this] { BeforeStep(); };
-            hooks.AfterStep = [this] { AfterStep(); };
-        }
+        hooks.BeforeStep = [this] { BeforeStep(); };
+        hooks.AfterStep = [this] { AfterStep(); };
         TheRunThread = std::make_unique<CRunThread>(std::move(hooks));
         State.Play.Running = true;
     } else {
@@ -260,6 +272,7 @@ void TMainForm::RoomMouseDown(int button, int x, int y) {
     State.Input.MouseX = x;
     State.Input.MouseY = y;
     State.Input.MouseButton = button;
+    unseenPress_ = button;
 }
 
 void TMainForm::RoomMouseMove(int x, int y) {
@@ -294,8 +307,44 @@ void TMainForm::SetCaption(const std::string& text) {
 }
 
 void TMainForm::SetClientSize(int width, int height) {
-    setFixedSize(width, height);
-    roomPanel_->setGeometry(0, 0, width, height);
+    room_ = QSize(width, height);
+    FitWindowToRoom();
+    Layout();
+}
+
+void TMainForm::SetScale(int factor) {
+    windowScale_ = factor > 0 ? factor : DefaultScale(devicePixelRatioF());
+    FitWindowToRoom();
+    Layout();
+}
+
+void TMainForm::SetFullScreen(bool on) {
+    setWindowState(on ? windowState() | Qt::WindowFullScreen
+                      : windowState() & ~Qt::WindowFullScreen);
+}
+
+void TMainForm::FitWindowToRoom() {
+    if (fullScreen_) return;
+    const double dpr = devicePixelRatioF();
+    setFixedSize(static_cast<int>(std::ceil(room_.width() * windowScale_ / dpr)),
+                 static_cast<int>(std::ceil(room_.height() * windowScale_ / dpr)));
+}
+
+void TMainForm::Layout() {
+    const double dpr = devicePixelRatioF();
+    scale_ = fullScreen_ ? FitScale(room_, (QSizeF(size()) * dpr).toSize()) : windowScale_;
+    const QSize shown(static_cast<int>(std::ceil(room_.width() * scale_ / dpr)),
+                      static_cast<int>(std::ceil(room_.height() * scale_ / dpr)));
+    // A window the window manager makes larger than asked shows the room in its middle too.
+    roomPanel_->setGeometry(
+        QRect(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown));
+    roomPanel_->update();
+}
+
+QPoint TMainForm::RoomPoint(QPointF panelPosition) const {
+    const double pixels = devicePixelRatioF() / scale_;
+    return QPoint(static_cast<int>(std::floor(panelPosition.x() * pixels)),
+                  static_cast<int>(std::floor(panelPosition.y() * pixels)));
 }
 
 void TMainForm::PresentRoom(const Bitmap& room) {
@@ -336,6 +385,7 @@ void TMainForm::Synchronize(const std::function<void()>& fn) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    if (!scriptedClose_ && State.Play.Running) closedAfterSteps_ = stepsDone_;
     FormCloseQuery();
     event->accept();
     // The program ends through KillTimer once the run thread has done the game-end clean-up;
@@ -348,30 +398,68 @@ void TMainForm::FormCloseQuery() {
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {
+    // Alt+Enter belongs to the window (full screen on and off): the game sees neither its
+    // press nor its release.
+    if (IsEnterKey(event->key()) && event->modifiers().testFlag(Qt::AltModifier)) {
+        if (!event->isAutoRepeat()) SetFullScreen(!fullScreen_);
+        enterSwallowed_ = true;
+        return;
+    }
     const uint32_t scanCode =
         QGuiApplication::platformName() == "xcb" ? event->nativeScanCode() : 0;
     const int32_t key = VirtualKeyCode(event->key(), event->modifiers(), scanCode);
-    if (key != 0) FormKeyDown(key);
+    if (key != 0) Feed({.What = InputEvent::Kind::KeyDown, .Code = key});
 }
 
 void TMainForm::keyReleaseEvent(QKeyEvent* event) {
+    if (IsEnterKey(event->key()) &&
+        (enterSwallowed_ || event->modifiers().testFlag(Qt::AltModifier))) {
+        if (!event->isAutoRepeat()) enterSwallowed_ = false;
+        return;
+    }
     // X11 turns each repetition of a held key into a release and a press: only the presses
     // are real, as repeated key-downs.
     if (event->isAutoRepeat()) return;
     const uint32_t scanCode =
         QGuiApplication::platformName() == "xcb" ? event->nativeScanCode() : 0;
-    FormKeyUp(VirtualKeyCode(event->key(), event->modifiers(), scanCode));
+    Feed({.What = InputEvent::Kind::KeyUp,
+          .Code = VirtualKeyCode(event->key(), event->modifiers(), scanCode)});
 }
 
 void TMainForm::focusOutEvent(QFocusEvent* event) {
-    // Keys released while another window has the focus never come back here.
-    heldKeys_.clear();
+    // Keys released while another window has the focus never come back here: they count as
+    // released now, the ones still on their way to the game included.
+    std::set<int32_t> held = heldKeys_;
+    for (const InputEvent& e : pending_) {
+        if (e.What == InputEvent::Kind::KeyDown) held.insert(e.Code);
+        if (e.What == InputEvent::Kind::KeyUp) held.erase(e.Code);
+    }
+    for (int32_t key : held) Feed({.What = InputEvent::Kind::KeyUp, .Code = key});
     QWidget::focusOutEvent(event);
 }
 
 bool TMainForm::focusNextPrevChild(bool) {
     return false;
 }  // Tab is a game key
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Layout();
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    // Full screen may also come from the window manager's own keys.
+    fullScreen_ = windowState().testFlag(Qt::WindowFullScreen);
+    if (fullScreen_) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+        FitWindowToRoom();
+    }
+    Layout();
+}
 
 void TMainForm::PaintRoom(QWidget& panel) {
     if (State.Play.Paused && State.Room.RoomBitmap) {
@@ -381,40 +469,97 @@ void TMainForm::PaintRoom(QWidget& panel) {
     }
     QPainter p(&panel);
     p.fillRect(panel.rect(), Qt::black);
-    p.drawImage(0, 0, presented_);
+    // Without smooth transformation Qt scales by nearest neighbour: at a whole factor every
+    // room pixel becomes a square of scale_ by scale_ screen pixels.
+    const double pixels = scale_ / devicePixelRatioF();
+    p.drawImage(QRectF(QPointF(0, 0), QSizeF(presented_.size()) * pixels), presented_);
+}
+
+void TMainForm::Feed(const InputEvent& e) {
+    // During a play the window's input waits for the next step: the game takes it there, where
+    // --input and a record put it too, so a replay meets every event at the same point of the
+    // game (a room change between two steps, say, clears the button and the key).
+    if (!State.Play.Running || State.Play.Paused || !TheRunThread) {
+        Apply(e);
+        return;
+    }
+    if (replaying_) return;
+    // Only the last position before a step matters.
+    if (e.What == InputEvent::Kind::MouseMove && !pending_.empty() &&
+        pending_.back().What == InputEvent::Kind::MouseMove)
+        pending_.back() = e;
+    else
+        pending_.push_back(e);
+}
+
+void TMainForm::Enter(const InputEvent& e) {
+    if (recorder_) recorder_->Event(e);
+    Apply(e);
+}
+
+void TMainForm::Apply(const InputEvent& e) {
+    switch (e.What) {
+        case InputEvent::Kind::KeyDown:
+            FormKeyDown(e.Code);
+            break;
+        case InputEvent::Kind::KeyUp:
+            FormKeyUp(e.Code);
+            break;
+        case InputEvent::Kind::MouseDown:
+            RoomMouseDown(e.Code, e.X, e.Y);
+            break;
+        case InputEvent::Kind::MouseUp:
+            RoomMouseUp(e.Code, e.X, e.Y);
+            break;
+        case InputEvent::Kind::MouseMove:
+            RoomMouseMove(e.X, e.Y);
+            break;
+        case InputEvent::Kind::Close:
+            scriptedClose_ = true;
+            close();
+            scriptedClose_ = false;
+            break;
+    }
 }
 
 void TMainForm::BeforeStep() {
     const int step = stepsDone_ + 1;
     auto [first, last] = input_.equal_range(step);
-    for (auto it = first; it != last; ++it) {
-        const InputEvent& e = it->second;
-        switch (e.What) {
-            case InputEvent::Kind::KeyDown:
-                FormKeyDown(e.Code);
-                break;
-            case InputEvent::Kind::KeyUp:
-                FormKeyUp(e.Code);
-                break;
-            case InputEvent::Kind::MouseDown:
-                RoomMouseDown(e.Code, e.X, e.Y);
-                break;
-            case InputEvent::Kind::MouseUp:
-                RoomMouseUp(e.Code, e.X, e.Y);
-                break;
-            case InputEvent::Kind::MouseMove:
-                RoomMouseMove(e.X, e.Y);
-                break;
-            case InputEvent::Kind::Close:
-                close();
-                break;
-        }
+    for (auto it = first; it != last; ++it) Enter(it->second);
+    std::vector<InputEvent> live;
+    live.swap(pending_);
+    for (InputEvent& e : live) {
+        e.Step = step;
+        Enter(e);
     }
+    // A click quicker than a step (a touchpad tap) would otherwise never reach the game.
+    if (unseenPress_ != 0 && State.Input.MouseButton == 0) {
+        State.Input.MouseButton = unseenPress_;
+        releaseAfterStep_ = true;
+    }
+    unseenPress_ = 0;
 }
 
 void TMainForm::AfterStep() {
+    if (releaseAfterStep_) State.Input.MouseButton = 0;
+    releaseAfterStep_ = false;
     ++stepsDone_;
-    if (stepLimit_ > 0 && stepsDone_ == stepLimit_) close();
+    if (stepLimit_ > 0 && stepsDone_ == stepLimit_) {
+        if (recorder_) recorder_->Steps(stepsDone_);
+        scriptedClose_ = true;
+        close();
+        scriptedClose_ = false;
+    }
+}
+
+void TMainForm::FinishRecord() {
+    if (!recorder_ || closedAfterSteps_ < 0) return;
+    // The run thread may or may not have begun the next step when the window closed: a step
+    // that ran after the close is replayed as a close before it, else the play stops here.
+    if (stepsDone_ > closedAfterSteps_)
+        recorder_->Event({.Step = closedAfterSteps_ + 1, .What = InputEvent::Kind::Close});
+    else
+        recorder_->Steps(stepsDone_);
 }
 
 void TMainForm::SaveScreenshot() {

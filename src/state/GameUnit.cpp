@@ -152,6 +152,15 @@ void SetGameFolder(const std::string& folder) {
     State.Loaded.GameName = path.filename().string();
 }
 
+std::string GameFolderProblem(const std::string& folder) {
+    if (!DirectoryExists(folder))
+        return FileExists(folder) ? "it is a file, not a game folder" : "there is no such folder";
+    const std::string objects = GameFilePath(folder, "objects");
+    if (objects.empty() || !IsRegularFile(objects))
+        return "it is not a game (it has no objects file)";
+    return "";
+}
+
 bool ChooseGame() {
     // The list box the original took the game from shows every folder in brackets, the
     // folder itself and its parent included, and sorts them all ignoring case. A name

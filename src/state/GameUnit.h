@@ -13,6 +13,9 @@ std::vector<std::string> GamesFolderCandidates();
 void SetUpGameFolder();
 // Sets GamesDir and GameName from a folder given on the command line.
 void SetGameFolder(const std::string& folder);
+// What keeps a folder named on the command line from being played, as words that can follow
+// its name ("there is no such folder"); "" when it holds a game (an objects file).
+std::string GameFolderProblem(const std::string& folder);
 // Takes the game at position 2 of the sorted folder list, after the entries of GamesDir
 // itself and its parent; false when there is none (or the position holds one of those two).
 bool ChooseGame();

@@ -5,12 +5,15 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "platform/Bitmap.h"
 #include "runtime/RunUnit.h"
 #include "shell/HelpUnit.h"
 #include "shell/MainUnit.h"
+#include "shell/PlayRecord.h"
 #include "state/GameUnit.h"
 #include "state/GlobalUnit.h"
 #include "support/GameFixture.h"
@@ -91,6 +94,25 @@ TEST(ParseInputScript, ReadsEventsAndPointsAtTheFirstBadLine) {
     }
 }
 
+TEST(Scale, TheScreensRatioRoundedUpAndTheLargestFactorThatFits) {
+    struct Case {
+        double ratio;
+        int factor;
+    };
+    for (const Case& c : {Case{1.0, 1}, Case{1.25, 2}, Case{1.5, 2}, Case{2.0, 2}, Case{2.004, 2},
+                          Case{3.0, 3}, Case{0.5, 1}, Case{12.0, 8}})
+        EXPECT_EQ(DefaultScale(c.ratio), c.factor) << c.ratio;
+    struct Fit {
+        QSize room;
+        QSize area;
+        int factor;
+    };
+    for (const Fit& f : {Fit{{640, 480}, {1920, 1080}, 2}, Fit{{640, 480}, {1920, 1440}, 3},
+                         Fit{{64, 48}, {1920, 1080}, 22}, Fit{{800, 600}, {640, 480}, 1},
+                         Fit{{0, 0}, {640, 480}, 1}})
+        EXPECT_EQ(FitScale(f.room, f.area), f.factor) << f.room.width() << "x" << f.area.width();
+}
+
 class MainWindow : public GameFixture {
 protected:
     void SetUp() override {
@@ -106,15 +128,16 @@ protected:
         help.reset();
         GameFixture::TearDown();
     }
-    void Key(QEvent::Type type, int qtKey, bool autoRepeat = false) {
-        QKeyEvent e(type, qtKey, Qt::NoModifier, QString(), autoRepeat);
+    void Key(QEvent::Type type, int qtKey, bool autoRepeat = false,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent e(type, qtKey, modifiers, QString(), autoRepeat);
         QCoreApplication::sendEvent(form.get(), &e);
     }
     void Mouse(QEvent::Type type, Qt::MouseButton button, QPoint at) {
         QWidget* panel = form->childAt(at);
         ASSERT_NE(panel, nullptr);
-        QMouseEvent e(type, QPointF(at), form->mapToGlobal(QPointF(at)), button, button,
-                      Qt::NoModifier);
+        QMouseEvent e(type, QPointF(panel->mapFrom(form.get(), at)), form->mapToGlobal(QPointF(at)),
+                      button, button, Qt::NoModifier);
         QCoreApplication::sendEvent(panel, &e);
     }
 
@@ -318,6 +341,163 @@ TEST_F(MainWindow, StopEndsEvenAPausedGameAndTheCleanUpArmsKillTimer) {
     EXPECT_EQ(State.Room.RoomBitmap, nullptr) << "the game end freed the room";
     form->KillTimer.stop();
     TheRunThread.reset();
+}
+
+TEST_F(MainWindow, ScaledRoomIsDrawnInWholeSquaresAndTheMouseMapsBack) {
+    form->SetScale(3);
+    form->SetClientSize(20, 10);
+    EXPECT_EQ(form->size(), QSize(60, 30));
+    Bitmap room(20, 10);
+    room.SetPixel(0, 0, 0x0000FF);
+    room.SetPixel(19, 9, 0x00FF00);
+    form->PresentRoom(room);
+    QWidget* panel = form->childAt(1, 1);
+    ASSERT_NE(panel, nullptr);
+    const QImage shown = panel->grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(60, 30));
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y) {
+            EXPECT_EQ(shown.pixel(x, y) & 0xFFFFFF, 0xFF0000u) << x << "," << y;
+            EXPECT_EQ(shown.pixel(57 + x, 27 + y) & 0xFFFFFF, 0x00FF00u) << x << "," << y;
+        }
+    EXPECT_EQ(shown.pixel(3, 0) & 0xFFFFFF, 0xFFFFFFu) << "the next room pixel";
+    Mouse(QEvent::MouseButtonPress, Qt::LeftButton, {59, 29});
+    EXPECT_EQ(State.Input.MouseX, 19);
+    EXPECT_EQ(State.Input.MouseY, 9);
+    Mouse(QEvent::MouseMove, Qt::NoButton, {3, 5});
+    EXPECT_EQ(State.Input.MouseX, 1);
+    EXPECT_EQ(State.Input.MouseY, 1);
+}
+
+TEST_F(MainWindow, FullScreenCentresTheRoomAtTheLargestFitAndItsBorderTakesNoClicks) {
+    form->SetScale(2);
+    form->SetClientSize(100, 80);
+    form->show();
+    form->SetFullScreen(true);
+    ASSERT_TRUE(PumpUntil([this] { return form->size() == form->screen()->size(); }));
+    EXPECT_TRUE(form->FullScreen());
+    const QSize screen = form->screen()->size();
+    const int factor = std::min(screen.width() / 100, screen.height() / 80);
+    EXPECT_EQ(form->Scale(), factor);
+    const QPoint corner((screen.width() - 100 * factor) / 2, (screen.height() - 80 * factor) / 2);
+    QWidget* panel = form->childAt(corner);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->geometry(), QRect(corner, QSize(100, 80) * factor));
+    Mouse(QEvent::MouseButtonPress, Qt::LeftButton, corner + QPoint(factor * 7, factor * 5));
+    EXPECT_EQ(State.Input.MouseX, 7);
+    EXPECT_EQ(State.Input.MouseY, 5);
+    State.Input.MouseButton = 0;
+    const QPoint border = corner - QPoint(1, 1);
+    EXPECT_EQ(form->childAt(border), nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(border), form->mapToGlobal(QPointF(border)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &press);
+    EXPECT_EQ(State.Input.MouseButton, 0) << "a click on the black border reaches nothing";
+
+    form->SetFullScreen(false);
+    ASSERT_TRUE(PumpUntil([this] { return form->size() == QSize(200, 160); }));
+    EXPECT_EQ(form->Scale(), 2);
+    EXPECT_EQ(form->childAt(1, 1)->geometry(), QRect(0, 0, 200, 160));
+}
+
+TEST_F(MainWindow, AltEnterTogglesFullScreenAndNeverReachesTheGame) {
+    form->show();
+    State.Input.KeyPressed = 37;
+    Key(QEvent::KeyPress, Qt::Key_Alt, false, Qt::AltModifier);
+    EXPECT_EQ(State.Input.KeyPressed, 18) << "Alt alone is a key of the game";
+    State.Input.KeyPressed = 37;
+    State.Input.LastKeyPressed = 37;
+    Key(QEvent::KeyPress, Qt::Key_Return, false, Qt::AltModifier);
+    EXPECT_TRUE(form->FullScreen());
+    Key(QEvent::KeyPress, Qt::Key_Return, true, Qt::AltModifier);
+    EXPECT_TRUE(form->FullScreen()) << "a repetition does not toggle again";
+    Key(QEvent::KeyRelease, Qt::Key_Return, false, Qt::AltModifier);
+    Key(QEvent::KeyPress, Qt::Key_Enter, false, Qt::AltModifier | Qt::KeypadModifier);
+    EXPECT_FALSE(form->FullScreen()) << "the keypad's Enter toggles too";
+    Key(QEvent::KeyRelease, Qt::Key_Alt);
+    Key(QEvent::KeyRelease, Qt::Key_Enter, false, Qt::KeypadModifier);
+    EXPECT_EQ(State.Input.KeyPressed, 0) << "Alt's own release";
+    EXPECT_EQ(State.Input.LastKeyPressed, 37) << "no Enter reached the game";
+    EXPECT_FALSE(form->IsKeyHeld(13));
+    State.Input.KeyPressed = 37;
+    Key(QEvent::KeyRelease, Qt::Key_Enter, false, Qt::KeypadModifier);
+    EXPECT_EQ(State.Input.KeyPressed, 0) << "once both are up, Enter is the game's again";
+    Key(QEvent::KeyPress, Qt::Key_Return);
+    EXPECT_EQ(State.Input.LastKeyPressed, 13);
+}
+
+// A counter whose step event counts the steps that see the left button down.
+void WriteClickCounter(const TempGameFolder& game) {
+    game.Write("objects",
+               "version 1.4\n1\ncounter\n0 1\n3\n1\n811 -1 0\n"
+               "if mousebutton = 1 then score := score + 1\n\n1\n-1\n\n");
+    game.Write("rooms", "1\nOnly\n0\n\n0\n0\n50\n\n2 2\n8\n1\n0 0 1\n\n");
+    game.Write("sounds", "0\n");
+}
+
+TEST_F(MainWindow, AClickBetweenTwoStepsReachesTheGameOnceAHeldButtonEveryStep) {
+    WriteClickCounter(Game);
+    LoadGame();
+    form->Run();
+    ASSERT_TRUE(PumpUntil([] { return State.Room.CurrentRoom == 1; }));
+    Mouse(QEvent::MouseButtonPress, Qt::LeftButton, {3, 4});
+    Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {3, 4});
+    EXPECT_EQ(State.Input.MouseButton, 0) << "the window's input waits for the next step";
+    ASSERT_TRUE(PumpUntil([] { return State.Play.Score == 1; })) << "the click reached a step";
+    PumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(State.Play.Score, 1) << "and only one";
+    EXPECT_EQ(State.Input.MouseButton, 0);
+    EXPECT_EQ(State.Input.MouseX, 3);
+
+    Mouse(QEvent::MouseButtonPress, Qt::LeftButton, {3, 4});
+    ASSERT_TRUE(PumpUntil([] { return State.Play.Score >= 4; })) << "held, it is seen each step";
+    Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {3, 4});
+    PumpFor(std::chrono::milliseconds(50));
+    const int32_t released = State.Play.Score;
+    PumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(State.Play.Score, released);
+
+    form->close();
+    ASSERT_TRUE(PumpUntil([] { return TheRunThread->Finished(); }));
+    form->KillTimer.stop();
+    TheRunThread.reset();
+}
+
+TEST_F(MainWindow, RecordsTheWindowsInputAtTheStepThatTakesItAndTheClose) {
+    WriteClickCounter(Game);
+    LoadGame();
+    const std::string path = Game.Games() + "record";
+    PlayRecorder recorder(path);
+    form->SetRecorder(&recorder);
+    form->Run();
+    ASSERT_TRUE(PumpUntil([] { return State.Room.CurrentRoom == 1; }));
+    Key(QEvent::KeyPress, Qt::Key_A);
+    Mouse(QEvent::MouseMove, Qt::NoButton, {1, 2});
+    Mouse(QEvent::MouseMove, Qt::NoButton, {5, 6});
+    ASSERT_TRUE(PumpUntil([] { return State.Input.KeyPressed == 65; }));
+    ASSERT_TRUE(PumpUntil([] { return State.Play.Score == 0 && State.Input.MouseX == 5; }));
+    form->close();
+    ASSERT_TRUE(PumpUntil([] { return TheRunThread->Finished(); }));
+    form->KillTimer.stop();
+    TheRunThread.reset();
+    form->FinishRecord();
+
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    PlayRecord record;
+    int line = 0;
+    ASSERT_TRUE(ParsePlayRecord(text.str(), record, line)) << text.str();
+    ASSERT_GE(record.Events.size(), 2u) << text.str();
+    const int step = record.Events[0].Step;
+    EXPECT_GE(step, 1);
+    EXPECT_EQ(FormatInputEvent(record.Events[0]), std::to_string(step) + " key-down 65");
+    EXPECT_EQ(FormatInputEvent(record.Events[1]), std::to_string(step) + " mouse-move 5 6")
+        << "moves before one step are one move";
+    // The close is either a close before the step that ran after it, or the steps run.
+    const bool closeEvent =
+        record.Events.size() == 3 && record.Events[2].What == InputEvent::Kind::Close;
+    EXPECT_TRUE(closeEvent != (record.Steps > 0)) << text.str();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/Files.h"
 #include "platform/TextFile.h"
@@ -53,6 +54,53 @@ TEST_F(GameUnitTest, SetGameFolderSplitsTheCommandLineFolder) {
         SetGameFolder(folder);
         EXPECT_EQ(State.Loaded.GamesDir, expected.first);
         EXPECT_EQ(State.Loaded.GameName, expected.second);
+    }
+}
+
+TEST_F(GameUnitTest, GameFolderProblemSaysWhatIsMissing) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const TempGameFolder&)> make;  // gives the folder to test
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"a game",
+         [](const TempGameFolder& g) {
+             g.Write("objects", "0\n");
+             return g.Folder();
+         },
+         ""},
+        {"objects in other case",
+         [](const TempGameFolder& g) {
+             g.Write("Objects", "0\n");
+             return g.Folder();
+         },
+         ""},
+        {"no such folder", [](const TempGameFolder& g) { return g.Folder() + "/nothing"; },
+         "there is no such folder"},
+        {"a file",
+         [](const TempGameFolder& g) {
+             g.Write("rooms", "0\n");
+             return g.Folder() + "/rooms";
+         },
+         "it is a file, not a game folder"},
+        {"no objects file",
+         [](const TempGameFolder& g) {
+             g.Write("rooms", "0\n");
+             return g.Folder();
+         },
+         "it is not a game (it has no objects file)"},
+        {"objects is a folder",
+         [](const TempGameFolder& g) {
+             g.Write("objects/x", "0\n");
+             return g.Folder();
+         },
+         "it is not a game (it has no objects file)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempGameFolder game;
+        EXPECT_EQ(GameFolderProblem(c.make(game)), c.problem);
     }
 }
 

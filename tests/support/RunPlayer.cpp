@@ -9,21 +9,26 @@
 
 #include <cerrno>
 #include <chrono>
-#include <map>
+#include <cstring>
 
 extern char** environ;
 
 namespace {
 
-std::vector<std::string> Environment(const std::vector<std::string>& extra) {
-    std::map<std::string, std::string> byName;  // NAME=VALUE by NAME: a later entry wins
-    auto put = [&](const std::string& entry) { byName[entry.substr(0, entry.find('='))] = entry; };
-    for (char** e = environ; *e; ++e) put(*e);
-    put("QT_QPA_PLATFORM=offscreen");
-    put("SDL_AUDIODRIVER=dummy");
-    for (const std::string& entry : extra) put(entry);
+std::vector<std::string> Environment(const std::vector<std::string>& changes) {
     std::vector<std::string> env;
-    for (const auto& [name, entry] : byName) env.push_back(entry);
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) == 0) continue;
+        if (std::strncmp(*e, "SDL_AUDIODRIVER=", 16) == 0) continue;
+        env.emplace_back(*e);
+    }
+    env.emplace_back("QT_QPA_PLATFORM=offscreen");
+    env.emplace_back("SDL_AUDIODRIVER=dummy");
+    for (const std::string& change : changes) {
+        const std::string name = change.substr(0, change.find('=')) + "=";
+        std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+        if (change.find('=') != std::string::npos) env.push_back(change);
+    }
     return env;
 }
 
@@ -37,12 +42,12 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }  // namespace
 
 PlayerRun RunPlayer(const std::vector<std::string>& args, int timeout_ms, const std::string& exe,
-                    const std::vector<std::string>& env) {
+                    const std::vector<std::string>& environment) {
     PlayerRun run;
     // Everything the child needs is prepared before fork: after it only exec is safe.
     std::vector<std::string> argStrings = {exe.empty() ? KESSARY_EXE : exe};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<std::string> envStrings = Environment(env);
+    std::vector<std::string> envStrings = Environment(environment);
     std::vector<char*> argv = Pointers(argStrings);
     std::vector<char*> envp = Pointers(envStrings);
 

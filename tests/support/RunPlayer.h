@@ -14,10 +14,10 @@ struct PlayerRun {
 };
 
 // Runs exe (the built player by default) with args, QT_QPA_PLATFORM=offscreen and
-// SDL_AUDIODRIVER=dummy, and env ("NAME=VALUE" each, put over those); kills it after
-// timeout_ms.
+// SDL_AUDIODRIVER=dummy; kills it after timeout_ms. Each entry of environment, NAME=VALUE,
+// sets a variable after those; a NAME alone removes it.
 PlayerRun RunPlayer(const std::vector<std::string>& args, int timeout_ms = 30000,
-                    const std::string& exe = "", const std::vector<std::string>& env = {});
+                    const std::string& exe = "", const std::vector<std::string>& environment = {});
 
 // Starts the player like RunPlayer, without waiting for it, its output thrown away: for tests
 // that kill it part-way. -1 when it cannot be started.

@@ -1,0 +1,117 @@
+// The chooser: which folders it offers, what it shows of each, and how a game is picked.
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QTimer>
+#include <filesystem>
+
+#include "platform/Bitmap.h"
+#include "shell/ChooserUnit.h"
+#include "state/GameUnit.h"
+#include "state/GlobalUnit.h"
+#include "support/GameFixture.h"
+#include "support/QtApp.h"
+#include "support/TinyGames.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Chooser : public GameFixture {
+protected:
+    void SetUp() override {
+        EnsureQtApplication();
+        GameFixture::SetUp();
+        // Actions must not run for the chooser: each one would leave a trace.
+        const std::string traces =
+            "{show_message(\"ran\")#write(1, 5)#show_highscore(9)#end_game()}";
+        WriteTinyGame(Dir() + "gamma", {"Third", 0x00FF00, 0xFF0000, traces, traces, traces});
+        WriteTinyGame(Dir() + "alpha", {"First\xe9", 0x0000FF, 0xFFFFFF, traces, "", ""});
+        WriteTinyGame(Dir() + "Beta", {"Second", 0xFF0000, 0x00FFFF, "", "", ""});
+        WriteTinyGame(Dir() + "broken", {});
+        Game.Write("../broken/rooms", "1\nOnly\n0\n\n0\n0\n20\n\n4 3\n8\n1\n0 0 9\n\n");
+        fs::create_directories(Dir() + "notes");  // no objects file: not a game
+    }
+    std::string Dir() const { return Game.Games(); }
+    // Sends a key to the chooser's list, as someone at the keyboard would.
+    static void Press(QWidget* list, int key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(list, &down);
+    }
+};
+
+TEST_F(Chooser, ListsEachGameWithItsCaptionAndPictureWithoutRunningIt) {
+    TChooserForm chooser(Dir());
+    std::vector<std::string> names, captions;
+    for (const ChooserGame& g : chooser.Games()) {
+        names.push_back(g.Name);
+        captions.push_back(g.Caption);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"alpha", "Beta", "broken", "gamma"}));
+    EXPECT_EQ(captions, (std::vector<std::string>{"First\xe9", "Second", "", "Third"}));
+    const ChooserGame& alpha = chooser.Games()[0];
+    // 32 x 24 pixels grow to the preview's width.
+    ASSERT_EQ(alpha.Preview.size(), QSize(PreviewSide, PreviewSide * 3 / 4));
+    EXPECT_EQ(alpha.Preview.pixel(2, 2) & 0xFFFFFF, 0xFF0000u) << "the room's colour";
+    EXPECT_EQ(alpha.Preview.pixel(PreviewSide / 4 + 3, PreviewSide / 4 + 3) & 0xFFFFFF, 0xFFFFFFu)
+        << "the sprite at cell (1, 1)";
+    const ChooserGame& broken = chooser.Games()[2];
+    EXPECT_NE(broken.Problem.find("names object 9"), std::string::npos) << broken.Problem;
+    EXPECT_TRUE(chooser.Lists("alpha"));
+    EXPECT_FALSE(chooser.Lists("broken"));
+    EXPECT_FALSE(chooser.Lists("notes"));
+    auto* list = chooser.findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->item(1)->text(), "Beta\nSecond");
+    EXPECT_EQ(list->item(2)->flags(), Qt::NoItemFlags) << "a game that cannot load";
+
+    EXPECT_EQ(Dialogs->Log, std::vector<std::string>{}) << "no action ran";
+    EXPECT_FALSE(fs::exists(Dir() + "gamma/iodata"));
+    EXPECT_FALSE(fs::exists(Dir() + "gamma/scores"));
+    EXPECT_EQ(State.Loaded.TheObjects.Count(), 0) << "the game state is left fresh";
+    EXPECT_EQ(State.Loaded.GameName, "New Game");
+}
+
+TEST_F(Chooser, FirstRoomPictureIsTheBackgroundAndTheSpritesAtTheirCells) {
+    State.Loaded.GamesDir = Dir();
+    State.Loaded.GameName = "gamma";
+    LoadGame();
+    const QImage room = FirstRoomPicture();
+    ASSERT_EQ(room.size(), QSize(32, 24));
+    EXPECT_EQ(room.pixel(7, 7) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(room.pixel(8, 8) & 0xFFFFFF, 0x0000FFu) << "the sprite, in Qt's RGB";
+    EXPECT_EQ(room.pixel(11, 10) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(room.pixel(8, 11) & 0xFFFFFF, 0x00FF00u) << "its transparent corner";
+    EXPECT_EQ(room.pixel(12, 8) & 0xFFFFFF, 0x00FF00u);
+}
+
+TEST_F(Chooser, EnterOrADoubleClickPicksTheGameAndClosingPicksNone) {
+    TChooserForm chooser(Dir());
+    auto* list = chooser.findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    QTimer::singleShot(0, &chooser, [list] { Press(list, Qt::Key_Return); });
+    EXPECT_EQ(chooser.Pick(), Dir() + "alpha") << "the first game is the current one";
+
+    QTimer::singleShot(0, &chooser, [list] {
+        QWidget* view = list->viewport();
+        const QPoint at = list->visualItemRect(list->item(3)).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+            QCoreApplication::sendEvent(view, &e);
+        }
+    });
+    EXPECT_EQ(chooser.Pick(), Dir() + "gamma");
+
+    QTimer::singleShot(0, &chooser, [list] {
+        list->setCurrentRow(2);
+        Press(list, Qt::Key_Return);  // the game that cannot load is not played
+        Press(list, Qt::Key_Escape);
+    });
+    EXPECT_EQ(chooser.Pick(), "");
+}
+
+}  // namespace
