@@ -20,6 +20,7 @@
 #include "platform/Signals.h"
 #include "platform/SilentSound.h"
 #include "platform/TextFile.h"
+#include "runtime/GameCheck.h"
 #include "runtime/RunUnit.h"
 #include "runtime/WorldBuiltins.h"
 #include "shell/ChooserUnit.h"
@@ -36,12 +37,14 @@ constexpr int ExitPlayed = 0;
 constexpr int ExitNoGame = 1;
 constexpr int ExitBadCommandLine = 2;
 constexpr int ExitSavesLost = 3;
+constexpr int ExitProblems = 3;  // --check
 
 struct Options {
     std::string Folder;  // empty: the first game beside the executable
     bool Headless = false;
     bool Fast = false;
     bool Check = false;
+    bool InfoText = false;
     int Steps = 0;
     bool HasSeed = false;
     uint32_t Seed = 0;
@@ -92,7 +95,11 @@ Parsed ParseCommandLine(int argc, char** argv, Options& o) {
     QCommandLineOption dialogLog("dialog-log", "Write one line per dialog shown.", "FILE");
     QCommandLineOption screenshot("screenshot", "Write the room as PNG when the game ends.",
                                   "FILE");
-    QCommandLineOption check("check", "Load the game, report what is wrong, do not play.");
+    QCommandLineOption check("check",
+                             "Load the game, list what it holds and what is wrong with it, "
+                             "do not play (exit 0: no problem, 3: problems, 1: does not load).");
+    QCommandLineOption infoText("info-text",
+                                "Print the game's information text as plain UTF-8, do not play.");
     QCommandLineOption scale("scale", "Show each room pixel as N x N screen pixels, 1 to 8.", "N");
     QCommandLineOption fullScreen("fullscreen", "Play on the whole screen (Alt+Enter toggles).");
     QCommandLineOption choose("choose", "Choose a game of GAME_FOLDER (default: Games/).");
@@ -104,7 +111,8 @@ Parsed ParseCommandLine(int argc, char** argv, Options& o) {
     QCommandLineOption help(QStringList{"h", "help"}, "Show this help and exit.");
     QCommandLineOption version("version", "Show the name and version and exit.");
     parser.addOptions({headless, steps, fast, seed, input, answers, dialogLog, screenshot, check,
-                       scale, fullScreen, choose, record, replay, volume, mute, help, version});
+                       infoText, scale, fullScreen, choose, record, replay, volume, mute, help,
+                       version});
     parser.addPositionalArgument("GAME_FOLDER", "The game folder to play (or to choose from).",
                                  "[GAME_FOLDER]");
 
@@ -130,12 +138,15 @@ Parsed ParseCommandLine(int argc, char** argv, Options& o) {
     o.Headless = parser.isSet(headless);
     o.Fast = parser.isSet(fast);
     o.Check = parser.isSet(check);
+    o.InfoText = parser.isSet(infoText);
     o.FullScreen = parser.isSet(fullScreen);
     o.Choose = parser.isSet(choose);
     o.Record = parser.value(record).toStdString();
     o.Replaying = parser.isSet(replay);
-    if (o.Choose && (o.Check || o.Replaying || !o.Record.empty()))
-        return fail("--choose plays many games: it cannot go with --check, --record or --replay.");
+    if (o.Choose && (o.Check || o.InfoText || o.Replaying || !o.Record.empty()))
+        return fail(
+            "--choose plays many games: it cannot go with --check, --info-text, --record or "
+            "--replay.");
     if (o.Replaying && (parser.isSet(seed) || parser.isSet(input) || parser.isSet(answers)))
         return fail("--replay brings its own seed, input and answers.");
     if (parser.isSet(steps)) {
@@ -258,7 +269,7 @@ int PlayOne(const Options& o, const std::string& folder, const Backends& b) {
         Services.Dialogs->Message(noGame);
     } else {
         try {
-            LoadGame();
+            LoadGame(o.Check ? LoadMode::Check : LoadMode::Play);
             helpForm.LoadHelpText();
             State.Loaded.GameChanged = false;
             loaded = true;
@@ -270,8 +281,12 @@ int PlayOne(const Options& o, const std::string& folder, const Backends& b) {
         }
     }
 
+    const bool plays = !o.Check && !o.InfoText;
+    if (loaded && plays)
+        for (const std::string& problem : State.Loaded.Problems)
+            std::cerr << "kessary: " << problem << "\n";
     std::unique_ptr<FolderLock> lock;
-    if (loaded && !o.Check) {
+    if (loaded && plays) {
         ChooseSaves();
         lock = std::make_unique<FolderLock>(State.Loaded.Saves.Folder());
         if (lock->Status() == FolderLock::State::Busy) {
@@ -288,7 +303,11 @@ int PlayOne(const Options& o, const std::string& folder, const Backends& b) {
     if (!loaded) {
         exitCode = ExitNoGame;
     } else if (o.Check) {
-        std::cout << GameSummary();
+        const GameCheck check = CheckLoadedGame();
+        std::cout << check.Report;
+        if (check.Problems > 0) exitCode = ExitProblems;
+    } else if (o.InfoText) {
+        std::cout << helpForm.PlainText();
     } else {
         // Ctrl+C, kill and a closed terminal end the play as the window's close does.
         SignalStop stopOnSignal([&mainForm](int) {
@@ -376,8 +395,8 @@ int main(int argc, char** argv) {
             return ExitNoGame;
         }
     }
-    // A check never plays, so it needs no screen and no sound either.
-    const bool headless = o.Headless || o.Check;
+    // A check or the information text never plays, so it needs no screen and no sound either.
+    const bool headless = o.Headless || o.Check || o.InfoText;
     if (headless) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qInstallMessageHandler(QuietQtMessages);

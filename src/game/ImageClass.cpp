@@ -31,7 +31,7 @@ WinColor BottomLeft(const Bitmap& b) {
 
 }  // namespace
 
-void CImage::LoadFromFile(const std::string& path) {
+void CImage::LoadFromFile(const std::string& path, std::string* why) {
     Clear();
     Masked = true;
     if (!FileExists(path)) return;
@@ -40,17 +40,13 @@ void CImage::LoadFromFile(const std::string& path) {
         Services.Dialogs->Message("Unsuported image file " + path);
         return;
     }
-    if (format->Sprite == SpriteRule::Frames) {
-        LoadFrames(path);
-    } else {
-        // An icon's transparent parts show the colour every subimage is painted on.
-        const bool icon = format->Sprite == SpriteRule::Icon;
-        std::unique_ptr<Bitmap> picture = Bitmap::LoadPicture(path, icon ? FillColour : White);
-        if (!picture) throw IOError(DecodeErrorCode, path);
-        if (icon)
-            CutIcon(*picture);
-        else
-            CutBitmap(*picture);
+    std::string reason;
+    const bool decoded = format->Sprite == SpriteRule::Frames
+                             ? LoadFrames(path, reason)
+                             : LoadPicture(path, format->Sprite == SpriteRule::Icon, reason);
+    if (!decoded) {
+        if (why) *why = reason;
+        throw IOError(DecodeErrorCode, path);
     }
     ComputeBoundingBox();
 }
@@ -80,9 +76,20 @@ void CImage::CutBitmap(const Bitmap& picture) {
     }
 }
 
-void CImage::LoadFrames(const std::string& path) {
-    std::unique_ptr<GifImage> gif = GifImage::Load(path);
-    if (!gif) throw IOError(DecodeErrorCode, path);
+bool CImage::LoadPicture(const std::string& path, bool icon, std::string& why) {
+    // An icon's transparent parts show the colour every subimage is painted on.
+    std::unique_ptr<Bitmap> picture = Bitmap::LoadPicture(path, icon ? FillColour : White, &why);
+    if (!picture) return false;
+    if (icon)
+        CutIcon(*picture);
+    else
+        CutBitmap(*picture);
+    return true;
+}
+
+bool CImage::LoadFrames(const std::string& path, std::string& why) {
+    std::unique_ptr<GifImage> gif = GifImage::Load(path, &why);
+    if (!gif) return false;
     SetSize(gif->ScreenWidth(), gif->ScreenHeight());
     for (int i = 0; i < gif->FrameCount(); ++i) {
         const Bitmap& own = gif->GetFrame(i).Picture;
@@ -92,6 +99,7 @@ void CImage::LoadFrames(const std::string& path) {
         sub.DrawTransparent(0, 0, framed, BottomLeft(framed));
         Add(sub, BottomLeft(sub));
     }
+    return true;
 }
 
 void CImage::GetBoundingBox(int32_t& left, int32_t& right, int32_t& bottom, int32_t& top) const {

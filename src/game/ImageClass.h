@@ -13,14 +13,16 @@ public:
     int32_t BoxBottom = 0;
     int32_t BoxTop = 0;
 
-    // Throws IOError when the file exists but cannot be decoded.
-    void LoadFromFile(const std::string& path);
+    // Throws IOError when the file exists but cannot be decoded, with the reason in why.
+    void LoadFromFile(const std::string& path, std::string* why = nullptr);
     void GetBoundingBox(int32_t& left, int32_t& right, int32_t& bottom, int32_t& top) const;
 
 private:
     // The sprite rules of the picture formats (SpriteRule).
+    // False, with the reason in why, when the file cannot be decoded.
+    bool LoadPicture(const std::string& path, bool icon, std::string& why);
+    bool LoadFrames(const std::string& path, std::string& why);
     void CutIcon(const Bitmap& icon);
     void CutBitmap(const Bitmap& picture);
-    void LoadFrames(const std::string& path);
     void ComputeBoundingBox();
 };

@@ -1,6 +1,7 @@
 // Objects (the definitions instances are made from) with their event slots.
 #include "game/ObjectClass.h"
 
+#include <filesystem>
 #include <optional>
 
 #include "platform/Files.h"
@@ -55,11 +56,21 @@ bool CObject::HasObjectCollisionEvents() {
     return CollisionFlag == 1;
 }
 
-void CObject::LoadSprite(int32_t number, bool tryBitmap, const std::string& gameFolder) {
+void CObject::LoadSprite(int32_t number, bool tryBitmap, ObjectsLoad& load) {
     const std::string base = "image" + std::to_string(number);
-    std::string path = GameFilePath(gameFolder, base + ".gif");
-    if (tryBitmap && !FileExists(path)) path = GameFilePath(gameFolder, base + ".bmp");
-    Image->LoadFromFile(path);
+    std::string path = GameFilePath(load.GameFolder, base + ".gif");
+    if (tryBitmap && !FileExists(path)) path = GameFilePath(load.GameFolder, base + ".bmp");
+    std::string why;
+    try {
+        Image->LoadFromFile(path, &why);
+    } catch (const IOError& e) {
+        if (why.empty()) throw;
+        // Read but not decodable: the object goes on without a sprite, and the player is told.
+        Image->Clear();
+        load.Problems.push_back("object " + std::to_string(number) + " \"" + Name + "\": sprite " +
+                                std::filesystem::path(path).filename().string() +
+                                " cannot be shown: " + why);
+    }
     Image->GetBoundingBox(BoxLeft, BoxRight, BoxBottom, BoxTop);
 }
 
@@ -68,7 +79,7 @@ void CObject::ReadOld(TextReader& f, int32_t number, ObjectsLoad& load) {
     f.NextLine();
     Name = f.ReadText();
     f.NextLine();
-    LoadSprite(number, true, load.GameFolder);
+    LoadSprite(number, true, load);
     ReadFlags(f);
     if (!Active) {
         f.NextLine();
@@ -107,7 +118,7 @@ void CObject::Read(TextReader& f, int32_t version, int32_t number, ObjectsLoad& 
     CollisionFlag = -1;
     Name = f.ReadText();
     f.NextLine();
-    LoadSprite(number, false, load.GameFolder);
+    LoadSprite(number, false, load);
     ReadFlags(f);
     if (Active || version == 14) {
         while (!f.AtEnd()) {
@@ -144,9 +155,10 @@ void CObject::ReadFlags(TextReader& f) {
     Active = a == 1;
 }
 
-void CObjectList::LoadFromFile(const std::string& path, const std::string& gameFolder) {
+void CObjectList::LoadFromFile(const std::string& path, const std::string& gameFolder,
+                               std::vector<std::string>* problems) {
     Clear();
-    ObjectsLoad load{gameFolder, 0};
+    ObjectsLoad load{gameFolder, 0, {}};
     std::optional<TextReader> f(std::in_place, path);
     const std::string first = f->ReadText();
     f->NextLine();
@@ -167,4 +179,5 @@ void CObjectList::LoadFromFile(const std::string& path, const std::string& gameF
         else
             Get(i).Read(*f, version, i, load);
     }
+    if (problems) problems->insert(problems->end(), load.Problems.begin(), load.Problems.end());
 }

@@ -12,10 +12,12 @@
 class TextReader;
 
 // What reading one objects file needs besides the file: the game folder the sprites are in,
-// and the event slots made so far (a hostile file must not make millions).
+// the event slots made so far (a hostile file must not make millions), and the problems found
+// that the game plays around (a sprite that cannot be decoded is no sprite).
 struct ObjectsLoad {
     std::string GameFolder;
     int64_t SlotsMade = 0;
+    std::vector<std::string> Problems;
 };
 
 enum EventSlot : int32_t {
@@ -61,7 +63,7 @@ public:
     void Read(TextReader& f, int32_t version, int32_t number, ObjectsLoad& load);
 
 private:
-    void LoadSprite(int32_t number, bool tryBitmap, const std::string& gameFolder);
+    void LoadSprite(int32_t number, bool tryBitmap, ObjectsLoad& load);
     void ReadFlags(TextReader& f);
     // The slot about to be read, refused when absurd; counts the lists it will add.
     int32_t CheckSlot(const TextReader& f, ObjectsLoad& load, int32_t number, int64_t slot) const;
@@ -74,5 +76,7 @@ public:
     CObject& Get(int32_t n) const { return *Items[n - 1]; }
     bool Valid(int32_t n) const { return n >= 1 && n <= Count(); }
     void Clear() { Items.clear(); }
-    void LoadFromFile(const std::string& path, const std::string& gameFolder);
+    // The problems the objects play around are added to problems when given.
+    void LoadFromFile(const std::string& path, const std::string& gameFolder,
+                      std::vector<std::string>* problems = nullptr);
 };

@@ -17,6 +17,7 @@ namespace {
 
 using enum ActionGroup;
 using enum InstanceEffect;
+using enum ActionArguments;
 
 double E1(CInstance& self, CInstance& other, CAction& act) {
     return EvaluateExpression(self, other, act.Arg1Tokens, act.Arg1);
@@ -27,7 +28,7 @@ double E2(CInstance& self, CInstance& other, CAction& act) {
 }
 
 // The position of kinds that take x and y, E1 before E2, relative to self when asked.
-void Position(CInstance& self, CInstance& other, CAction& act, double& x, double& y) {
+void TargetPoint(CInstance& self, CInstance& other, CAction& act, double& x, double& y) {
     x = E1(self, other, act);
     y = E2(self, other, act);
     if (act.Relative == 1) {
@@ -71,7 +72,7 @@ bool Relative(const CAction& act) {
     return act.Relative == 1;
 }
 
-const ActionDescriptor kNothing{TargetCommand, Any, nullptr, nullptr};
+const ActionDescriptor kNothing{TargetCommand, Any, Text, nullptr, nullptr};
 
 struct Entry {
     ActionKind Kind;
@@ -84,116 +85,117 @@ using I = CInstance;
 
 const Entry kKinds[] = {
     {ActionKind::RandomDirection,
-     {TargetCommand, None, [](I& self, I&, A& act) { RandomDirection(self, act.Arg1); }}},
+     {TargetCommand, None, Text, [](I& self, I&, A& act) { RandomDirection(self, act.Arg1); }}},
     {ActionKind::ReverseHorizontal,
-     {TargetCommand, None, [](I& self, I&, A&) { self.HDir = -self.HDir; }}},
+     {TargetCommand, None, Text, [](I& self, I&, A&) { self.HDir = -self.HDir; }}},
     {ActionKind::ReverseVertical,
-     {TargetCommand, None, [](I& self, I&, A&) { self.VDir = -self.VDir; }}},
+     {TargetCommand, None, Text, [](I& self, I&, A&) { self.VDir = -self.VDir; }}},
     {ActionKind::JumpTo,
-     {TargetCommand, Any,
+     {TargetCommand, Any, Position,
       [](I& self, I& other, A& act) {
           double x = 0, y = 0;
-          Position(self, other, act, x, y);
+          TargetPoint(self, other, act, x, y);
           self.X = x;
           self.Y = y;
       }}},
     {ActionKind::JumpRandom,
-     {TargetCommand, Any, [](I& self, I& other, A&) { MoveRandom(self, other, -1); }}},
+     {TargetCommand, Any, Text, [](I& self, I& other, A&) { MoveRandom(self, other, -1); }}},
     {ActionKind::SetHSpeed,
-     {TargetCommand, UnlessReading,
+     {TargetCommand, UnlessReading, Expression,
       [](I& self, I& other, A& act) {
           double v = E1(self, other, act);
           self.HSpeed = Relative(act) ? self.HSpeed + v : v;
       }}},
     {ActionKind::SetVSpeed,
-     {TargetCommand, UnlessReading,
+     {TargetCommand, UnlessReading, Expression,
       [](I& self, I& other, A& act) {
           double v = E1(self, other, act);
           self.VSpeed = Relative(act) ? self.VSpeed + v : v;
       }}},
     {ActionKind::SetAlarm,
-     {TargetCommand, UnlessReading,
+     {TargetCommand, UnlessReading, Expression,
       [](I& self, I& other, A& act) {
           int32_t v = RoundToInt32(E1(self, other, act));
           self.Alarm = act.Relative != 0 && self.Alarm >= 0 ? AddWrapped(self.Alarm, v) : v;
       }}},
     {ActionKind::Create,
-     {TargetCommand, Any,
+     {TargetCommand, Any, Position,
       [](I& self, I& other, A& act) {
           double x = 0, y = 0;
-          Position(self, other, act, x, y);
+          TargetPoint(self, other, act, x, y);
           CreateInstance(self, other, act.ObjectArg, x, y);
       }}},
     {ActionKind::Destroy,
-     {TargetCommand, Any, [](I& self, I& other, A&) { DestroyInstances(self, other, -1); }}},
+     {TargetCommand, Any, Text, [](I& self, I& other, A&) { DestroyInstances(self, other, -1); }}},
     {ActionKind::Change,
-     {TargetCommand, Any,
+     {TargetCommand, Any, Text,
       [](I& self, I& other, A& act) { ChangeInstances(self, other, -1, act.ObjectArg); }}},
     {ActionKind::DestroyAt,
-     {TargetCommand, Any,
+     {TargetCommand, Any, Position,
       [](I& self, I& other, A& act) {
           double x = 0, y = 0;
-          Position(self, other, act, x, y);
+          TargetPoint(self, other, act, x, y);
           DestroyAt(x, y);
       }}},
-    {ActionKind::PlaySound, {SelfCommand, None, [](I&, I&, A& act) { PlaySoundAction(act.Arg1); }}},
+    {ActionKind::PlaySound,
+     {SelfCommand, None, Text, [](I&, I&, A& act) { PlaySoundAction(act.Arg1); }}},
     {ActionKind::ShowMessage,
-     {SelfCommand, None, [](I&, I&, A& act) { ShowGameMessage(act.Arg1); }}},
+     {SelfCommand, None, Text, [](I&, I&, A& act) { ShowGameMessage(act.Arg1); }}},
     {ActionKind::SetScore,
-     {SelfCommand, UnlessReading,
+     {SelfCommand, UnlessReading, Expression,
       [](I& self, I& other, A& act) {
           double v = E1(self, other, act);
           SetScore(RoundToInt32(Relative(act) ? v + State.Play.Score : v));
       }}},
     {ActionKind::ShowHighScores,
-     {TargetCommand, Any, [](I&, I&, A&) { ShowHighScores(State.Play.Score); }}},
+     {TargetCommand, Any, Text, [](I&, I&, A&) { ShowHighScores(State.Play.Score); }}},
     {ActionKind::GotoRoom,
-     {SelfCommand, UnlessReading,
+     {SelfCommand, UnlessReading, Expression,
       [](I& self, I& other, A& act) {
           double v = E1(self, other, act);
           GotoRoom(RoundToInt32(Relative(act) ? v + State.Room.CurrentRoom : v));
       }}},
-    {ActionKind::EndGame, {SelfCommand, None, [](I&, I&, A&) { EndGame(); }}},
+    {ActionKind::EndGame, {SelfCommand, None, Text, [](I&, I&, A&) { EndGame(); }}},
     {ActionKind::Sleep,
-     {SelfCommand, UnlessReading,
+     {SelfCommand, UnlessReading, Expression,
       [](I& self, I& other, A& act) { SleepFor(RoundToInt32(E1(self, other, act))); }}},
-    {ActionKind::Exit, {Exit, None, nullptr, nullptr}},
+    {ActionKind::Exit, {Exit, None, Text, nullptr, nullptr}},
     {ActionKind::IfFree,
-     {TargetQuestion, Any, nullptr,
+     {TargetQuestion, Any, Position, nullptr,
       [](I& self, I& other, A& act) {
           double x = 0, y = 0;
-          Position(self, other, act, x, y);
+          TargetPoint(self, other, act, x, y);
           return IsFree(self, x, y);
       }}},
     {ActionKind::IfCount,
-     {SelfQuestion, Any, nullptr,
+     {SelfQuestion, Any, Expression, nullptr,
       [](I& self, I& other, A& act) {
           int32_t count = CountInstances(self, other, act.ObjectArg);
           return count == E1(self, other, act);
       }}},
     {ActionKind::IfMeeting,
-     {TargetQuestion, Any, nullptr,
+     {TargetQuestion, Any, Position, nullptr,
       [](I& self, I& other, A& act) {
           double x = 0, y = 0;
-          Position(self, other, act, x, y);
+          TargetPoint(self, other, act, x, y);
           return IsMeeting(self, other, act.ObjectArg, x, y);
       }}},
     {ActionKind::IfLeftButton,
-     {SelfQuestion, None, nullptr, [](I&, I&, A&) { return State.Input.MouseButton == 1; }}},
+     {SelfQuestion, None, Text, nullptr, [](I&, I&, A&) { return State.Input.MouseButton == 1; }}},
     {ActionKind::IfRightButton,
-     {SelfQuestion, None, nullptr, [](I&, I&, A&) { return State.Input.MouseButton == 2; }}},
+     {SelfQuestion, None, Text, nullptr, [](I&, I&, A&) { return State.Input.MouseButton == 2; }}},
     {ActionKind::IfNoButton,
-     {SelfQuestion, None, nullptr, [](I&, I&, A&) { return State.Input.MouseButton == 0; }}},
+     {SelfQuestion, None, Text, nullptr, [](I&, I&, A&) { return State.Input.MouseButton == 0; }}},
     {ActionKind::IfQuestion,
-     {SelfQuestion, None, nullptr, [](I&, I&, A& act) { return ShowQuestion(act.Arg1); }}},
+     {SelfQuestion, None, Text, nullptr, [](I&, I&, A& act) { return ShowQuestion(act.Arg1); }}},
     {ActionKind::IfExpression,
-     {TargetQuestion, UnlessReading, nullptr,
+     {TargetQuestion, UnlessReading, Expression, nullptr,
       [](I& self, I& other, A& act) { return IsTrue(RoundToInt32(E1(self, other, act))); }}},
     {ActionKind::ExecuteCode,
-     {TargetCommand, Any,
+     {TargetCommand, Any, Code,
       [](I& self, I& other, A& act) { RunCode(self, other, act.Arg1Tokens, act.Arg1); }}},
-    {ActionKind::BeginBlock, {TargetCommand, None, nullptr, nullptr}},
-    {ActionKind::EndBlock, {TargetCommand, None, nullptr, nullptr}},
+    {ActionKind::BeginBlock, {TargetCommand, None, Text, nullptr, nullptr}},
+    {ActionKind::EndBlock, {TargetCommand, None, Text, nullptr, nullptr}},
 };
 
 // Kinds are three-digit codes: a table by code finds a descriptor without a search.
@@ -209,4 +211,8 @@ const ActionDescriptor& DescribeAction(int32_t kind) {
     }();
     if (kind < 0 || kind >= kCodes || !byCode[static_cast<size_t>(kind)]) return kNothing;
     return *byCode[static_cast<size_t>(kind)];
+}
+
+bool IsKnownAction(int32_t kind) {
+    return &DescribeAction(kind) != &kNothing;
 }

@@ -53,9 +53,18 @@ enum class InstanceEffect {
     Any,
 };
 
+// What an action's two arguments hold.
+enum class ActionArguments {
+    Text,        // plain texts (or nothing)
+    Expression,  // the first is an expression
+    Position,    // both are expressions: x and y
+    Code,        // the first is code
+};
+
 struct ActionDescriptor {
     ActionGroup Group;
     InstanceEffect Effect;
+    ActionArguments Arguments;
     // Exactly one of these for a known kind; neither for a kind that does nothing.
     void (*Command)(CInstance& self, CInstance& other, CAction& action) = nullptr;
     bool (*Question)(CInstance& self, CInstance& other, CAction& action) = nullptr;
@@ -63,3 +72,5 @@ struct ActionDescriptor {
 
 // The descriptor of a kind; kinds the game does not know run as commands that do nothing.
 const ActionDescriptor& DescribeAction(int32_t kind);
+// Whether the kind is one of the known ones.
+bool IsKnownAction(int32_t kind);

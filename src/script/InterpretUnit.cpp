@@ -538,15 +538,24 @@ Acode StartRun(CInstance& self, CInstance& other, const CTokenList& tokens,
 
 }  // namespace
 
+namespace {
+
+// The text of the run's error as the player is shown it (after "ERROR: ").
+std::string ErrorText(bool code) {
+    const ScriptState& s = State.Script;
+    if (!code) return "in expression at pos " + std::to_string(s.ErrorPos) + ": " + s.ErrorMessage;
+    return "in code at line " + std::to_string(s.ErrorLine) + " pos " + std::to_string(s.ErrorPos) +
+           ": " + s.ErrorMessage;
+}
+
+}  // namespace
+
 double EvaluateExpression(CInstance& self, CInstance& other, const CTokenList& tokens,
                           const std::string& source) {
     Acode a = StartRun(self, other, tokens, source);
     RValue value;
     EvalExpression(a, Mode::Run, value);
-    if (a.Failed)
-        ReportError("in expression at pos " + std::to_string(State.Script.ErrorPos) + ": " +
-                        State.Script.ErrorMessage,
-                    false);
+    if (a.Failed) ReportError(ErrorText(false), false);
     return value.Number;
 }
 
@@ -554,8 +563,17 @@ void RunCode(CInstance& self, CInstance& other, const CTokenList& tokens,
              const std::string& source) {
     Acode a = StartRun(self, other, tokens, source);
     ExecBlock(a, Mode::Run);
-    if (a.Failed)
-        ReportError("in code at line " + std::to_string(State.Script.ErrorLine) + " pos " +
-                        std::to_string(State.Script.ErrorPos) + ": " + State.Script.ErrorMessage,
-                    false);
+    if (a.Failed) ReportError(ErrorText(true), false);
+}
+
+std::string FindScriptError(const CTokenList& tokens, const std::string& source, bool code) {
+    // Skipping parses all of it and does nothing: no instance is looked at.
+    CInstance nobody;
+    Acode a = StartRun(nobody, nobody, tokens, source);
+    RValue value;
+    if (code)
+        ExecBlock(a, Mode::Skip);
+    else
+        EvalExpression(a, Mode::Skip, value);
+    return a.Failed ? ErrorText(code) : "";
 }

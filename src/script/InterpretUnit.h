@@ -13,6 +13,9 @@ double EvaluateExpression(CInstance& self, CInstance& other, const CTokenList& t
                           const std::string& source);
 void RunCode(CInstance& self, CInstance& other, const CTokenList& tokens,
              const std::string& source);
+// The error running code (or evaluating an expression) would report first, as the player would
+// show it after "ERROR: ", found without running anything; "" when it scans and parses.
+std::string FindScriptError(const CTokenList& tokens, const std::string& source, bool code);
 
 // How deeply expressions and statements may nest, counted across nested runs, before a run
 // stops with an error instead of running out of stack.

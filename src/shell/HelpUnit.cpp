@@ -112,7 +112,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
     return in.gcount() == size;
 }
 
-QString PlainText(const std::string& bytes) {
+QString TextOfPlainFile(const std::string& bytes) {
     QString text = FromWin1252(bytes);
     text.replace("\r\n", "\n");
     text.replace('\r', '\n');
@@ -268,7 +268,7 @@ void THelpForm::LoadHelpText() {
             throw GameError(path, "Failed to Load Stream");
         }
         QTextCursor cursor(document);
-        if (!ReadRtf(bytes, cursor)) document->setPlainText(PlainText(bytes));
+        if (!ReadRtf(bytes, cursor)) document->setPlainText(TextOfPlainFile(bytes));
     }
     SetFormattingRect();
     document->setUndoRedoEnabled(true);
@@ -315,6 +315,10 @@ QPoint THelpForm::PlaceBy(const QRect& game, const QSize& size, const QRect& scr
     }
     return {clamp(x, size.width(), screen.left(), screen.width()),
             clamp(y, size.height(), screen.top(), screen.height())};
+}
+
+std::string THelpForm::PlainText() const {
+    return Editor->document()->toPlainText().toStdString();
 }
 
 std::string THelpForm::Caption() const {

@@ -34,6 +34,8 @@ public:
     // Where a window of size opens by game (both frame rectangles) on screen.
     static QPoint PlaceBy(const QRect& game, const QSize& size, const QRect& screen);
     std::string Caption() const;  // Windows-1252
+    // The information text as the window shows it, without its formatting, in UTF-8.
+    std::string PlainText() const;
 
     void SelectionChange();
     void RichEditChange();

@@ -45,7 +45,7 @@ void CheckRoomSize(const std::string& roomsPath, int32_t r, const CRoom& room) {
                        std::to_string(Bitmap::MaxPixels) + " pixels");
 }
 
-void CheckPlayable(const std::string& roomsPath) {
+void CheckPlayable(const std::string& roomsPath, LoadMode mode) {
     if (State.Loaded.TheRooms.Count() == 0)
         throw GameError(roomsPath, "the game has no room to play");
     for (int32_t r = 1; r <= State.Loaded.TheRooms.Count(); ++r) {
@@ -53,6 +53,8 @@ void CheckPlayable(const std::string& roomsPath) {
         CheckRoomSize(roomsPath, r, room);
         for (int32_t i = 0; i < room.InstanceCount; ++i) {
             if (State.Loaded.TheObjects.Valid(room.ObjectNumber[i])) continue;
+            // A check names it with the game's other problems; a play refuses the game.
+            if (mode == LoadMode::Check) continue;
             throw GameError(roomsPath,
                             "room " + std::to_string(r) + " " + Quoted(room.Name) + ", placement " +
                                 std::to_string(i + 1) + " at cell (" +
@@ -62,58 +64,6 @@ void CheckPlayable(const std::string& roomsPath) {
                                 std::to_string(State.Loaded.TheObjects.Count()) + " objects");
         }
     }
-}
-
-std::string ObjectLine(int32_t n) {
-    CObject& object = State.Loaded.TheObjects.Get(n);
-    std::string line = "object " + std::to_string(n) + " " + Quoted(object.Name) + ": ";
-    const CImage& image = *object.Image;
-    if (image.Count() == 0)
-        line += "no sprite";
-    else
-        line += "sprite " + std::to_string(image.Width) + "x" + std::to_string(image.Height) +
-                ", " + std::to_string(image.Count()) + " subimages";
-    line += ", box " + std::to_string(object.BoxLeft) + ".." + std::to_string(object.BoxRight) +
-            " x " + std::to_string(object.BoxTop) + ".." + std::to_string(object.BoxBottom);
-    line += object.Solid ? ", solid" : ", not solid";
-    line += object.Active ? ", active" : ", inactive";
-    std::string slots;
-    // Appended piece by piece: " " + std::to_string(s) makes GCC 12 warn (-Wrestrict)
-    // about the insert it inlines, a false positive.
-    for (size_t s = 0; s < object.Events.size(); ++s)
-        if (object.Events[s]->Count() > 0) slots.append(" ").append(std::to_string(s));
-    line += slots.empty() ? ", no actions" : ", actions in slots" + slots;
-    return line;
-}
-
-std::string RoomLine(int32_t n) {
-    const CRoom& room = State.Loaded.TheRooms.Get(n);
-    std::string line = "room " + std::to_string(n) + " " + Quoted(room.Name) + ": " +
-                       std::to_string(room.Width) + "x" + std::to_string(room.Height) +
-                       " cells of " + std::to_string(room.CellSize) + " pixels, speed " +
-                       std::to_string(room.Speed);
-    if (room.BackKind == 1) {
-        static const char* const modes[] = {"tiled", "stretched", "scrolling"};
-        const bool known = room.BackMode >= 0 && room.BackMode <= 2;
-        line += ", background " + InGame(room.BackFile) + " " +
-                (known ? modes[room.BackMode] : "mode " + std::to_string(room.BackMode));
-    } else {
-        char colour[16];
-        std::snprintf(colour, sizeof colour, "0x%06X", static_cast<unsigned>(room.BackColor));
-        line += std::string(", colour ") + colour;
-    }
-    line += ", " + std::to_string(room.InstanceCount) + " placements";
-    for (int32_t i = 0; i < room.InstanceCount; ++i)
-        line += (i == 0 ? ": " : ", ") + std::string("object ") +
-                std::to_string(room.ObjectNumber[i]) + " at (" + std::to_string(room.CellX[i]) +
-                "," + std::to_string(room.CellY[i]) + ")";
-    return line;
-}
-
-std::string SoundLine(int32_t n) {
-    const CSound& sound = State.Loaded.TheSounds.Get(n);
-    return "sound " + std::to_string(n) + " " + Quoted(sound.Name) + ": " + InGame(sound.FileName) +
-           (sound.Exists ? ", exists" : ", missing");
 }
 
 }  // namespace
@@ -186,20 +136,31 @@ bool ChooseGame() {
     return true;
 }
 
-void LoadGame() {
+namespace {
+
+// Backgrounds are decoded when their room starts; one that cannot be is named now, once.
+void CheckBackgrounds() {
+    for (int32_t r = 1; r <= State.Loaded.TheRooms.Count(); ++r) {
+        const CRoom& room = State.Loaded.TheRooms.Get(r);
+        if (room.BackKind != 1 || !FileExists(room.BackFile)) continue;
+        std::string why;
+        if (Bitmap::LoadPicture(room.BackFile, 0xFFFFFF, &why)) continue;
+        State.Loaded.Problems.push_back("room " + std::to_string(r) + " " + Quoted(room.Name) +
+                                        ": background " + InGame(room.BackFile) +
+                                        " cannot be shown: " + why);
+    }
+}
+
+}  // namespace
+
+void LoadGame(LoadMode mode) {
     const std::string folder = State.Loaded.Folder();
-    State.Loaded.TheObjects.LoadFromFile(NeededFile("objects"), folder);
+    State.Loaded.Problems.clear();
+    State.Loaded.TheObjects.LoadFromFile(NeededFile("objects"), folder, &State.Loaded.Problems);
     const std::string roomsPath = NeededFile("rooms");
     State.Loaded.TheRooms.LoadFromFile(roomsPath, folder);
     State.Loaded.TheSounds.LoadFromFile(NeededFile("sounds"), folder);
     State.Loaded.GameChanged = false;
-    CheckPlayable(roomsPath);
-}
-
-std::string GameSummary() {
-    std::string summary;
-    for (int32_t n = 1; n <= State.Loaded.TheObjects.Count(); ++n) summary += ObjectLine(n) + "\n";
-    for (int32_t n = 1; n <= State.Loaded.TheRooms.Count(); ++n) summary += RoomLine(n) + "\n";
-    for (int32_t n = 1; n <= State.Loaded.TheSounds.Count(); ++n) summary += SoundLine(n) + "\n";
-    return summary;
+    CheckPlayable(roomsPath, mode);
+    CheckBackgrounds();
 }

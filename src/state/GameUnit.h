@@ -19,8 +19,9 @@ std::string GameFolderProblem(const std::string& folder);
 // Takes the game at position 2 of the sorted folder list, after the entries of GamesDir
 // itself and its parent; false when there is none (or the position holds one of those two).
 bool ChooseGame();
+// Play refuses a game that places objects it does not have; Check loads it to name them.
+enum class LoadMode { Play, Check };
 // Loads objects, rooms and sounds (help text is the shell's), then checks that the game
-// can be played; throws IOError and GameError (platform/TextFile.h).
-void LoadGame();
-// What the loaded game holds, one line per object, room and sound (for --check).
-std::string GameSummary();
+// can be played; throws IOError and GameError (platform/TextFile.h). Pictures that cannot
+// be decoded are named in State.Loaded.Problems and played as no picture.
+void LoadGame(LoadMode mode = LoadMode::Play);

@@ -29,6 +29,8 @@ struct LoadedGame {
     bool GameChanged = false;
     // Where iodata and scores are read and written (see Saves.h).
     SavePlace Saves;
+    // What loading found and plays around, one line each (pictures that cannot be decoded).
+    std::vector<std::string> Problems;
 
     // GamesDir + GameName.
     std::string Folder() const { return GamesDir + GameName; }

@@ -253,7 +253,8 @@ private:
         const PlayerRun& run = o.Run;
         const std::string err = run.Err.substr(0, 2000);
         EXPECT_FALSE(run.TimedOut) << name;
-        EXPECT_TRUE(run.ExitCode == 0 || run.ExitCode == 1)
+        // 3: a check that found problems.
+        EXPECT_TRUE(run.ExitCode == 0 || run.ExitCode == 1 || run.ExitCode == 3)
             << name << ": exit " << run.ExitCode << "\n"
             << err;
         if (run.ExitCode == 1) {

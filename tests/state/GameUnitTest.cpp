@@ -227,27 +227,4 @@ TEST_F(GameUnitTest, NeededFilesMustLieInTheFolder) {
     EXPECT_THROW(LoadGame(), IOError);
 }
 
-TEST_F(GameUnitTest, SummaryDescribesTheGame) {
-    WriteGame();
-    GifFrame frame;
-    frame.Width = 3;
-    frame.Height = 2;
-    frame.Indices = {0, 1, 0, 1, 1, 1};
-    ASSERT_TRUE(WriteGif(Game.Folder() + "/image1.gif", 3, 2, {0x000000, 0x0000FF}, {frame}));
-    Game.Write("jump.wav", "x");
-    UseFolder();
-    LoadGame();
-    const CObject& ball = State.Loaded.TheObjects.Get(1);
-    const std::string box = std::to_string(ball.BoxLeft) + ".." + std::to_string(ball.BoxRight) +
-                            " x " + std::to_string(ball.BoxTop) + ".." +
-                            std::to_string(ball.BoxBottom);
-    EXPECT_EQ(GameSummary(),
-              "object 1 \"ball\": sprite 3x2, 1 subimages, box " + box +
-                  ", solid, active, actions in slots 3\n"
-                  "object 2 \"wall\": no sprite, box 0..0 x 0..0, solid, inactive, no actions\n"
-                  "room 1 \"first\": 20x15 cells of 32 pixels, speed 30, colour 0xC0C0C0, 2 "
-                  "placements: object 1 at (0,0), object 2 at (5,3)\n"
-                  "sound 1 \"jump\": jump.wav, exists\n");
-}
-
 }  // namespace

@@ -1,0 +1,13 @@
+// --check: what a loaded game holds and, one line each, what is wrong with it, for the game's
+// maker. Nothing of the game runs.
+#pragma once
+
+#include <string>
+
+struct GameCheck {
+    std::string Report;  // the summary, the problems, and last a verdict line
+    int Problems = 0;
+};
+
+// Of the game loaded with LoadGame(LoadMode::Check).
+GameCheck CheckLoadedGame();

@@ -1,0 +1,144 @@
+// --check: the summary of a game and each kind of problem it names.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/GameCheck.h"
+#include "state/GameUnit.h"
+#include "state/GlobalUnit.h"
+#include "support/GameFixture.h"
+#include "support/ImageFiles.h"
+
+namespace {
+
+struct ActionLine {
+    int Kind;
+    std::string Arg1, Arg2;
+};
+
+// An objects file of one active object "ball" whose step event holds actions.
+std::string Objects(const std::vector<ActionLine>& step, const std::string& drawCode = "") {
+    std::string file = "version 1.4\n2\nball\n1 1\n";
+    auto list = [&](int slot, const std::vector<ActionLine>& actions) {
+        file += std::to_string(slot) + " " + std::to_string(actions.size()) + "\n";
+        for (const ActionLine& a : actions)
+            file += std::to_string(a.Kind) + " -1 0\n" + a.Arg1 + "\n" + a.Arg2 + "\n1\n";
+    };
+    if (!step.empty()) list(3, step);
+    if (!drawCode.empty()) list(9, {{811, drawCode, ""}});
+    return file + "-1\n\nwall\n1 0\n-1\n\n";
+}
+
+const char* const kRooms = "1\nfirst\n12632256\n\n0\n0\n30\n\n20 15\n32\n2\n0 0 1\n5 3 2\n\n";
+const char* const kSounds = "1\n\njump\njump.wav\n0\n";
+
+class GameCheckTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        UseFolder();
+        EnsureSprite("image1.gif");
+        EnsureSprite("image2.gif");
+        Game.Write("jump.wav", "x");
+    }
+    void EnsureSprite(const std::string& name) {
+        GifFrame frame;
+        frame.Width = 3;
+        frame.Height = 2;
+        frame.Indices = {0, 1, 0, 1, 1, 1};
+        ASSERT_TRUE(WriteGif(Game.Folder() + "/" + name, 3, 2, {0x000000, 0x0000FF}, {frame}));
+    }
+    GameCheck Check(const std::string& objects, const std::string& rooms = kRooms,
+                    const std::string& sounds = kSounds) {
+        Game.Write("objects", objects);
+        Game.Write("rooms", rooms);
+        Game.Write("sounds", sounds);
+        FreshGameState();
+        UseFolder();
+        LoadGame(LoadMode::Check);
+        return CheckLoadedGame();
+    }
+};
+
+TEST_F(GameCheckTest, SummaryGivesALineAPieceAndAVerdict) {
+    const GameCheck check = Check(Objects({{102, "", ""}}));
+    const CObject& ball = State.Loaded.TheObjects.Get(1);
+    const std::string box = std::to_string(ball.BoxLeft) + ".." + std::to_string(ball.BoxRight) +
+                            " x " + std::to_string(ball.BoxTop) + ".." +
+                            std::to_string(ball.BoxBottom);
+    EXPECT_EQ(check.Report,
+              "object 1 \"ball\": sprite 3x2, 1 subimages, box " + box +
+                  ", solid, active, actions in slots 3\n"
+                  "object 2 \"wall\": sprite 3x2, 1 subimages, box " +
+                  box +
+                  ", solid, inactive, no actions\n"
+                  "room 1 \"first\": 20x15 cells of 32 pixels, speed 30, colour 0xC0C0C0, 2 "
+                  "placements\n"
+                  "sound 1 \"jump\": jump.wav, exists\n"
+                  "verdict: the game loads with no problem\n");
+    EXPECT_EQ(check.Problems, 0);
+}
+
+TEST_F(GameCheckTest, EachProblemIsNamed) {
+    const std::string badRoom = "1\nfirst\n12632256\n\n0\n0\n30\n\n20 15\n32\n1\n0 0 7\n\n";
+    const std::string backRoom = "1\nfirst\n0\nsky.bmp\n1\n0\n30\n\n20 15\n32\n0\n\n";
+    struct Case {
+        const char* Name;
+        std::string Objects, Rooms, Sounds;
+        std::function<void(TempGameFolder&)> Prepare;
+        std::string Problem;
+    };
+    const std::string none;
+    const Case cases[] = {
+        {"missing sprite", Objects({}), kRooms, kSounds,
+         [](TempGameFolder& g) { std::filesystem::remove(g.Folder() + "/image2.gif"); },
+         "problem: object 2 \"wall\": sprite image2.gif is missing"},
+        {"undecodable sprite", Objects({}), kRooms, kSounds,
+         [](TempGameFolder& g) { g.Write("image1.gif", "GIF89a", true); },
+         "problem: object 1 \"ball\": sprite image1.gif cannot be shown: "},
+        {"missing background", Objects({}), backRoom, kSounds, nullptr,
+         "problem: room 1 \"first\": background sky.bmp is missing"},
+        {"undecodable background", Objects({}), backRoom, kSounds,
+         [](TempGameFolder& g) { g.Write("sky.bmp", "BM", true); },
+         "problem: room 1 \"first\": background sky.bmp cannot be shown: "},
+        {"missing sound", Objects({}), kRooms, kSounds,
+         [](TempGameFolder& g) { std::filesystem::remove(g.Folder() + "/jump.wav"); },
+         "problem: sound 1 \"jump\": jump.wav is missing"},
+        {"unknown object placed", Objects({}), badRoom, kSounds, nullptr,
+         "problem: room 1 \"first\", placement 1 at cell (0, 0) names object 7, but the game "
+         "has 2 objects"},
+        {"code that does not parse", Objects({{811, "x := (1 +", ""}}), kRooms, kSounds, nullptr,
+         "problem: object 1 \"ball\", step event, action 1: in code at line 1 pos "},
+        {"draw code that does not parse", Objects({}, "if then"), kRooms, kSounds, nullptr,
+         "problem: object 1 \"ball\", draw event, action 1: in code at line 1 pos "},
+        {"expression that does not parse", Objects({{111, "3 *", ""}}), kRooms, kSounds, nullptr,
+         "problem: object 1 \"ball\", step event, action 1: in expression at pos "},
+        {"second coordinate that does not parse", Objects({{104, "1", "2 +"}}), kRooms, kSounds,
+         nullptr, "problem: object 1 \"ball\", step event, action 1: in expression at pos "},
+        {"unknown action kind", Objects({{999, "", ""}}), kRooms, kSounds, nullptr,
+         "problem: object 1 \"ball\", step event, action 1: there is no action of kind 999"},
+        {"sound that is not there", Objects({{401, "7", ""}}), kRooms, kSounds, nullptr,
+         "problem: object 1 \"ball\", step event, action 1: there is no sound 7 (the game has "
+         "1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        if (c.Prepare) c.Prepare(Game);
+        const GameCheck check = Check(c.Objects, c.Rooms, c.Sounds);
+        EXPECT_NE(check.Report.find(c.Problem), std::string::npos) << check.Report;
+        EXPECT_EQ(check.Problems, 1) << check.Report;
+        EXPECT_NE(check.Report.find("verdict: the game loads with 1 problem\n"), std::string::npos);
+    }
+}
+
+TEST_F(GameCheckTest, ValidScriptsAndStopAllSoundsAreNoProblems) {
+    const GameCheck check = Check(
+        Objects({{811, "x := 1; if x > 0 then y := 2", ""}, {401, "0", ""}, {111, "2 * 3", ""}}));
+    EXPECT_EQ(check.Problems, 0) << check.Report;
+}
+
+}  // namespace
