@@ -18,11 +18,6 @@
 
 namespace {
 
-constexpr int32_t kMaxBuiltinArgs = 6;
-
-// args are the caller's arguments already copied; result arrives with Kind 0.
-using Builtin = void (*)(CInstance& self, CInstance& other, const RValue* args, RValue& result);
-
 // The three parameter kinds. The argument's Kind is never looked at.
 double Real(const RValue& v) {
     return v.Number;
@@ -275,20 +270,26 @@ const std::unordered_map<std::string_view, Builtin>* GroupFor(int32_t argCount) 
 
 }  // namespace
 
+Builtin FindFunction(const std::string& name, int32_t argCount) {
+    const auto* group = GroupFor(argCount);
+    if (group == nullptr) return nullptr;
+    auto it = group->find(name);
+    return it == group->end() ? nullptr : it->second;
+}
+
 bool CallFunction(CInstance& self, CInstance& other, const std::string& name, int32_t argCount,
                   const RValue* args, RValue& result) {
-    const auto* group = GroupFor(argCount);
-    auto it = group != nullptr ? group->find(name) : kNoArgs.end();
-    if (group == nullptr || it == group->end()) {
+    const Builtin function = FindFunction(name, argCount);
+    if (function == nullptr) {
         result.Kind = kindNumber;
         return false;
     }
     // By value: the result may share storage with an argument, and the events a built-in
     // runs may reuse the caller's argument slots.
-    std::array<RValue, kMaxBuiltinArgs> copies;
+    std::array<RValue, MaxBuiltinArguments> copies;
     for (int32_t i = 0; i < argCount; ++i) copies[i] = args[i];
     result.Kind = kindNumber;
-    it->second(self, other, copies.data(), result);
+    function(self, other, copies.data(), result);
     return true;
 }
 

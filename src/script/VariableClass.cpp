@@ -1,6 +1,14 @@
 // Script values and named variable lists.
 #include "script/VariableClass.h"
 
+#include <unordered_set>
+
+NameKey InternName(const std::string& name) {
+    // Nodes never move, so pointers to the texts stay valid as the set grows.
+    static std::unordered_set<std::string> names;
+    return &*names.insert(name).first;
+}
+
 void CVariableList::SetValue(const std::string& name, const RValue& value) {
     for (auto& v : Items) {
         if (v->Name == name) {
@@ -8,10 +16,7 @@ void CVariableList::SetValue(const std::string& name, const RValue& value) {
             return;
         }
     }
-    auto v = std::make_unique<CVariable>();
-    v->Name = name;
-    v->Value = value;
-    Items.push_back(std::move(v));
+    Append(InternName(name)).Value = value;
 }
 
 bool CVariableList::GetValue(const std::string& name, RValue& value) const {
@@ -22,4 +27,42 @@ bool CVariableList::GetValue(const std::string& name, RValue& value) const {
         }
     }
     return false;
+}
+
+RValue* CVariableList::Find(NameKey key, uint32_t& hint) const {
+    const size_t count = Items.size();
+    if (hint < count && Items[hint]->Key == key) return &Items[hint]->Value;
+    for (size_t i = 0; i < count; ++i) {
+        if (Items[i]->Key == key) {
+            hint = static_cast<uint32_t>(i);
+            return &Items[i]->Value;
+        }
+    }
+    return nullptr;
+}
+
+void CVariableList::SetValue(NameKey key, RValue&& value, uint32_t& hint) {
+    RValue* slot = Find(key, hint);
+    if (slot == nullptr) {
+        hint = static_cast<uint32_t>(Items.size());
+        slot = &Append(key).Value;
+    }
+    *slot = std::move(value);
+}
+
+void CVariableList::SetValue(NameKey key, const RValue& value, uint32_t& hint) {
+    RValue* slot = Find(key, hint);
+    if (slot == nullptr) {
+        hint = static_cast<uint32_t>(Items.size());
+        slot = &Append(key).Value;
+    }
+    CopyValue(*slot, value);
+}
+
+CVariable& CVariableList::Append(NameKey key) {
+    auto v = std::make_unique<CVariable>();
+    v->Name = *key;
+    v->Key = key;
+    Items.push_back(std::move(v));
+    return *Items.back();
 }
