@@ -71,6 +71,7 @@ private:
     void Adopt(Node& node, const Node* child) {
         node.MaxDepth = std::max(node.MaxDepth, child->MaxDepth);
         node.SkipCanFail = node.SkipCanFail || child->SkipCanFail;
+        node.HasCall = node.HasCall || child->HasCall;
     }
 
     Node& Fail(NodeKind kind, const char* message) {
@@ -215,6 +216,7 @@ private:
         Advance();
         Node& node = Make(NodeKind::Call);
         node.Name = NameFor(token);
+        node.HasCall = true;
         if (Current() != tkClose) {
             while (!stopped_) {
                 const Node* arg = Expression();
@@ -299,7 +301,21 @@ private:
         node.A = Expression();
         Adopt(node, node.A);
         node.Index2 = index_;
+        node.Appends = node.Op == tkAssign && AppendsTexts(*node.A, node.Name);
         return &node;
+    }
+
+    // expression is name + 'text' {+ 'text'}.
+    static bool AppendsTexts(const Node& expression, const NameInfo* name) {
+        if (expression.Kind != NodeKind::Sum || expression.A->Kind != NodeKind::Variable ||
+            expression.A->Name != name)
+            return false;
+        for (const Step& s : expression.Steps) {
+            if (s.Op != tkPlus || s.Right->Kind != NodeKind::Literal ||
+                s.Right->Value.Kind != kindText)
+                return false;
+        }
+        return true;
     }
 
     // if: "if" expression ["then"] statement [";"] ["else" statement]
@@ -341,6 +357,135 @@ private:
     int32_t depth_ = 0;
     bool stopped_ = false;
 };
+
+// Appends n's number program to out; false when n is not a call-free expression over
+// plain numbers and names (a text, an error, a call), which has no program.
+class ProgramWriter {
+public:
+    explicit ProgramWriter(std::vector<NumberOp>& out) : out_(out) {}
+
+    bool Emit(const Node& n) {
+        switch (n.Kind) {
+            case NodeKind::Literal:
+                if (n.Value.Kind != kindNumber || !n.Value.Text.empty()) return false;
+                Push({NumberCode::Constant, 0, n.Value.Number});
+                return true;
+            case NodeKind::Variable:
+                Push({NumberCode::Read, 0, 0, n.Name});
+                return true;
+            case NodeKind::Group:
+                return n.Message == nullptr && Emit(*n.A);
+            case NodeKind::Plus:
+                return Emit(*n.A);
+            case NodeKind::Negate:
+                return Unary(n, NumberCode::Negate);
+            case NodeKind::Not:
+                return Unary(n, NumberCode::Not);
+            case NodeKind::Product:
+            case NodeKind::Sum:
+            case NodeKind::Comparison:
+            case NodeKind::Logic:
+                if (!Emit(*n.A)) return false;
+                for (const Step& s : n.Steps)
+                    if (!Binary(s)) return false;
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    int32_t Operators() const { return operators_; }
+    int32_t MaxDepth() const { return maxDepth_; }
+
+private:
+    void Push(const NumberOp& op) {
+        out_.push_back(op);
+        maxDepth_ = std::max(maxDepth_, ++depth_);
+    }
+
+    bool Unary(const Node& n, NumberCode code) {
+        if (!Emit(*n.A)) return false;
+        out_.push_back({code});
+        ++operators_;
+        return true;
+    }
+
+    bool Binary(const Step& s) {
+        NumberCode code;
+        switch (s.Op) {
+            case tkTimes:
+                code = NumberCode::Multiply;
+                break;
+            case tkDivide:
+                code = NumberCode::Divide;
+                break;
+            case tkPlus:
+                code = NumberCode::Add;
+                break;
+            case tkMinus:
+                code = NumberCode::Subtract;
+                break;
+            case tkAnd:
+                code = NumberCode::And;
+                break;
+            case tkOr:
+                code = NumberCode::Or;
+                break;
+            default:
+                code = NumberCode::Compare;
+                break;
+        }
+        ++operators_;
+        const Node& right = *s.Right;
+        const bool constant = right.Kind == NodeKind::Literal && right.Value.Kind == kindNumber &&
+                              right.Value.Text.empty();
+        if (constant && code >= NumberCode::Add && code <= NumberCode::Divide) {
+            const auto offset = static_cast<int>(code) - static_cast<int>(NumberCode::Add);
+            out_.push_back(
+                {static_cast<NumberCode>(static_cast<int>(NumberCode::AddConstant) + offset), 0,
+                 right.Value.Number});
+            return true;
+        }
+        if (!Emit(right)) return false;
+        out_.push_back({code, s.Op});
+        --depth_;
+        return true;
+    }
+
+    std::vector<NumberOp>& out_;
+    int32_t depth_ = 0;
+    int32_t maxDepth_ = 0;
+    int32_t operators_ = 0;
+};
+
+bool IsOperator(NodeKind kind) {
+    switch (kind) {
+        case NodeKind::Group:
+        case NodeKind::Not:
+        case NodeKind::Negate:
+        case NodeKind::Plus:
+        case NodeKind::Product:
+        case NodeKind::Sum:
+        case NodeKind::Comparison:
+        case NodeKind::Logic:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Gives the nodes made since first their number programs. One operator alone runs as fast
+// from the tree.
+void WritePrograms(CompiledCode& code, size_t first) {
+    for (size_t i = first; i < code.Nodes.size(); ++i) {
+        Node& n = code.Nodes[i];
+        if (!IsOperator(n.Kind) || n.HasCall) continue;
+        std::vector<NumberOp> program;
+        ProgramWriter writer(program);
+        if (writer.Emit(n) && writer.Operators() > 1 && writer.MaxDepth() <= MaxNumberStack)
+            n.Program = std::move(program);
+    }
+}
 
 // The object names as last seen, and their generation.
 struct ObjectNames {
@@ -395,12 +540,20 @@ CompiledCode& CompiledFor(const CTokenList& tokens) {
 }
 
 const Node& CompiledCodeRoot(CompiledCode& code, const CTokenList& tokens) {
-    if (code.Code == nullptr) code.Code = Compiler(code, tokens).Block();
+    if (code.Code == nullptr) {
+        const size_t first = code.Nodes.size();
+        code.Code = Compiler(code, tokens).Block();
+        WritePrograms(code, first);
+    }
     return *code.Code;
 }
 
 const Node& CompiledExpressionRoot(CompiledCode& code, const CTokenList& tokens) {
-    if (code.Expression == nullptr) code.Expression = Compiler(code, tokens).Expression();
+    if (code.Expression == nullptr) {
+        const size_t first = code.Nodes.size();
+        code.Expression = Compiler(code, tokens).Expression();
+        WritePrograms(code, first);
+    }
     return *code.Expression;
 }
 

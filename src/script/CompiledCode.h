@@ -80,6 +80,36 @@ enum class NodeKind : uint8_t {
 
 struct Node;
 
+// One instruction of a number program: the call-free expression over plain numbers that a
+// subtree is, flattened to postfix so that it runs without a call per node.
+enum class NumberCode : uint8_t {
+    Constant,  // push Number
+    Read,      // push the plain number of Name, or give up
+    Negate,
+    Not,
+    Add,  // the two on top; the ...Constant forms take Number as the right operand
+    Subtract,
+    Multiply,
+    Divide,   // gives up on a division by 0
+    Compare,  // by the comparison token Op
+    And,
+    Or,
+    AddConstant,
+    SubtractConstant,
+    MultiplyConstant,
+    DivideConstant,
+};
+
+struct NumberOp {
+    NumberCode Code;
+    int32_t Op = 0;
+    double Number = 0;
+    const NameInfo* Name = nullptr;
+};
+
+// The deepest stack a number program may need.
+constexpr int32_t MaxNumberStack = 16;
+
 struct Step {
     int32_t Op;
     const Node* Right;
@@ -99,6 +129,10 @@ struct Node {
     // Skipping this subtree can fail for more than depth: it holds an error node, a name
     // with an object prefix or a syntax error of its own.
     bool SkipCanFail = false;
+    // The subtree calls a built-in: evaluating it may have effects.
+    bool HasCall = false;
+    // An assignment "name := name + text..." of a variable to itself with texts appended.
+    bool Appends = false;
 
     // Token indices of this node's errors: Index for most; for an assignment, Index for the
     // prefix, ReadIndex for the read of a compound operator, Index2 for the rest.
@@ -118,6 +152,8 @@ struct Node {
     const Node* C = nullptr;        // else-branch
     std::vector<Step> Steps;        // chains
     std::vector<const Node*> List;  // a call's arguments, a block's statements
+    // The subtree as a number program, when it has no call and more than one operator.
+    std::vector<NumberOp> Program;
 };
 
 struct CompiledCode {

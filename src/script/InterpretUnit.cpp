@@ -54,7 +54,7 @@ struct Run {
     bool Failed = false;
 };
 
-void RecordError(Run& r, int32_t index, const std::string& message) {
+[[gnu::cold]] void RecordError(Run& r, int32_t index, const std::string& message) {
     if (r.Stopped) return;
     r.Stopped = true;
     r.Failed = true;
@@ -75,10 +75,15 @@ void RecordError(Run& r, int32_t index, const std::string& message) {
     ErrorMessage = message;
 }
 
-// A level beyond the limit stops the run, so hostile code cannot exhaust the stack.
-bool TooDeep(const Node& n, Run& r) {
-    if (n.Depth <= r.Limit) return false;
+[[gnu::cold]] void FailTooDeep(const Node& n, Run& r) {
     RecordError(r, n.Start, "Code nested too deeply.");
+}
+
+// A level beyond the limit stops the run, so hostile code cannot exhaust the stack.
+inline bool TooDeep(const Node& n, Run& r) {
+    if (n.Depth <= r.Limit) [[likely]]
+        return false;
+    FailTooDeep(n, r);
     return true;
 }
 
@@ -195,21 +200,367 @@ bool WriteName(const NameInfo& name, Run& r, RValue&& value) {
     }
 }
 
-// The arguments are evaluated left to right before the call; v is the call's result.
-void CallBody(const Node& n, Run& r, RValue& v) {
-    if (n.Function != nullptr) {
-        std::array<RValue, MaxBuiltinArguments> args;
-        for (size_t i = 0; i < n.List.size(); ++i) {
-            Eval(*n.List[i], r, args[i]);
-            if (r.Stopped) {
-                SetNumber(v, 0);
-                return;
+// The fast paths below handle the common case of plain numbers (kind number, no text) in
+// code without calls. They read but change nothing until they are sure to succeed, so when
+// they meet anything else (a text, a failing read, a division by 0, an error node) they give
+// up and the full evaluation does it all again, errors included, from the same state.
+
+[[gnu::always_inline]] inline bool PlainNumber(const RValue* slot, double& x) {
+    if (slot == nullptr || slot->Kind != kindNumber || !slot->Text.empty()) return false;
+    x = slot->Number;
+    return true;
+}
+
+// The variable list holding name's own or global variable, or nullptr (fields and the
+// rest: none).
+CVariableList* ListOf(const NameInfo& name, Access access, Run& r) {
+    if (name.Class.Field != InstanceField::None) return nullptr;
+    switch (access) {
+        case Access::Self:
+            return &r.Self->Variables;
+        case Access::Other:
+            return &r.Other->Variables;
+        case Access::Global:
+            return TheGlobals.get();
+        default:
+            return nullptr;
+    }
+}
+
+[[gnu::always_inline]] inline bool ReadNumber(const NameInfo& name, Run& r, double& x) {
+    if (!name.PrefixExists) return false;
+    CInstance* inst = r.Self;
+    switch (name.Read) {
+        case Access::Number:
+            x = name.Number;
+            return true;
+        case Access::Game:
+            x = ReadGameVariable(name.Class.Game);
+            return true;
+        case Access::Global:
+            return TheGlobals && PlainNumber(TheGlobals->Find(name.Key, name.Slot), x);
+        case Access::Self:
+            break;
+        case Access::Other:
+            inst = r.Other;
+            break;
+        case Access::Object:
+            inst = &FirstInstanceOf(name.Number, *r.Self);
+            break;
+        default:
+            return false;
+    }
+    if (name.Class.Field != InstanceField::None) {
+        x = ReadInstanceField(*inst, name.Class.Field);
+        return true;
+    }
+    return PlainNumber(inst->Variables.Find(name.Key, name.Slot), x);
+}
+
+bool Compare(int32_t op, double d) {
+    switch (op) {
+        case tkLess:
+            return d < 0;
+        case tkLessEqual:
+            return d <= 0;
+        case tkAssign:
+        case tkEqual:
+            return d == 0;
+        case tkNotEqual:
+            return d != 0;
+        case tkGreaterEqual:
+            return d >= 0;
+        case tkGreater:
+            return d > 0;
+        default:
+            return false;
+    }
+}
+
+bool EvalNumber(const Node& n, Run& r, double& x);
+bool RunProgram(const std::vector<NumberOp>& program, Run& r, double& x);
+
+// Leaves are most operands: taken here without a call, as are the parentheses and signs
+// around them that change nothing.
+[[gnu::always_inline]] inline bool Operand(const Node& node, Run& r, double& x) {
+    if (!node.Program.empty()) return RunProgram(node.Program, r, x);
+    const Node* n = &node;
+    while ((n->Kind == NodeKind::Group && n->Message == nullptr) || n->Kind == NodeKind::Plus)
+        n = n->A;
+    if (n->Kind == NodeKind::Literal) return PlainNumber(&n->Value, x);
+    if (n->Kind == NodeKind::Variable) return ReadNumber(*n->Name, r, x);
+    return EvalNumber(*n, r, x);
+}
+
+// Evaluates a call-free expression over plain numbers; false when it meets anything else.
+// Depth is the caller's to check.
+bool EvalNumber(const Node& n, Run& r, double& x) {
+    switch (n.Kind) {
+        case NodeKind::Literal:
+            return PlainNumber(&n.Value, x);
+        case NodeKind::Variable:
+            return ReadNumber(*n.Name, r, x);
+        case NodeKind::Group:
+            return n.Message == nullptr && Operand(*n.A, r, x);
+        case NodeKind::Not:
+            if (!Operand(*n.A, r, x)) return false;
+            x = IsTrue(x) ? 0 : 1;
+            return true;
+        case NodeKind::Negate:
+            if (!Operand(*n.A, r, x)) return false;
+            x = -x;
+            return true;
+        case NodeKind::Plus:
+            return Operand(*n.A, r, x);
+        case NodeKind::Product:
+            if (!Operand(*n.A, r, x)) return false;
+            for (const Step& s : n.Steps) {
+                double y;
+                if (!Operand(*s.Right, r, y)) return false;
+                if (s.Op == tkTimes) {
+                    x *= y;
+                } else {
+                    if (y == 0) return false;
+                    x /= y;
+                }
             }
+            return true;
+        case NodeKind::Sum:
+            if (!Operand(*n.A, r, x)) return false;
+            for (const Step& s : n.Steps) {
+                double y;
+                if (!Operand(*s.Right, r, y)) return false;
+                x = s.Op == tkPlus ? x + y : x - y;
+            }
+            return true;
+        case NodeKind::Comparison: {
+            double y;
+            if (!Operand(*n.A, r, x) || !Operand(*n.Steps.front().Right, r, y)) return false;
+            x = Compare(n.Steps.front().Op, x - y) ? 1 : 0;
+            return true;
         }
-        SetNumber(v, 0);
-        const CallLevel level(r.Base + n.Depth);
-        n.Function(*r.Self, *r.Other, args.data(), v);
+        case NodeKind::Logic:
+            if (!Operand(*n.A, r, x)) return false;
+            for (const Step& s : n.Steps) {
+                double y;
+                if (!Operand(*s.Right, r, y)) return false;
+                const bool a = IsTrue(x);
+                const bool b = IsTrue(y);
+                x = (s.Op == tkAnd ? a && b : a || b) ? 1 : 0;
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool RunProgram(const std::vector<NumberOp>& program, Run& r, double& x) {
+    double stack[MaxNumberStack];
+    double* top = stack - 1;
+    for (const NumberOp& op : program) {
+        switch (op.Code) {
+            case NumberCode::Constant:
+                *++top = op.Number;
+                break;
+            case NumberCode::Read:
+                if (!ReadNumber(*op.Name, r, *++top)) return false;
+                break;
+            case NumberCode::Negate:
+                *top = -*top;
+                break;
+            case NumberCode::Not:
+                *top = IsTrue(*top) ? 0 : 1;
+                break;
+            case NumberCode::Add:
+                --top;
+                *top += top[1];
+                break;
+            case NumberCode::Subtract:
+                --top;
+                *top -= top[1];
+                break;
+            case NumberCode::Multiply:
+                --top;
+                *top *= top[1];
+                break;
+            case NumberCode::Divide:
+                if (top[0] == 0) return false;
+                --top;
+                *top /= top[1];
+                break;
+            case NumberCode::Compare:
+                --top;
+                *top = Compare(op.Op, *top - top[1]) ? 1 : 0;
+                break;
+            case NumberCode::And:
+                --top;
+                *top = IsTrue(*top) && IsTrue(top[1]) ? 1 : 0;
+                break;
+            case NumberCode::Or:
+                --top;
+                *top = IsTrue(*top) || IsTrue(top[1]) ? 1 : 0;
+                break;
+            case NumberCode::AddConstant:
+                *top += op.Number;
+                break;
+            case NumberCode::SubtractConstant:
+                *top -= op.Number;
+                break;
+            case NumberCode::MultiplyConstant:
+                *top *= op.Number;
+                break;
+            case NumberCode::DivideConstant:
+                if (op.Number == 0) return false;
+                *top /= op.Number;
+                break;
+        }
+    }
+    x = *top;
+    return true;
+}
+
+bool CanEvalNumber(const Node& n, const Run& r) {
+    return !n.HasCall && n.MaxDepth <= r.Limit;
+}
+
+// The number of a condition or count: the whole value is not needed.
+double EvalCondition(const Node& n, Run& r) {
+    double x;
+    if (CanEvalNumber(n, r) && Operand(n, r, x)) return x;
+    RValue v;
+    Eval(n, r, v);
+    return v.Number;
+}
+
+void StoreNumber(CVariableList& list, const NameInfo& name, double x) {
+    RValue* slot = list.Find(name.Key, name.Slot);
+    if (slot == nullptr) {
+        list.SetValue(name.Key, RValue{kindNumber, x, ""}, name.Slot);
         return;
+    }
+    SetNumber(*slot, x);
+}
+
+// name := x, when it cannot fail.
+bool AssignNumber(const NameInfo& name, Run& r, double x) {
+    const InstanceField field = name.Class.Field;
+    switch (name.Write) {
+        case Access::Game:
+            return WriteGameVariable(name.Class.Game, x);
+        case Access::Global:
+            if (!TheGlobals) return false;
+            StoreNumber(*TheGlobals, name, x);
+            return true;
+        case Access::Self:
+        case Access::Other: {
+            CInstance& inst = name.Write == Access::Self ? *r.Self : *r.Other;
+            if (field != InstanceField::None) return WriteInstanceField(inst, field, x);
+            StoreNumber(inst.Variables, name, x);
+            return true;
+        }
+        case Access::Object: {
+            // A read-only field fails in every instance alike; the full path reports it.
+            if (field != InstanceField::None && !IsWritableField(field)) return false;
+            const int32_t count = TheInstances.Count;
+            for (int32_t i = 1; i <= count; ++i) {
+                CInstance& inst = TheInstances.Get(i);
+                if (inst.Destroyed || inst.ObjectNumber != name.Number) continue;
+                if (field != InstanceField::None)
+                    WriteInstanceField(inst, field, x);
+                else
+                    StoreNumber(inst.Variables, name, x);
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+double Apply(int32_t op, double a, double b) {
+    switch (op) {
+        case tkAddAssign:
+            return a + b;
+        case tkSubAssign:
+            return a - b;
+        case tkMulAssign:
+            return a * b;
+        default:
+            return a / b;
+    }
+}
+
+// name op= x for the compound operators, in place, when it cannot fail. The old value's
+// kind and text stay, as the full path keeps them.
+bool UpdateNumber(const NameInfo& name, Run& r, int32_t op, double x) {
+    if (name.Read != name.Write) return false;
+    const InstanceField field = name.Class.Field;
+    if (name.Read == Access::Game) {
+        const GameVariable game = name.Class.Game;
+        return WriteGameVariable(game, Apply(op, ReadGameVariable(game), x));
+    }
+    if ((name.Read == Access::Self || name.Read == Access::Other) && field != InstanceField::None) {
+        CInstance& inst = name.Read == Access::Self ? *r.Self : *r.Other;
+        return WriteInstanceField(inst, field, Apply(op, ReadInstanceField(inst, field), x));
+    }
+    CVariableList* list = ListOf(name, name.Read, r);
+    RValue* slot = list != nullptr ? list->Find(name.Key, name.Slot) : nullptr;
+    if (slot == nullptr) return false;
+    slot->Number = Apply(op, slot->Number, x);
+    return true;
+}
+
+// name := name + 'text'..., appended in place instead of copied twice.
+bool AppendInPlace(const Node& n, Run& r) {
+    const NameInfo& name = *n.Name;
+    if (name.Read != name.Write) return false;
+    CVariableList* list = ListOf(name, name.Read, r);
+    RValue* slot = list != nullptr ? list->Find(name.Key, name.Slot) : nullptr;
+    if (slot == nullptr || slot->Kind != kindText) return false;
+    size_t size = slot->Text.size();
+    for (const Step& s : n.A->Steps) {
+        size += s.Right->Value.Text.size();
+        if (size > MaxTextLength) return false;
+    }
+    for (const Step& s : n.A->Steps) slot->Text += s.Right->Value.Text;
+    return true;
+}
+
+// The arguments are evaluated left to right before the call; v is the call's result.
+template <size_t Count>
+void CallBuiltin(const Node& n, Run& r, RValue& v) {
+    std::array<RValue, Count> args;
+    for (size_t i = 0; i < Count; ++i) {
+        Eval(*n.List[i], r, args[i]);
+        if (r.Stopped) {
+            SetNumber(v, 0);
+            return;
+        }
+    }
+    SetNumber(v, 0);
+    const CallLevel level(r.Base + n.Depth);
+    n.Function(*r.Self, *r.Other, args.data(), v);
+}
+
+void CallBody(const Node& n, Run& r, RValue& v) {
+    static_assert(MaxBuiltinArguments == 6);
+    if (n.Function != nullptr) {
+        switch (n.List.size()) {
+            case 0:
+                return CallBuiltin<0>(n, r, v);
+            case 1:
+                return CallBuiltin<1>(n, r, v);
+            case 2:
+                return CallBuiltin<2>(n, r, v);
+            case 3:
+                return CallBuiltin<3>(n, r, v);
+            case 4:
+                return CallBuiltin<4>(n, r, v);
+            case 5:
+                return CallBuiltin<5>(n, r, v);
+            default:
+                return CallBuiltin<6>(n, r, v);
+        }
     }
     RValue dropped;
     for (const Node* arg : n.List) {
@@ -286,29 +637,7 @@ void EvalComparison(const Node& n, Run& r, RValue& v) {
         const int c = v.Text.compare(right.Text);
         d = c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
-    bool holds = false;
-    switch (s.Op) {
-        case tkLess:
-            holds = d < 0;
-            break;
-        case tkLessEqual:
-            holds = d <= 0;
-            break;
-        case tkAssign:
-        case tkEqual:
-            holds = d == 0;
-            break;
-        case tkNotEqual:
-            holds = d != 0;
-            break;
-        case tkGreaterEqual:
-            holds = d >= 0;
-            break;
-        case tkGreater:
-            holds = d > 0;
-            break;
-    }
-    SetNumber(v, holds ? 1 : 0);
+    SetNumber(v, Compare(s.Op, d) ? 1 : 0);
 }
 
 void EvalLogic(const Node& n, Run& r, RValue& v) {
@@ -349,6 +678,17 @@ void Eval(const Node& n, Run& r, RValue& v) {
         case NodeKind::Call:
             CallBody(n, r, v);
             return;
+        default:
+            break;
+    }
+    if (CanEvalNumber(n, r)) {
+        double x;
+        if (Operand(n, r, x)) {
+            SetNumber(v, x);
+            return;
+        }
+    }
+    switch (n.Kind) {
         case NodeKind::Group:
             Eval(*n.A, r, v);
             if (!r.Stopped && n.Message != nullptr) RecordError(r, n.MessageIndex, n.Message);
@@ -396,8 +736,26 @@ void ExecAssign(const Node& n, Run& r) {
         RecordError(r, n.MessageIndex, n.Message);
         return;
     }
+    if (CanEvalNumber(*n.A, r)) {
+        if (n.Appends && AppendInPlace(n, r)) return;
+        double x;
+        if (!n.Appends && Operand(*n.A, r, x)) {
+            if (n.Op == tkAssign && AssignNumber(name, r, x)) return;
+            const bool compound = n.Op == tkAddAssign || n.Op == tkSubAssign ||
+                                  n.Op == tkMulAssign || (n.Op == tkDivAssign && x != 0);
+            if (compound && UpdateNumber(name, r, n.Op, x)) return;
+        }
+    }
+    if (n.Op == tkAssign) {
+        RValue value;
+        Eval(*n.A, r, value);
+        if (r.Stopped) return;
+        if (!WriteName(name, r, std::move(value)))
+            RecordError(r, n.Index2, "Cannot assign a value to variable " + name.Written + ".");
+        return;
+    }
     RValue old;
-    if (n.Op != tkAssign && !ReadName(name, r, old)) {
+    if (!ReadName(name, r, old)) {
         RecordError(r, n.ReadIndex, "Cannot get value from variable " + name.Written + ".");
         return;
     }
@@ -406,9 +764,6 @@ void ExecAssign(const Node& n, Run& r) {
     if (r.Stopped) return;
     // The compound forms work on Number alone and keep the old kind and text.
     switch (n.Op) {
-        case tkAssign:
-            old = std::move(value);
-            break;
         case tkAddAssign:
             old.Number += value.Number;
             break;
@@ -434,10 +789,9 @@ void ExecAssign(const Node& n, Run& r) {
 }
 
 void ExecForall(const Node& n, Run& r) {
-    RValue obj;
-    Eval(*n.A, r, obj);
+    const double object = EvalCondition(*n.A, r);
     if (r.Stopped) return;
-    const int32_t k = ToInt32(obj.Number);
+    const int32_t k = ToInt32(object);
     CInstance* saved = r.Self;
     const int32_t count = TheInstances.Count;
     for (int32_t i = 1; i <= count && i <= TheInstances.Count; ++i) {
@@ -469,11 +823,10 @@ void Exec(const Node& n, Run& r) {
             ExecAssign(n, r);
             return;
         case NodeKind::If: {
-            RValue cond;
-            Eval(*n.A, r, cond);
+            const double cond = EvalCondition(*n.A, r);
             if (r.Stopped) return;
             // Rounded to an integer, the condition is above 0 exactly when it is true.
-            const bool taken = IsTrue(cond.Number);
+            const bool taken = IsTrue(cond);
             if (taken)
                 Exec(*n.B, r);
             else
@@ -487,11 +840,10 @@ void Exec(const Node& n, Run& r) {
         }
         case NodeKind::While: {
             // No limit on the passes: only the condition, exit or an error ends the loop.
-            RValue cond;
             for (;;) {
-                Eval(*n.A, r, cond);
+                const double cond = EvalCondition(*n.A, r);
                 if (r.Stopped) return;
-                if (ToInt32(cond.Number) <= 0) {
+                if (ToInt32(cond) <= 0) {
                     Skip(*n.B, r);
                     return;
                 }
@@ -500,10 +852,9 @@ void Exec(const Node& n, Run& r) {
             }
         }
         case NodeKind::Repeat: {
-            RValue count;
-            Eval(*n.A, r, count);
+            const double count = EvalCondition(*n.A, r);
             if (r.Stopped) return;
-            const int32_t times = ToInt32(count.Number);
+            const int32_t times = ToInt32(count);
             if (times <= 0) {
                 Skip(*n.B, r);
                 return;

@@ -29,9 +29,8 @@ bool CVariableList::GetValue(const std::string& name, RValue& value) const {
     return false;
 }
 
-RValue* CVariableList::Find(NameKey key, uint32_t& hint) const {
+RValue* CVariableList::Search(NameKey key, uint32_t& hint) const {
     const size_t count = Items.size();
-    if (hint < count && Items[hint]->Key == key) return &Items[hint]->Value;
     for (size_t i = 0; i < count; ++i) {
         if (Items[i]->Key == key) {
             hint = static_cast<uint32_t>(i);
@@ -47,7 +46,9 @@ void CVariableList::SetValue(NameKey key, RValue&& value, uint32_t& hint) {
         hint = static_cast<uint32_t>(Items.size());
         slot = &Append(key).Value;
     }
-    *slot = std::move(value);
+    slot->Kind = value.Kind;
+    slot->Number = value.Number;
+    if (!value.Text.empty() || !slot->Text.empty()) slot->Text = std::move(value.Text);
 }
 
 void CVariableList::SetValue(NameKey key, const RValue& value, uint32_t& hint) {

@@ -45,10 +45,14 @@ public:
     // The same lookups by key. hint is the slot where the caller last found the name; it is
     // tried first and updated. Variables only go all at once, so a slot keeps its name
     // until Clear.
-    RValue* Find(NameKey key, uint32_t& hint) const;
+    RValue* Find(NameKey key, uint32_t& hint) const {
+        if (hint < Items.size() && Items[hint]->Key == key) return &Items[hint]->Value;
+        return Search(key, hint);
+    }
     void SetValue(NameKey key, RValue&& value, uint32_t& hint);
     void SetValue(NameKey key, const RValue& value, uint32_t& hint);
 
 private:
+    RValue* Search(NameKey key, uint32_t& hint) const;
     CVariable& Append(NameKey key);
 };

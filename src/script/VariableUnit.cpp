@@ -233,6 +233,11 @@ bool WriteInstanceField(CInstance& inst, InstanceField field, double x) {
     }
 }
 
+bool IsWritableField(InstanceField field) {
+    return field != InstanceField::None && field != InstanceField::W && field != InstanceField::H &&
+           field != InstanceField::Object;
+}
+
 CInstance& FirstInstanceOf(int32_t n, CInstance& self) {
     for (int32_t i = 1; i <= TheInstances.Count; ++i) {
         CInstance& inst = TheInstances.Get(i);

@@ -82,6 +82,7 @@ double ReadGameVariable(GameVariable game);
 bool WriteGameVariable(GameVariable game, double x);
 double ReadInstanceField(const CInstance& inst, InstanceField field);
 bool WriteInstanceField(CInstance& inst, InstanceField field, double x);
+bool IsWritableField(InstanceField field);
 // The first live instance of object n, or self when it has none: the instance that a name
 // with object n's prefix reads.
 CInstance& FirstInstanceOf(int32_t n, CInstance& self);

@@ -30,7 +30,8 @@ std::string Describe(const RValue& v) {
 class CompiledCodeTest : public ScriptRunner {
 protected:
     // Objects ball (1) and wall (2), a sound; self is the first ball, other the wall, and
-    // two more balls, one destroyed. Self and other have own variables, there is a global.
+    // two more balls, one destroyed. Self and other have own variables (a, t, k; b), there
+    // is a global g.
     void BuildWorld() {
         ResetGameState();
         Running = true;
@@ -43,6 +44,8 @@ protected:
         AddInstance(1, 70, 80).Destroyed = true;
         self_->Variables.SetValue("a", RValue{kindNumber, 2, ""});
         self_->Variables.SetValue("t", RValue{kindText, 0, "ab"});
+        // A number that carries a text, as a stored value may: arithmetic keeps the text.
+        self_->Variables.SetValue("k", RValue{kindNumber, 4, "four"});
         other_->Variables.SetValue("b", RValue{kindNumber, 5, ""});
         TheGlobals->SetValue("g", RValue{kindNumber, 3, ""});
     }
@@ -246,11 +249,11 @@ private:
     }
 
     std::string Name() {
-        return Pick({"x",       "y",          "a",          "t",        "n",      "unset",
-                     "self.x",  "self.a",     "other.b",    "other.y",  "ball.x", "ball.a",
-                     "wall.hs", "global.g",   "global.h",   "nosuch.x", "score",  "room",
-                     "w",       "alarm",      "visible",    "ball",     "self",   "global",
-                     "sound",   "sound.boom", "sound.bang", "hspeed",   "object"});
+        return Pick({"x",      "k",       "y",          "a",          "t",        "n",
+                     "unset",  "self.x",  "self.a",     "other.b",    "other.y",  "ball.x",
+                     "ball.a", "wall.hs", "global.g",   "global.h",   "nosuch.x", "score",
+                     "room",   "w",       "alarm",      "visible",    "ball",     "self",
+                     "global", "sound",   "sound.boom", "sound.bang", "hspeed",   "object"});
     }
 
     std::string Call(int depth) {
