@@ -293,15 +293,9 @@ bool RunProgram(const std::vector<NumberOp>& program, Run& r, double& x);
 }
 
 // Evaluates a call-free expression over plain numbers; false when it meets anything else.
-// Depth is the caller's to check.
+// Depth is the caller's to check. Operand has taken the leaves, groups and signs.
 bool EvalNumber(const Node& n, Run& r, double& x) {
     switch (n.Kind) {
-        case NodeKind::Literal:
-            return PlainNumber(&n.Value, x);
-        case NodeKind::Variable:
-            return ReadNumber(*n.Name, r, x);
-        case NodeKind::Group:
-            return n.Message == nullptr && Operand(*n.A, r, x);
         case NodeKind::Not:
             if (!Operand(*n.A, r, x)) return false;
             x = IsTrue(x) ? 0 : 1;
@@ -310,8 +304,6 @@ bool EvalNumber(const Node& n, Run& r, double& x) {
             if (!Operand(*n.A, r, x)) return false;
             x = -x;
             return true;
-        case NodeKind::Plus:
-            return Operand(*n.A, r, x);
         case NodeKind::Product:
             if (!Operand(*n.A, r, x)) return false;
             for (const Step& s : n.Steps) {
@@ -355,67 +347,68 @@ bool EvalNumber(const Node& n, Run& r, double& x) {
 }
 
 bool RunProgram(const std::vector<NumberOp>& program, Run& r, double& x) {
+    // The writer kept the program within the stack; top is the index of its top.
     double stack[MaxNumberStack];
-    double* top = stack - 1;
+    int32_t top = -1;
     for (const NumberOp& op : program) {
         switch (op.Code) {
             case NumberCode::Constant:
-                *++top = op.Number;
+                stack[++top] = op.Number;
                 break;
             case NumberCode::Read:
-                if (!ReadNumber(*op.Name, r, *++top)) return false;
+                if (!ReadNumber(*op.Name, r, stack[++top])) return false;
                 break;
             case NumberCode::Negate:
-                *top = -*top;
+                stack[top] = -stack[top];
                 break;
             case NumberCode::Not:
-                *top = IsTrue(*top) ? 0 : 1;
+                stack[top] = IsTrue(stack[top]) ? 0 : 1;
                 break;
             case NumberCode::Add:
                 --top;
-                *top += top[1];
+                stack[top] += stack[top + 1];
                 break;
             case NumberCode::Subtract:
                 --top;
-                *top -= top[1];
+                stack[top] -= stack[top + 1];
                 break;
             case NumberCode::Multiply:
                 --top;
-                *top *= top[1];
+                stack[top] *= stack[top + 1];
                 break;
             case NumberCode::Divide:
-                if (top[0] == 0) return false;
+                if (stack[top] == 0) return false;
                 --top;
-                *top /= top[1];
+                stack[top] /= stack[top + 1];
                 break;
             case NumberCode::Compare:
                 --top;
-                *top = Compare(op.Op, *top - top[1]) ? 1 : 0;
+                stack[top] = Compare(op.Op, stack[top] - stack[top + 1]) ? 1 : 0;
                 break;
             case NumberCode::And:
                 --top;
-                *top = IsTrue(*top) && IsTrue(top[1]) ? 1 : 0;
+                stack[top] = IsTrue(stack[top]) && IsTrue(stack[top + 1]) ? 1 : 0;
                 break;
             case NumberCode::Or:
                 --top;
-                *top = IsTrue(*top) || IsTrue(top[1]) ? 1 : 0;
+                stack[top] = IsTrue(stack[top]) || IsTrue(stack[top + 1]) ? 1 : 0;
                 break;
             case NumberCode::AddConstant:
-                *top += op.Number;
+                stack[top] += op.Number;
                 break;
             case NumberCode::SubtractConstant:
-                *top -= op.Number;
+                stack[top] -= op.Number;
                 break;
             case NumberCode::MultiplyConstant:
-                *top *= op.Number;
+                stack[top] *= op.Number;
                 break;
             case NumberCode::DivideConstant:
                 if (op.Number == 0) return false;
-                *top /= op.Number;
+                stack[top] /= op.Number;
                 break;
         }
     }
-    x = *top;
+    x = stack[top];
     return true;
 }
 
@@ -695,6 +688,7 @@ void Eval(const Node& n, Run& r, RValue& v) {
             return;
         // The unary operators change Number only, even after an error.
         case NodeKind::Not:
+            // Rounded to an integer, a number is above 0.5 exactly when it is true.
             Eval(*n.A, r, v);
             v.Number = IsTrue(v.Number) ? 0 : 1;
             return;
@@ -736,6 +730,7 @@ void ExecAssign(const Node& n, Run& r) {
         RecordError(r, n.MessageIndex, n.Message);
         return;
     }
+    // A plain number, or texts appended, needs no value made nor the old one copied.
     if (CanEvalNumber(*n.A, r)) {
         if (n.Appends && AppendInPlace(n, r)) return;
         double x;
