@@ -300,7 +300,7 @@ private:
         node.ReadIndex = index_;
         node.A = Expression();
         Adopt(node, node.A);
-        node.Index2 = index_;
+        node.EndIndex = index_;
         node.Appends = node.Op == tkAssign && AppendsTexts(*node.A, node.Name);
         return &node;
     }

@@ -135,23 +135,24 @@ struct Node {
     bool Appends = false;
 
     // Token indices of this node's errors: Index for most; for an assignment, Index for the
-    // prefix, ReadIndex for the read of a compound operator, Index2 for the rest.
+    // prefix, ReadIndex for the read of a compound operator, EndIndex (after the expression)
+    // for the rest.
     int32_t Index = 0;
     int32_t ReadIndex = 0;
-    int32_t Index2 = 0;
+    int32_t EndIndex = 0;
     // A syntax error found after the children (a call's separator, a missing ")"), or an
     // error node's message.
     const char* Message = nullptr;
     int32_t MessageIndex = 0;
 
-    RValue Value;                   // Literal
-    NameInfo* Name = nullptr;       // Variable, Assign, and Call (for the message)
-    Builtin Function = nullptr;     // Call; nullptr for a name no built-in has
-    const Node* A = nullptr;        // operand, condition, or the assigned expression
-    const Node* B = nullptr;        // statement of a loop, then-branch
-    const Node* C = nullptr;        // else-branch
-    std::vector<Step> Steps;        // chains
-    std::vector<const Node*> List;  // a call's arguments, a block's statements
+    RValue Value;                    // Literal
+    const NameInfo* Name = nullptr;  // Variable, Assign, and Call (for the message)
+    Builtin Function = nullptr;      // Call; nullptr for a name no built-in has
+    const Node* A = nullptr;         // operand, condition, or the assigned expression
+    const Node* B = nullptr;         // statement of a loop, then-branch
+    const Node* C = nullptr;         // else-branch
+    std::vector<Step> Steps;         // chains
+    std::vector<const Node*> List;   // a call's arguments, a block's statements
     // The subtree as a number program, when it has no call and more than one operator.
     std::vector<NumberOp> Program;
 };

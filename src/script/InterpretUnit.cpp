@@ -746,7 +746,7 @@ void ExecAssign(const Node& n, Run& r) {
         Eval(*n.A, r, value);
         if (r.Stopped) return;
         if (!WriteName(name, r, std::move(value)))
-            RecordError(r, n.Index2, "Cannot assign a value to variable " + name.Written + ".");
+            RecordError(r, n.EndIndex, "Cannot assign a value to variable " + name.Written + ".");
         return;
     }
     RValue old;
@@ -770,17 +770,17 @@ void ExecAssign(const Node& n, Run& r) {
             break;
         case tkDivAssign:
             if (value.Number == 0) {
-                RecordError(r, n.Index2, "Division by 0.");
+                RecordError(r, n.EndIndex, "Division by 0.");
                 return;
             }
             old.Number /= value.Number;
             break;
         default:
-            RecordError(r, n.Index2, "Unexpected symbol.");
+            RecordError(r, n.EndIndex, "Unexpected symbol.");
             return;
     }
     if (!WriteName(name, r, std::move(old)))
-        RecordError(r, n.Index2, "Cannot assign a value to variable " + name.Written + ".");
+        RecordError(r, n.EndIndex, "Cannot assign a value to variable " + name.Written + ".");
 }
 
 void ExecForall(const Node& n, Run& r) {
