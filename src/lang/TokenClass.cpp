@@ -34,6 +34,7 @@ void CTokenList::Add(const CToken& token) {
     auto copy = std::make_unique<CToken>();
     copy->Assign(token);
     Items.push_back(std::move(copy));
+    Compiled.reset();
 }
 
 void CTokenList::Scan(const std::string& text) {

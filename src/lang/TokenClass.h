@@ -72,14 +72,23 @@ public:
     mutable std::shared_ptr<const NameParts> Parts;
 };
 
+// The interpreter's form of a token list, made from it on first run.
+struct CompiledCode;
+
 class CTokenList {
 public:
     std::vector<std::unique_ptr<CToken>> Items;
     int32_t Count() const { return static_cast<int32_t>(Items.size()); }
     CToken& Get(int32_t i) const { return *Items[i - 1]; }
-    void Clear() { Items.clear(); }
+    void Clear() {
+        Items.clear();
+        Compiled.reset();
+    }
     void Add(const CToken& token);
     void Scan(const std::string& text);
+
+    // Kept by the interpreter; Clear and Add drop it, as it holds only for these tokens.
+    mutable std::shared_ptr<CompiledCode> Compiled;
 };
 
 // The token that starts at or after character p (1-based) of text; advances p past it.

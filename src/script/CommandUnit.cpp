@@ -124,7 +124,8 @@ const BuiltinReg kLanguageBuiltins[] = {
 
 #undef NUM1
 
-using BuiltinTable = std::array<std::unordered_map<std::string_view, Builtin>, kMaxBuiltinArgs + 1>;
+using BuiltinTable =
+    std::array<std::unordered_map<std::string_view, Builtin>, MaxBuiltinArguments + 1>;
 
 // The built-ins by argument count and name: the language's own from the start, the others
 // as their layers register them.
@@ -143,21 +144,26 @@ void RegisterBuiltins(std::span<const BuiltinReg> builtins) {
     for (const BuiltinReg& b : builtins) Table()[b.ArgCount][b.Name] = b.Function;
 }
 
+Builtin FindFunction(const std::string& name, int32_t argCount) {
+    if (argCount < 0 || argCount > MaxBuiltinArguments) return nullptr;
+    const auto& group = Table()[argCount];
+    auto it = group.find(name);
+    return it == group.end() ? nullptr : it->second;
+}
+
 bool CallFunction(CInstance& self, CInstance& other, const std::string& name, int32_t argCount,
                   const RValue* args, RValue& result) {
-    const BuiltinTable& table = Table();
-    auto it =
-        argCount >= 0 && argCount <= kMaxBuiltinArgs ? table[argCount].find(name) : table[0].end();
-    if (argCount < 0 || argCount > kMaxBuiltinArgs || it == table[argCount].end()) {
+    const Builtin function = FindFunction(name, argCount);
+    if (function == nullptr) {
         result.Kind = kindNumber;
         return false;
     }
     // By value: the result may share storage with an argument, and the events a built-in
     // runs may reuse the caller's argument slots.
-    std::array<RValue, kMaxBuiltinArgs> copies;
+    std::array<RValue, MaxBuiltinArguments> copies;
     for (int32_t i = 0; i < argCount; ++i) copies[i] = args[i];
     result.Kind = kindNumber;
-    it->second(self, other, copies.data(), result);
+    function(self, other, copies.data(), result);
     return true;
 }
 

@@ -11,8 +11,11 @@
 
 class CInstance;
 
-// A built-in's body: args are the caller's arguments already copied; result arrives with
-// Kind 0.
+// The most arguments a built-in takes.
+constexpr int32_t MaxBuiltinArguments = 6;
+
+// A built-in: args are its arguments (args[0] first, as many as it takes, at most
+// MaxBuiltinArguments); result arrives with Kind 0.
 using Builtin = void (*)(CInstance& self, CInstance& other, const RValue* args, RValue& result);
 
 // One entry of a layer's table of built-ins.
@@ -22,12 +25,14 @@ struct BuiltinReg {
     Builtin Function;
 };
 
-// The most arguments a built-in takes.
-constexpr int32_t kMaxBuiltinArgs = 6;
-
-// Adds a layer's built-ins to the table CallFunction looks in (the language's own are
-// always there). A name already there with the same argument count is replaced.
+// Adds a layer's built-ins to the table (the language's own are always there); a name
+// already there with the same argument count is replaced. Layers register theirs once, before
+// any code runs.
 void RegisterBuiltins(std::span<const BuiltinReg> builtins);
+// The built-in with that name and argument count, or nullptr. Once the layers have
+// registered theirs the table does not change, so a caller may look a call up once and keep
+// the pointer.
+Builtin FindFunction(const std::string& name, int32_t argCount);
 
 // Calls built-in name with argCount arguments (args[0] first). False, with result.Kind 0,
 // when no built-in has that name and argument count.

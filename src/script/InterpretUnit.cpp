@@ -1,50 +1,65 @@
-// The interpreter: evaluates argument expressions and runs code, token by token.
+// The interpreter: runs code and expressions in their compiled form (CompiledCode.h).
 //
-// There is no tree: a run walks the token list with a cursor and evaluates as it parses.
-// Code that must not take effect (the other branch, a finished loop's body) is walked in
-// skip mode, which parses the same way with every effect turned off.
+// Each token list is compiled on its first run and the nodes kept with it. A run goes down
+// the nodes as a walk of the tokens would go along them: code that must not take effect
+// (the other branch, a finished loop's body) is skipped, which only looks for the errors
+// the walk would find there: syntax errors, unknown object prefixes, too deep nesting.
 #include "script/InterpretUnit.h"
 
 #include <array>
+#include <utility>
 
 #include "game/InstanceClass.h"
 #include "lang/TokenClass.h"
 #include "platform/Numbers.h"
 #include "script/CommandUnit.h"
+#include "script/CompiledCode.h"
 #include "script/VariableUnit.h"
 #include "state/ErrorReport.h"
 #include "state/GlobalUnit.h"
 
 namespace {
 
-constexpr int32_t MaxArguments = 20;
+// A run that a built-in starts counts its levels from the call's, for as long as the call
+// lasts.
+class CallLevel {
+public:
+    explicit CallLevel(int32_t depth) : saved_(State.Script.NestingDepth) {
+        State.Script.NestingDepth = depth;
+    }
+    ~CallLevel() { State.Script.NestingDepth = saved_; }
+    CallLevel(const CallLevel&) = delete;
+    CallLevel& operator=(const CallLevel&) = delete;
 
-enum class Mode { Run, Skip };
+private:
+    int32_t saved_;
+};
 
 // The record of one run.
-struct Acode {
+struct Run {
     const CTokenList* Tokens = nullptr;
     const std::string* Source = nullptr;
-    int32_t Index = 1;
+    CInstance* Self = nullptr;
+    CInstance* Other = nullptr;
+    int32_t Base = 0;   // State.Script.NestingDepth when the run started
+    int32_t Limit = 0;  // the deepest level of this run's nodes that may be entered
     bool Stopped = false;
-    CInstance* SelfInstance = nullptr;
-    CInstance* OtherInstance = nullptr;
     // This run raised an error itself (a nested run's error is that run's to report).
     bool Failed = false;
 };
 
-void RecordError(Acode& a, const std::string& message) {
-    if (a.Stopped) return;
-    a.Stopped = true;
-    a.Failed = true;
+[[gnu::cold]] void RecordError(Run& r, int32_t index, const std::string& message) {
+    if (r.Stopped) return;
+    r.Stopped = true;
+    r.Failed = true;
     State.Script.ErrorRaised = true;
     State.Script.ErrorLine = 1;
     State.Script.ErrorPos = 0;
-    int64_t p = a.Index <= a.Tokens->Count() ? a.Tokens->Get(a.Index).Pos : 0;
-    const int64_t length = static_cast<int64_t>(a.Source->size());
+    int64_t p = index <= r.Tokens->Count() ? r.Tokens->Get(index).Pos : 0;
+    const int64_t length = static_cast<int64_t>(r.Source->size());
     if (p > length) p = length;
     for (int64_t i = 0; i < p; ++i) {
-        if ((*a.Source)[i] == '#') {
+        if ((*r.Source)[i] == '#') {
             ++State.Script.ErrorLine;
             State.Script.ErrorPos = 0;
         } else {
@@ -54,321 +69,693 @@ void RecordError(Acode& a, const std::string& message) {
     State.Script.ErrorMessage = message;
 }
 
-// Counts one level of nesting for as long as it lives; beyond the limit the run stops
-// with an error, so hostile code cannot exhaust the stack.
-class Nest {
-public:
-    explicit Nest(Acode& a) {
-        if (++State.Script.NestingDepth > MaxNestingDepth)
-            RecordError(a, "Code nested too deeply.");
+[[gnu::cold]] void FailTooDeep(const Node& n, Run& r) {
+    RecordError(r, n.Start, "Code nested too deeply.");
+}
+
+// A level beyond the limit stops the run, so hostile code cannot exhaust the stack.
+inline bool TooDeep(const Node& n, Run& r) {
+    if (n.Depth <= r.Limit) [[likely]]
+        return false;
+    FailTooDeep(n, r);
+    return true;
+}
+
+// A number with an empty text, as the walk leaves a value it sets.
+void SetPlainNumber(RValue& v, double x) {
+    v.Kind = kindNumber;
+    v.Number = x;
+    v.Text.clear();
+}
+
+// RoundToInt32 without its general work for the whole numbers that counts mostly are.
+int32_t ToInt32(double x) {
+    if (x >= -2147483648.0 && x <= 2147483647.0) {
+        const auto i = static_cast<int32_t>(x);
+        if (static_cast<double>(i) == x) return i;
     }
-    ~Nest() { --State.Script.NestingDepth; }
-    Nest(const Nest&) = delete;
-    Nest& operator=(const Nest&) = delete;
-};
-
-int32_t Current(const Acode& a) {
-    return a.Index <= a.Tokens->Count() ? a.Tokens->Get(a.Index).Kind : -1;
+    return RoundToInt32(x);
 }
 
-void Advance(Acode& a) {
-    if (a.Index > a.Tokens->Count())
-        RecordError(a, "Internal Error: No symbol to skip");
-    else
-        ++a.Index;
+void Eval(const Node& n, Run& r, RValue& v);
+void Exec(const Node& n, Run& r);
+void Skip(const Node& n, Run& r);
+
+void ObjectMissing(const Node& n, Run& r) {
+    RecordError(r, n.Index, "Object " + n.Name->Prefix + " does not exist.");
 }
 
-const CToken::NameParts& PartsOf(const CToken& token) {
-    if (!token.Parts) {
-        auto parts = std::make_shared<CToken::NameParts>();
-        parts->HasPrefix = CutName(token.Name, parts->Prefix, parts->Variable);
-        parts->Class = ClassifyName(parts->Variable);
-        token.Parts = std::move(parts);
+// GetVariable for a resolved name; v is set whole, the number 0 when the read fails.
+bool ReadName(const NameInfo& name, Run& r, RValue& v) {
+    CInstance* inst = r.Self;
+    switch (name.Read) {
+        case Access::Fail:
+            SetPlainNumber(v, 0);
+            return false;
+        case Access::Number:
+            SetPlainNumber(v, name.Number);
+            return true;
+        case Access::Game:
+            SetPlainNumber(v, ReadGameVariable(name.Class.Game));
+            return true;
+        case Access::Sound: {
+            int32_t n;
+            const bool found = FindSoundNumber(name.Variable, n);
+            SetPlainNumber(v, n);
+            return found;
+        }
+        case Access::Global: {
+            const RValue* slot =
+                State.Play.TheGlobals ? State.Play.TheGlobals->Find(name.Key, name.Slot) : nullptr;
+            if (slot == nullptr) {
+                SetPlainNumber(v, 0);
+                return false;
+            }
+            CopyValue(v, *slot);
+            return true;
+        }
+        case Access::Self:
+            break;
+        case Access::Other:
+            inst = r.Other;
+            break;
+        case Access::Object:
+            inst = &FirstInstanceOf(name.Number, *r.Self);
+            break;
     }
-    return *token.Parts;
-}
-
-// SplitName on a name token, with the text work done once per token.
-bool SplitToken(const CToken& token, int32_t& owner) {
-    const CToken::NameParts& parts = PartsOf(token);
-    if (!parts.HasPrefix) {
-        owner = ownerNone;
+    if (name.Class.Field != InstanceField::None) {
+        SetPlainNumber(v, ReadInstanceField(*inst, name.Class.Field));
         return true;
     }
-    return FindOwner(parts.Prefix, owner);
-}
-
-bool IsNumber(const RValue& v) {
-    return v.Kind == kindNumber;
-}
-
-void EvalExpression(Acode& a, Mode mode, RValue& value);
-void ExecStatement(Acode& a, Mode mode);
-
-// variable: name
-void EvalVariable(Acode& a, const CToken& token, Mode mode, RValue& value) {
-    value.Kind = kindNumber;
-    value.Number = 1;
-    value.Text.clear();
-    int32_t owner;
-    if (!SplitToken(token, owner))
-        RecordError(a, "Object " + PartsOf(token).Prefix + " does not exist.");
-    if (a.Stopped || mode == Mode::Skip) return;
-    const CToken::NameParts& parts = PartsOf(token);
-    if (!GetVariable(*a.SelfInstance, *a.OtherInstance, owner, parts.Variable, parts.Class, value))
-        RecordError(a, "Cannot get value from variable " + token.Name + ".");
-}
-
-// call: name "(" [expression {"," expression}] ")"
-void EvalCall(Acode& a, const CToken& token, Mode mode, RValue& value) {
-    Advance(a);
-    int32_t count = 0;
-    std::array<RValue, MaxArguments> args;
-    if (Current(a) != tkClose) {
-        while (!a.Stopped) {
-            RValue v;
-            EvalExpression(a, mode, v);
-            args[count] = std::move(v);
-            ++count;
-            if (Current(a) == tkClose) break;
-            if (count == MaxArguments) {
-                RecordError(a, "Too many arguments");
-                value.Kind = kindNumber;
-                return;
-            }
-            if (Current(a) != tkComma) {
-                RecordError(a, ") or , expected");
-                value.Kind = kindNumber;
-                return;
-            }
-            Advance(a);
-        }
+    const RValue* slot = inst->Variables.Find(name.Key, name.Slot);
+    if (slot == nullptr) {
+        SetPlainNumber(v, 0);
+        return false;
     }
-    Advance(a);
-    if (a.Stopped || mode == Mode::Skip) {
-        value.Kind = kindNumber;
-        return;
-    }
-    if (!CallFunction(*a.SelfInstance, *a.OtherInstance, token.Name, count, args.data(), value))
-        RecordError(a, "Function " + token.Name + " unknown.");
+    CopyValue(v, *slot);
+    return true;
 }
 
-// factor: value | name | call | "(" expression ")" | ("not" | "!" | "-" | "+") factor
-void EvalFactor(Acode& a, Mode mode, RValue& value) {
-    Nest nest(a);
-    if (a.Stopped) return;
-    switch (Current(a)) {
-        case tkValue:
-            value = a.Tokens->Get(a.Index).Value;
-            Advance(a);
-            return;
-        case tkName: {
-            const CToken& token = a.Tokens->Get(a.Index);
-            Advance(a);
-            if (Current(a) == tkOpen)
-                EvalCall(a, token, mode, value);
-            else
-                EvalVariable(a, token, mode, value);
-            return;
+bool WriteInstance(CInstance& inst, const NameInfo& name, const RValue& value) {
+    if (name.Class.Field != InstanceField::None)
+        return WriteInstanceField(inst, name.Class.Field, value.Number);
+    inst.Variables.SetValue(name.Key, value, name.Slot);
+    return true;
+}
+
+// SetVariable for a resolved name.
+bool WriteName(const NameInfo& name, Run& r, RValue&& value) {
+    switch (name.Write) {
+        case Access::Game:
+            return WriteGameVariable(name.Class.Game, value.Number);
+        case Access::Global:
+            if (!State.Play.TheGlobals) return false;  // no game
+            State.Play.TheGlobals->SetValue(name.Key, std::move(value), name.Slot);
+            return true;
+        case Access::Self:
+        case Access::Other: {
+            CInstance& inst = name.Write == Access::Self ? *r.Self : *r.Other;
+            if (name.Class.Field != InstanceField::None)
+                return WriteInstanceField(inst, name.Class.Field, value.Number);
+            inst.Variables.SetValue(name.Key, std::move(value), name.Slot);
+            return true;
         }
-        case tkOpen:
-            Advance(a);
-            EvalExpression(a, mode, value);
-            if (a.Stopped) return;
-            if (Current(a) == tkClose)
-                Advance(a);
-            else
-                RecordError(a, ") expected.");
-            return;
-        case tkNot:
-            Advance(a);
-            EvalFactor(a, mode, value);
-            value.Number = RoundToInt64(value.Number) > 0.5 ? 0 : 1;
-            return;
-        case tkPlus:
-            Advance(a);
-            EvalFactor(a, mode, value);
-            return;
-        case tkMinus:
-            Advance(a);
-            EvalFactor(a, mode, value);
-            value.Number = -value.Number;
-            return;
+        case Access::Object: {
+            // Every live instance of the object, counted once; the last write decides.
+            bool result = true;
+            const int32_t count = State.Room.TheInstances.Count;
+            for (int32_t i = 1; i <= count; ++i) {
+                CInstance& inst = State.Room.TheInstances.Get(i);
+                if (!inst.Destroyed && inst.ObjectNumber == name.Number)
+                    result = WriteInstance(inst, name, value);
+            }
+            return result;
+        }
         default:
-            value.Kind = kindNumber;
-            RecordError(a, "Unexpected symbol");
-            return;
+            return false;
     }
 }
 
-// term: factor {("*" | "/") factor}
-void EvalTerm(Acode& a, Mode mode, RValue& value) {
-    EvalFactor(a, mode, value);
-    while (!a.Stopped && (Current(a) == tkTimes || Current(a) == tkDivide)) {
-        const int32_t op = Current(a);
-        Advance(a);
-        RValue right;
-        EvalFactor(a, mode, right);
-        if (mode == Mode::Skip) continue;
-        if (!IsNumber(value) || !IsNumber(right)) {
-            RecordError(a, "Wrong type of arguments.");
-            return;
-        }
-        if (op == tkTimes) {
-            value.Number *= right.Number;
-        } else if (right.Number == 0) {
-            RecordError(a, "Division by 0.");
-            return;
-        } else {
-            value.Number /= right.Number;
-        }
+// The fast paths below handle the common case of plain numbers (kind number, no text) in
+// code without calls. They read but change nothing until they are sure to succeed, so when
+// they meet anything else (a text, a failing read, a division by 0, an error node) they give
+// up and the full evaluation does it all again, errors included, from the same state.
+
+[[gnu::always_inline]] inline bool PlainNumber(const RValue* slot, double& x) {
+    if (slot == nullptr || slot->Kind != kindNumber || !slot->Text.empty()) return false;
+    x = slot->Number;
+    return true;
+}
+
+// The variable list holding name's own or global variable, or nullptr (fields and the
+// rest: none).
+CVariableList* ListOf(const NameInfo& name, Access access, Run& r) {
+    if (name.Class.Field != InstanceField::None) return nullptr;
+    switch (access) {
+        case Access::Self:
+            return &r.Self->Variables;
+        case Access::Other:
+            return &r.Other->Variables;
+        case Access::Global:
+            return State.Play.TheGlobals.get();
+        default:
+            return nullptr;
     }
 }
 
-// sum: term {("+" | "-") term}
-void EvalSum(Acode& a, Mode mode, RValue& value) {
-    EvalTerm(a, mode, value);
-    while (!a.Stopped && (Current(a) == tkPlus || Current(a) == tkMinus)) {
-        const int32_t op = Current(a);
-        Advance(a);
-        RValue right;
-        EvalTerm(a, mode, right);
-        if (mode == Mode::Skip) continue;
-        if (IsNumber(value) && IsNumber(right)) {
-            value.Number = op == tkPlus ? value.Number + right.Number : value.Number - right.Number;
-        } else if (op == tkPlus && !IsNumber(value) && !IsNumber(right)) {
-            if (value.Text.size() + right.Text.size() > MaxTextLength) {
-                RecordError(a, "Text too long.");
-                return;
-            }
-            value.Text += right.Text;
-        } else {
-            RecordError(a, "Wrong type of arguments.");
-            return;
-        }
+[[gnu::always_inline]] inline bool ReadNumber(const NameInfo& name, Run& r, double& x) {
+    if (!name.PrefixExists) return false;
+    CInstance* inst = r.Self;
+    switch (name.Read) {
+        case Access::Number:
+            x = name.Number;
+            return true;
+        case Access::Game:
+            x = ReadGameVariable(name.Class.Game);
+            return true;
+        case Access::Global:
+            return State.Play.TheGlobals &&
+                   PlainNumber(State.Play.TheGlobals->Find(name.Key, name.Slot), x);
+        case Access::Self:
+            break;
+        case Access::Other:
+            inst = r.Other;
+            break;
+        case Access::Object:
+            inst = &FirstInstanceOf(name.Number, *r.Self);
+            break;
+        default:
+            return false;
     }
+    if (name.Class.Field != InstanceField::None) {
+        x = ReadInstanceField(*inst, name.Class.Field);
+        return true;
+    }
+    return PlainNumber(inst->Variables.Find(name.Key, name.Slot), x);
 }
 
-bool IsComparison(int32_t kind) {
-    switch (kind) {
+bool Compare(int32_t op, double d) {
+    switch (op) {
         case tkLess:
+            return d < 0;
         case tkLessEqual:
+            return d <= 0;
         case tkAssign:
         case tkEqual:
+            return d == 0;
         case tkNotEqual:
+            return d != 0;
         case tkGreaterEqual:
+            return d >= 0;
         case tkGreater:
+            return d > 0;
+        default:
+            return false;
+    }
+}
+
+bool EvalNumber(const Node& n, Run& r, double& x);
+bool RunProgram(const std::vector<NumberOp>& program, Run& r, double& x);
+
+// Leaves are most operands: taken here without a call, as are the parentheses and signs
+// around them that change nothing.
+[[gnu::always_inline]] inline bool Operand(const Node& node, Run& r, double& x) {
+    if (!node.Program.empty()) return RunProgram(node.Program, r, x);
+    const Node* n = &node;
+    while ((n->Kind == NodeKind::Group && n->Message == nullptr) || n->Kind == NodeKind::Plus)
+        n = n->A;
+    if (n->Kind == NodeKind::Literal) return PlainNumber(&n->Value, x);
+    if (n->Kind == NodeKind::Variable) return ReadNumber(*n->Name, r, x);
+    return EvalNumber(*n, r, x);
+}
+
+// Evaluates a call-free expression over plain numbers; false when it meets anything else.
+// Depth is the caller's to check. Operand has taken the leaves, groups and signs.
+bool EvalNumber(const Node& n, Run& r, double& x) {
+    switch (n.Kind) {
+        case NodeKind::Not:
+            if (!Operand(*n.A, r, x)) return false;
+            x = IsTrue(x) ? 0 : 1;
+            return true;
+        case NodeKind::Negate:
+            if (!Operand(*n.A, r, x)) return false;
+            x = -x;
+            return true;
+        case NodeKind::Product:
+            if (!Operand(*n.A, r, x)) return false;
+            for (const Step& s : n.Steps) {
+                double y;
+                if (!Operand(*s.Right, r, y)) return false;
+                if (s.Op == tkTimes) {
+                    x *= y;
+                } else {
+                    if (y == 0) return false;
+                    x /= y;
+                }
+            }
+            return true;
+        case NodeKind::Sum:
+            if (!Operand(*n.A, r, x)) return false;
+            for (const Step& s : n.Steps) {
+                double y;
+                if (!Operand(*s.Right, r, y)) return false;
+                x = s.Op == tkPlus ? x + y : x - y;
+            }
+            return true;
+        case NodeKind::Comparison: {
+            double y;
+            if (!Operand(*n.A, r, x) || !Operand(*n.Steps.front().Right, r, y)) return false;
+            x = Compare(n.Steps.front().Op, x - y) ? 1 : 0;
+            return true;
+        }
+        case NodeKind::Logic:
+            if (!Operand(*n.A, r, x)) return false;
+            for (const Step& s : n.Steps) {
+                double y;
+                if (!Operand(*s.Right, r, y)) return false;
+                const bool a = IsTrue(x);
+                const bool b = IsTrue(y);
+                x = (s.Op == tkAnd ? a && b : a || b) ? 1 : 0;
+            }
             return true;
         default:
             return false;
     }
 }
 
-// comparison: sum [("<" | "<=" | "=" | ":=" | "==" | "!=" | "<>" | ">=" | ">") sum]
-void EvalComparison(Acode& a, Mode mode, RValue& value) {
-    EvalSum(a, mode, value);
-    if (a.Stopped) return;
-    const int32_t op = Current(a);
-    if (!IsComparison(op)) return;
-    Advance(a);
+bool RunProgram(const std::vector<NumberOp>& program, Run& r, double& x) {
+    // The writer kept the program within the stack; top is the index of its top.
+    double stack[MaxNumberStack];
+    int32_t top = -1;
+    for (const NumberOp& op : program) {
+        switch (op.Code) {
+            case NumberCode::Constant:
+                stack[++top] = op.Number;
+                break;
+            case NumberCode::Read:
+                if (!ReadNumber(*op.Name, r, stack[++top])) return false;
+                break;
+            case NumberCode::Negate:
+                stack[top] = -stack[top];
+                break;
+            case NumberCode::Not:
+                stack[top] = IsTrue(stack[top]) ? 0 : 1;
+                break;
+            case NumberCode::Add:
+                --top;
+                stack[top] += stack[top + 1];
+                break;
+            case NumberCode::Subtract:
+                --top;
+                stack[top] -= stack[top + 1];
+                break;
+            case NumberCode::Multiply:
+                --top;
+                stack[top] *= stack[top + 1];
+                break;
+            case NumberCode::Divide:
+                if (stack[top] == 0) return false;
+                --top;
+                stack[top] /= stack[top + 1];
+                break;
+            case NumberCode::Compare:
+                --top;
+                stack[top] = Compare(op.Op, stack[top] - stack[top + 1]) ? 1 : 0;
+                break;
+            case NumberCode::And:
+                --top;
+                stack[top] = IsTrue(stack[top]) && IsTrue(stack[top + 1]) ? 1 : 0;
+                break;
+            case NumberCode::Or:
+                --top;
+                stack[top] = IsTrue(stack[top]) || IsTrue(stack[top + 1]) ? 1 : 0;
+                break;
+            case NumberCode::AddConstant:
+                stack[top] += op.Number;
+                break;
+            case NumberCode::SubtractConstant:
+                stack[top] -= op.Number;
+                break;
+            case NumberCode::MultiplyConstant:
+                stack[top] *= op.Number;
+                break;
+            case NumberCode::DivideConstant:
+                if (op.Number == 0) return false;
+                stack[top] /= op.Number;
+                break;
+        }
+    }
+    x = stack[top];
+    return true;
+}
+
+bool CanEvalNumber(const Node& n, const Run& r) {
+    return !n.HasCall && n.MaxDepth <= r.Limit;
+}
+
+// The number of a condition or count: the whole value is not needed.
+double EvalCondition(const Node& n, Run& r) {
+    double x;
+    if (CanEvalNumber(n, r) && Operand(n, r, x)) return x;
+    RValue v;
+    Eval(n, r, v);
+    return v.Number;
+}
+
+void StoreNumber(CVariableList& list, const NameInfo& name, double x) {
+    RValue* slot = list.Find(name.Key, name.Slot);
+    if (slot == nullptr) {
+        list.SetValue(name.Key, RValue{kindNumber, x, ""}, name.Slot);
+        return;
+    }
+    SetPlainNumber(*slot, x);
+}
+
+// name := x, when it cannot fail.
+bool AssignNumber(const NameInfo& name, Run& r, double x) {
+    const InstanceField field = name.Class.Field;
+    switch (name.Write) {
+        case Access::Game:
+            return WriteGameVariable(name.Class.Game, x);
+        case Access::Global:
+            if (!State.Play.TheGlobals) return false;
+            StoreNumber(*State.Play.TheGlobals, name, x);
+            return true;
+        case Access::Self:
+        case Access::Other: {
+            CInstance& inst = name.Write == Access::Self ? *r.Self : *r.Other;
+            if (field != InstanceField::None) return WriteInstanceField(inst, field, x);
+            StoreNumber(inst.Variables, name, x);
+            return true;
+        }
+        case Access::Object: {
+            // A read-only field fails in every instance alike; the full path reports it.
+            if (field != InstanceField::None && !IsWritableField(field)) return false;
+            const int32_t count = State.Room.TheInstances.Count;
+            for (int32_t i = 1; i <= count; ++i) {
+                CInstance& inst = State.Room.TheInstances.Get(i);
+                if (inst.Destroyed || inst.ObjectNumber != name.Number) continue;
+                if (field != InstanceField::None)
+                    WriteInstanceField(inst, field, x);
+                else
+                    StoreNumber(inst.Variables, name, x);
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+double Apply(int32_t op, double a, double b) {
+    switch (op) {
+        case tkAddAssign:
+            return a + b;
+        case tkSubAssign:
+            return a - b;
+        case tkMulAssign:
+            return a * b;
+        default:
+            return a / b;
+    }
+}
+
+// name op= x for the compound operators, in place, when it cannot fail. The old value's
+// kind and text stay, as the full path keeps them.
+bool UpdateNumber(const NameInfo& name, Run& r, int32_t op, double x) {
+    if (name.Read != name.Write) return false;
+    const InstanceField field = name.Class.Field;
+    if (name.Read == Access::Game) {
+        const GameVariable game = name.Class.Game;
+        return WriteGameVariable(game, Apply(op, ReadGameVariable(game), x));
+    }
+    if ((name.Read == Access::Self || name.Read == Access::Other) && field != InstanceField::None) {
+        CInstance& inst = name.Read == Access::Self ? *r.Self : *r.Other;
+        return WriteInstanceField(inst, field, Apply(op, ReadInstanceField(inst, field), x));
+    }
+    CVariableList* list = ListOf(name, name.Read, r);
+    RValue* slot = list != nullptr ? list->Find(name.Key, name.Slot) : nullptr;
+    if (slot == nullptr) return false;
+    slot->Number = Apply(op, slot->Number, x);
+    return true;
+}
+
+// name := name + 'text'..., appended in place instead of copied twice.
+bool AppendInPlace(const Node& n, Run& r) {
+    const NameInfo& name = *n.Name;
+    if (name.Read != name.Write) return false;
+    CVariableList* list = ListOf(name, name.Read, r);
+    RValue* slot = list != nullptr ? list->Find(name.Key, name.Slot) : nullptr;
+    if (slot == nullptr || slot->Kind != kindText) return false;
+    size_t size = slot->Text.size();
+    for (const Step& s : n.A->Steps) {
+        size += s.Right->Value.Text.size();
+        if (size > MaxTextLength) return false;
+    }
+    for (const Step& s : n.A->Steps) slot->Text += s.Right->Value.Text;
+    return true;
+}
+
+// The arguments are evaluated left to right before the call; v is the call's result.
+template <size_t Count>
+void CallBuiltin(const Node& n, Run& r, RValue& v) {
+    std::array<RValue, Count> args;
+    for (size_t i = 0; i < Count; ++i) {
+        Eval(*n.List[i], r, args[i]);
+        if (r.Stopped) {
+            SetPlainNumber(v, 0);
+            return;
+        }
+    }
+    SetPlainNumber(v, 0);
+    const CallLevel level(r.Base + n.Depth);
+    n.Function(*r.Self, *r.Other, args.data(), v);
+}
+
+void CallBody(const Node& n, Run& r, RValue& v) {
+    static_assert(MaxBuiltinArguments == 6);
+    if (n.Function != nullptr) {
+        switch (n.List.size()) {
+            case 0:
+                return CallBuiltin<0>(n, r, v);
+            case 1:
+                return CallBuiltin<1>(n, r, v);
+            case 2:
+                return CallBuiltin<2>(n, r, v);
+            case 3:
+                return CallBuiltin<3>(n, r, v);
+            case 4:
+                return CallBuiltin<4>(n, r, v);
+            case 5:
+                return CallBuiltin<5>(n, r, v);
+            default:
+                return CallBuiltin<6>(n, r, v);
+        }
+    }
+    RValue dropped;
+    for (const Node* arg : n.List) {
+        Eval(*arg, r, dropped);
+        if (r.Stopped) break;
+    }
+    SetPlainNumber(v, 0);
+    if (r.Stopped) return;
+    if (n.Message != nullptr)
+        RecordError(r, n.MessageIndex, n.Message);
+    else
+        RecordError(r, n.Index, "Function " + n.Name->Written + " unknown.");
+}
+
+void EvalProduct(const Node& n, Run& r, RValue& v) {
+    Eval(*n.A, r, v);
+    for (const Step& s : n.Steps) {
+        if (r.Stopped) return;
+        RValue right;
+        Eval(*s.Right, r, right);
+        if (v.Kind != kindNumber || right.Kind != kindNumber) {
+            RecordError(r, s.Index, "Wrong type of arguments.");
+            return;
+        }
+        if (s.Op == tkTimes) {
+            v.Number *= right.Number;
+        } else if (right.Number == 0) {
+            RecordError(r, s.Index, "Division by 0.");
+            return;
+        } else {
+            v.Number /= right.Number;
+        }
+    }
+}
+
+void EvalSum(const Node& n, Run& r, RValue& v) {
+    Eval(*n.A, r, v);
+    for (const Step& s : n.Steps) {
+        if (r.Stopped) return;
+        RValue right;
+        Eval(*s.Right, r, right);
+        const bool leftNumber = v.Kind == kindNumber;
+        const bool rightNumber = right.Kind == kindNumber;
+        if (leftNumber && rightNumber) {
+            v.Number = s.Op == tkPlus ? v.Number + right.Number : v.Number - right.Number;
+        } else if (s.Op == tkPlus && !leftNumber && !rightNumber) {
+            if (v.Text.size() + right.Text.size() > MaxTextLength) {
+                RecordError(r, s.Index, "Text too long.");
+                return;
+            }
+            v.Text += right.Text;
+        } else {
+            RecordError(r, s.Index, "Wrong type of arguments.");
+            return;
+        }
+    }
+}
+
+void EvalComparison(const Node& n, Run& r, RValue& v) {
+    Eval(*n.A, r, v);
+    if (r.Stopped) return;
+    const Step& s = n.Steps.front();
     RValue right;
-    EvalSum(a, mode, right);
-    if (mode == Mode::Skip) return;
-    if (value.Kind != right.Kind) {
-        RecordError(a, "Cannot compare arguments.");
+    Eval(*s.Right, r, right);
+    if (v.Kind != right.Kind) {
+        RecordError(r, s.Index, "Cannot compare arguments.");
         return;
     }
     double d;
-    if (IsNumber(value)) {
-        d = value.Number - right.Number;
+    if (v.Kind == kindNumber) {
+        d = v.Number - right.Number;
     } else {
         // char_traits<char> compares as unsigned char: by 8-bit codes.
-        const int c = value.Text.compare(right.Text);
+        const int c = v.Text.compare(right.Text);
         d = c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
-    bool holds = false;
-    switch (op) {
-        case tkLess:
-            holds = d < 0;
-            break;
-        case tkLessEqual:
-            holds = d <= 0;
-            break;
-        case tkAssign:
-        case tkEqual:
-            holds = d == 0;
-            break;
-        case tkNotEqual:
-            holds = d != 0;
-            break;
-        case tkGreaterEqual:
-            holds = d >= 0;
-            break;
-        case tkGreater:
-            holds = d > 0;
-            break;
-    }
-    value.Kind = kindNumber;
-    value.Number = holds ? 1 : 0;
-    value.Text.clear();
+    SetPlainNumber(v, Compare(s.Op, d) ? 1 : 0);
 }
 
-// expression: comparison {("and" | "&&" | "or" | "||") comparison}
-void EvalExpression(Acode& a, Mode mode, RValue& value) {
-    EvalComparison(a, mode, value);
-    while (!a.Stopped && (Current(a) == tkAnd || Current(a) == tkOr)) {
-        const int32_t op = Current(a);
-        Advance(a);
+void EvalLogic(const Node& n, Run& r, RValue& v) {
+    Eval(*n.A, r, v);
+    for (const Step& s : n.Steps) {
+        if (r.Stopped) return;
         RValue right;
-        EvalComparison(a, mode, right);
-        if (mode == Mode::Skip) continue;
-        if (!IsNumber(value) || !IsNumber(right)) {
-            RecordError(a, "Wrong type of arguments for logical operator.");
+        Eval(*s.Right, r, right);
+        if (v.Kind != kindNumber || right.Kind != kindNumber) {
+            RecordError(r, s.Index, "Wrong type of arguments for logical operator.");
             return;
         }
-        const bool l = IsTrue(value.Number);
-        const bool r = IsTrue(right.Number);
-        value.Number = (op == tkAnd ? l && r : l || r) ? 1 : 0;
+        const bool a = IsTrue(v.Number);
+        const bool b = IsTrue(right.Number);
+        v.Number = (s.Op == tkAnd ? a && b : a || b) ? 1 : 0;
     }
 }
 
-// block: ("begin" | "{") {statement} ("end" | "}") | statement
-void ExecBlock(Acode& a, Mode mode) {
-    if (Current(a) != tkBegin) {
-        ExecStatement(a, mode);
+// v is set whole, whatever it held: to what the walk's fresh value would end as.
+void Eval(const Node& n, Run& r, RValue& v) {
+    if (TooDeep(n, r)) {
+        SetPlainNumber(v, 0);
         return;
     }
-    Advance(a);
-    while (Current(a) != tkEnd) {
-        ExecStatement(a, mode);
-        if (a.Stopped) return;
+    switch (n.Kind) {
+        case NodeKind::Literal:
+            CopyValue(v, n.Value);
+            return;
+        case NodeKind::Variable:
+            // Skipped or not readable, a name with an unknown prefix gives 1.
+            if (!n.Name->PrefixExists) {
+                SetPlainNumber(v, 1);
+                ObjectMissing(n, r);
+            } else if (!ReadName(*n.Name, r, v)) {
+                RecordError(r, n.Index, "Cannot get value from variable " + n.Name->Written + ".");
+            }
+            return;
+        case NodeKind::Call:
+            CallBody(n, r, v);
+            return;
+        default:
+            break;
     }
-    Advance(a);
+    if (CanEvalNumber(n, r)) {
+        double x;
+        if (Operand(n, r, x)) {
+            SetPlainNumber(v, x);
+            return;
+        }
+    }
+    switch (n.Kind) {
+        case NodeKind::Group:
+            Eval(*n.A, r, v);
+            if (!r.Stopped && n.Message != nullptr) RecordError(r, n.MessageIndex, n.Message);
+            return;
+        // The unary operators change Number only, even after an error.
+        case NodeKind::Not:
+            // Rounded to an integer, a number is above 0.5 exactly when it is true.
+            Eval(*n.A, r, v);
+            v.Number = IsTrue(v.Number) ? 0 : 1;
+            return;
+        case NodeKind::Negate:
+            Eval(*n.A, r, v);
+            v.Number = -v.Number;
+            return;
+        case NodeKind::Plus:
+            Eval(*n.A, r, v);
+            return;
+        // After an error in a right operand the operator still works on what it got; only
+        // the error goes unrecorded. The number an expression gives after an error is that.
+        case NodeKind::Product:
+            EvalProduct(n, r, v);
+            return;
+        case NodeKind::Sum:
+            EvalSum(n, r, v);
+            return;
+        case NodeKind::Comparison:
+            EvalComparison(n, r, v);
+            return;
+        case NodeKind::Logic:
+            EvalLogic(n, r, v);
+            return;
+        default:  // an error node; statements are not evaluated
+            SetPlainNumber(v, 0);
+            RecordError(r, n.MessageIndex, n.Message);
+            return;
+    }
 }
 
-// assignment: name (":=" | "=" | "+=" | "-=" | "*=" | "/=") expression
-void ExecAssignment(Acode& a, const CToken& token, Mode mode) {
-    int32_t owner;
-    if (!SplitToken(token, owner))
-        RecordError(a, "Object " + PartsOf(token).Prefix + " does not exist.");
-    if (a.Stopped) return;
-    const CToken::NameParts& parts = PartsOf(token);
-    const int32_t op = Current(a);
-    Advance(a);
+void ExecAssign(const Node& n, Run& r) {
+    const NameInfo& name = *n.Name;
+    if (!name.PrefixExists) {
+        ObjectMissing(n, r);
+        return;
+    }
+    if (n.Message != nullptr) {
+        RecordError(r, n.MessageIndex, n.Message);
+        return;
+    }
+    // A plain number, or texts appended, needs no value made nor the old one copied.
+    if (CanEvalNumber(*n.A, r)) {
+        if (n.Appends && AppendInPlace(n, r)) return;
+        double x;
+        if (!n.Appends && Operand(*n.A, r, x)) {
+            if (n.Op == tkAssign && AssignNumber(name, r, x)) return;
+            const bool compound = n.Op == tkAddAssign || n.Op == tkSubAssign ||
+                                  n.Op == tkMulAssign || (n.Op == tkDivAssign && x != 0);
+            if (compound && UpdateNumber(name, r, n.Op, x)) return;
+        }
+    }
+    if (n.Op == tkAssign) {
+        RValue value;
+        Eval(*n.A, r, value);
+        if (r.Stopped) return;
+        if (!WriteName(name, r, std::move(value)))
+            RecordError(r, n.EndIndex, "Cannot assign a value to variable " + name.Written + ".");
+        return;
+    }
     RValue old;
-    old.Number = 1;
-    if (mode == Mode::Run && op != tkAssign &&
-        !GetVariable(*a.SelfInstance, *a.OtherInstance, owner, parts.Variable, parts.Class, old))
-        RecordError(a, "Cannot get value from variable " + token.Name + ".");
-    if (a.Stopped) return;
+    if (!ReadName(name, r, old)) {
+        RecordError(r, n.ReadIndex, "Cannot get value from variable " + name.Written + ".");
+        return;
+    }
     RValue value;
-    EvalExpression(a, mode, value);
-    if (a.Stopped || mode == Mode::Skip) return;
+    Eval(*n.A, r, value);
+    if (r.Stopped) return;
     // The compound forms work on Number alone and keep the old kind and text.
-    switch (op) {
-        case tkAssign:
-            old = std::move(value);
-            break;
+    switch (n.Op) {
         case tkAddAssign:
             old.Number += value.Number;
             break;
@@ -379,166 +766,176 @@ void ExecAssignment(Acode& a, const CToken& token, Mode mode) {
             old.Number *= value.Number;
             break;
         case tkDivAssign:
-            if (value.Number == 0)
-                RecordError(a, "Division by 0.");
-            else
-                old.Number /= value.Number;
+            if (value.Number == 0) {
+                RecordError(r, n.EndIndex, "Division by 0.");
+                return;
+            }
+            old.Number /= value.Number;
             break;
         default:
-            RecordError(a, "Unexpected symbol.");
-            break;
-    }
-    if (a.Stopped) return;
-    if (!SetVariable(*a.SelfInstance, *a.OtherInstance, owner, parts.Variable, parts.Class, old))
-        RecordError(a, "Cannot assign a value to variable " + token.Name + ".");
-}
-
-// if: "if" expression ["then"] statement [";"] ["else" statement]
-void ExecIf(Acode& a, Mode mode) {
-    RValue cond;
-    EvalExpression(a, mode, cond);
-    const int64_t c = RoundToInt64(cond.Number);
-    if (a.Stopped) return;
-    if (Current(a) == tkThen) Advance(a);
-    ExecStatement(a, c > 0 ? mode : Mode::Skip);
-    if (a.Stopped) return;
-    if (Current(a) == tkSemicolon) Advance(a);
-    if (Current(a) == tkElse) {
-        Advance(a);
-        ExecStatement(a, c > 0 ? Mode::Skip : mode);
-    }
-}
-
-// while: "while" expression ["do"] statement
-void ExecWhile(Acode& a, Mode mode) {
-    const int32_t start = a.Index;
-    for (;;) {
-        RValue cond;
-        EvalExpression(a, mode, cond);
-        const int32_t n = RoundToInt32(cond.Number);
-        if (a.Stopped) return;
-        if (Current(a) == tkDo) Advance(a);
-        if (n <= 0 || mode == Mode::Skip) {
-            ExecStatement(a, Mode::Skip);
+            RecordError(r, n.EndIndex, "Unexpected symbol.");
             return;
-        }
-        ExecStatement(a, Mode::Run);
-        if (a.Stopped) return;
-        a.Index = start;
     }
+    if (!WriteName(name, r, std::move(old)))
+        RecordError(r, n.EndIndex, "Cannot assign a value to variable " + name.Written + ".");
 }
 
-// repeat: "repeat" expression statement
-void ExecRepeat(Acode& a, Mode mode) {
-    RValue count;
-    EvalExpression(a, mode, count);
-    int32_t n = RoundToInt32(count.Number);
-    if (a.Stopped) return;
-    if (mode == Mode::Skip) n = 1;
-    const int32_t start = a.Index;
-    if (n <= 0) {
-        ExecStatement(a, Mode::Skip);
-        return;
-    }
-    for (int32_t i = 0; i < n; ++i) {
-        a.Index = start;
-        ExecStatement(a, mode);
-        if (a.Stopped) return;
-    }
-}
-
-// forall: "forall" expression ["do"] statement
-void ExecForall(Acode& a, Mode mode) {
-    RValue obj;
-    EvalExpression(a, mode, obj);
-    const int32_t k = RoundToInt32(obj.Number);
-    if (a.Stopped) return;
-    if (Current(a) == tkDo) Advance(a);
-    if (mode == Mode::Skip) {
-        ExecStatement(a, Mode::Skip);
-        return;
-    }
-    const int32_t start = a.Index;
-    CInstance* saved = a.SelfInstance;
+void ExecForall(const Node& n, Run& r) {
+    const double object = EvalCondition(*n.A, r);
+    if (r.Stopped) return;
+    const int32_t k = ToInt32(object);
+    CInstance* saved = r.Self;
     const int32_t count = State.Room.TheInstances.Count;
     for (int32_t i = 1; i <= count && i <= State.Room.TheInstances.Count; ++i) {
         CInstance& inst = State.Room.TheInstances.Get(i);
         if (inst.Destroyed || inst.ObjectNumber != k) continue;
-        a.SelfInstance = &inst;
-        ExecStatement(a, Mode::Run);
-        if (a.Stopped) return;
-        a.Index = start;
+        r.Self = &inst;
+        Exec(*n.B, r);
+        if (r.Stopped) return;
     }
-    ExecStatement(a, Mode::Skip);
-    a.SelfInstance = saved;
+    Skip(*n.B, r);
+    r.Self = saved;
 }
 
-// statement: call | assignment | block | if | while | repeat | forall | "exit" | ";"
-void ExecStatement(Acode& a, Mode mode) {
-    Nest nest(a);
-    if (a.Stopped) return;
-    switch (Current(a)) {
-        case tkEndOfText:
-            RecordError(a, "Unexpected end of code.");
+void Exec(const Node& n, Run& r) {
+    if (TooDeep(n, r)) return;
+    switch (n.Kind) {
+        case NodeKind::Block:
+            for (const Node* statement : n.List) {
+                Exec(*statement, r);
+                if (r.Stopped) return;
+            }
             return;
-        case tkName: {
-            const CToken& token = a.Tokens->Get(a.Index);
-            Advance(a);
-            if (Current(a) == tkOpen) {
-                RValue dropped;
-                EvalCall(a, token, mode, dropped);
-            } else {
-                ExecAssignment(a, token, mode);
+        case NodeKind::Call: {
+            RValue dropped;
+            CallBody(n, r, dropped);
+            return;
+        }
+        case NodeKind::Assign:
+            ExecAssign(n, r);
+            return;
+        case NodeKind::If: {
+            const double cond = EvalCondition(*n.A, r);
+            if (r.Stopped) return;
+            // Rounded to an integer, the condition is above 0 exactly when it is true.
+            const bool taken = IsTrue(cond);
+            if (taken)
+                Exec(*n.B, r);
+            else
+                Skip(*n.B, r);
+            if (r.Stopped || n.C == nullptr) return;
+            if (taken)
+                Skip(*n.C, r);
+            else
+                Exec(*n.C, r);
+            return;
+        }
+        case NodeKind::While: {
+            // No limit on the passes: only the condition, exit or an error ends the loop.
+            for (;;) {
+                const double cond = EvalCondition(*n.A, r);
+                if (r.Stopped) return;
+                if (ToInt32(cond) <= 0) {
+                    Skip(*n.B, r);
+                    return;
+                }
+                Exec(*n.B, r);
+                if (r.Stopped) return;
+            }
+        }
+        case NodeKind::Repeat: {
+            const double count = EvalCondition(*n.A, r);
+            if (r.Stopped) return;
+            const int32_t times = ToInt32(count);
+            if (times <= 0) {
+                Skip(*n.B, r);
+                return;
+            }
+            for (int32_t i = 0; i < times; ++i) {
+                Exec(*n.B, r);
+                if (r.Stopped) return;
             }
             return;
         }
-        case tkBegin:
-            ExecBlock(a, mode);
+        case NodeKind::Forall:
+            ExecForall(n, r);
             return;
-        case tkIf:
-            Advance(a);
-            ExecIf(a, mode);
-            return;
-        case tkWhile:
-            Advance(a);
-            ExecWhile(a, mode);
-            return;
-        case tkRepeat:
-            Advance(a);
-            ExecRepeat(a, mode);
-            return;
-        case tkForall:
-            Advance(a);
-            ExecForall(a, mode);
-            return;
-        case tkExit:
-            Advance(a);
+        case NodeKind::Exit:
             // Ends the whole run, silently.
-            if (mode == Mode::Run) a.Stopped = true;
+            r.Stopped = true;
             return;
-        case tkSemicolon:
-            Advance(a);
+        case NodeKind::Error:
+            RecordError(r, n.MessageIndex, n.Message);
             return;
-        default:
-            RecordError(a, "Unexpected symbol: ");
+        default:  // the empty statement
             return;
     }
 }
 
-Acode StartRun(CInstance& self, CInstance& other, const CTokenList& tokens,
-               const std::string& source) {
-    Acode a;
-    a.Tokens = &tokens;
-    a.Source = &source;
-    a.SelfInstance = &self;
-    a.OtherInstance = &other;
-    State.Script.ErrorRaised = false;
-    return a;
+void SkipChildren(const Node& n, Run& r) {
+    if (n.A != nullptr) Skip(*n.A, r);
+    for (const Step& s : n.Steps) {
+        if (r.Stopped) return;
+        Skip(*s.Right, r);
+    }
+    for (const Node* child : n.List) {
+        if (r.Stopped) return;
+        Skip(*child, r);
+    }
+    if (n.B != nullptr && !r.Stopped) Skip(*n.B, r);
+    if (n.C != nullptr && !r.Stopped) Skip(*n.C, r);
 }
 
-}  // namespace
+// Walks n without effect, for the errors that skipped code still raises.
+void Skip(const Node& n, Run& r) {
+    if (!n.SkipCanFail && n.MaxDepth <= r.Limit) return;
+    if (TooDeep(n, r)) return;
+    switch (n.Kind) {
+        case NodeKind::Variable:
+            if (!n.Name->PrefixExists) ObjectMissing(n, r);
+            return;
+        case NodeKind::Assign:
+            if (!n.Name->PrefixExists) {
+                ObjectMissing(n, r);
+                return;
+            }
+            break;
+        case NodeKind::Error:
+            RecordError(r, n.MessageIndex, n.Message);
+            return;
+        default:
+            break;
+    }
+    // A node's own syntax error (after its arguments, a missing ")", an operator past the
+    // end) comes after its children but for the assignment's, which comes first.
+    if (n.Kind == NodeKind::Assign && n.Message != nullptr) {
+        RecordError(r, n.MessageIndex, n.Message);
+        return;
+    }
+    SkipChildren(n, r);
+    if (!r.Stopped && n.Message != nullptr) RecordError(r, n.MessageIndex, n.Message);
+}
 
-namespace {
+Run StartRun(CInstance& self, CInstance& other, const CTokenList& tokens, const std::string& source,
+             CompiledCode& code) {
+    // Names hang on the object list: resolved again when it has changed since.
+    if (!code.Names.empty()) {
+        const uint64_t generation = ObjectListGeneration();
+        if (code.ResolvedFor != generation) {
+            for (NameInfo& name : code.Names) name.Resolve();
+            code.ResolvedFor = generation;
+        }
+    }
+    Run r;
+    r.Tokens = &tokens;
+    r.Source = &source;
+    r.Self = &self;
+    r.Other = &other;
+    r.Base = State.Script.NestingDepth;
+    r.Limit = MaxNestingDepth - State.Script.NestingDepth;
+    State.Script.ErrorRaised = false;
+    return r;
+}
 
 // The text of the run's error as the player is shown it (after "ERROR: ").
 std::string ErrorText(bool code) {
@@ -552,28 +949,31 @@ std::string ErrorText(bool code) {
 
 double EvaluateExpression(CInstance& self, CInstance& other, const CTokenList& tokens,
                           const std::string& source) {
-    Acode a = StartRun(self, other, tokens, source);
+    CompiledCode& code = CompiledFor(tokens);
+    const Node& root = CompiledExpressionRoot(code, tokens);
+    Run r = StartRun(self, other, tokens, source, code);
     RValue value;
-    EvalExpression(a, Mode::Run, value);
-    if (a.Failed) ReportError(ErrorText(false), false);
+    Eval(root, r, value);
+    if (r.Failed) ReportError(ErrorText(false), false);
     return value.Number;
 }
 
 void RunCode(CInstance& self, CInstance& other, const CTokenList& tokens,
              const std::string& source) {
-    Acode a = StartRun(self, other, tokens, source);
-    ExecBlock(a, Mode::Run);
-    if (a.Failed) ReportError(ErrorText(true), false);
+    CompiledCode& code = CompiledFor(tokens);
+    const Node& root = CompiledCodeRoot(code, tokens);
+    Run r = StartRun(self, other, tokens, source, code);
+    Exec(root, r);
+    if (r.Failed) ReportError(ErrorText(true), false);
 }
 
 std::string FindScriptError(const CTokenList& tokens, const std::string& source, bool code) {
-    // Skipping parses all of it and does nothing: no instance is looked at.
+    CompiledCode& compiled = CompiledFor(tokens);
+    const Node& root =
+        code ? CompiledCodeRoot(compiled, tokens) : CompiledExpressionRoot(compiled, tokens);
+    // Skipping looks only for the errors a walk would meet: no instance is touched.
     CInstance nobody;
-    Acode a = StartRun(nobody, nobody, tokens, source);
-    RValue value;
-    if (code)
-        ExecBlock(a, Mode::Skip);
-    else
-        EvalExpression(a, Mode::Skip, value);
-    return a.Failed ? ErrorText(code) : "";
+    Run r = StartRun(nobody, nobody, tokens, source, compiled);
+    Skip(root, r);
+    return r.Failed ? ErrorText(code) : "";
 }

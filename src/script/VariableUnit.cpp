@@ -13,7 +13,9 @@ bool ToFlag(double x) {
     return RoundToInt64(x) >= 1;
 }
 
-double ReadGame(GameVariable game) {
+}  // namespace
+
+double ReadGameVariable(GameVariable game) {
     switch (game) {
         case GameVariable::Room:
             return State.Room.CurrentRoom;
@@ -55,8 +57,7 @@ double ReadGame(GameVariable game) {
     return 0;
 }
 
-// False for the read-only game variables.
-bool WriteGame(GameVariable game, double x) {
+bool WriteGameVariable(GameVariable game, double x) {
     switch (game) {
         case GameVariable::Score:
             State.Play.Score = RoundToInt32(x);
@@ -99,7 +100,7 @@ bool WriteGame(GameVariable game, double x) {
     }
 }
 
-double ReadField(const CInstance& inst, InstanceField field) {
+double ReadInstanceField(const CInstance& inst, InstanceField field) {
     switch (field) {
         case InstanceField::X:
             return inst.X;
@@ -141,8 +142,7 @@ double ReadField(const CInstance& inst, InstanceField field) {
     return 0;
 }
 
-// False for the read-only fields w, h and object.
-bool WriteField(CInstance& inst, InstanceField field, double x) {
+bool WriteInstanceField(CInstance& inst, InstanceField field, double x) {
     switch (field) {
         case InstanceField::X:
             inst.X = x;
@@ -191,20 +191,26 @@ bool WriteField(CInstance& inst, InstanceField field, double x) {
     }
 }
 
-bool SetInstanceVariable(CInstance& instance, const std::string& name, InstanceField field,
-                         const RValue& value) {
-    if (field != InstanceField::None) return WriteField(instance, field, value.Number);
-    instance.Variables.SetValue(name, value);
-    return true;
+bool IsWritableField(InstanceField field) {
+    return field != InstanceField::None && field != InstanceField::W && field != InstanceField::H &&
+           field != InstanceField::Object;
 }
 
-// The first live instance of object n, or self when it has none.
 CInstance& FirstInstanceOf(int32_t n, CInstance& self) {
     for (int32_t i = 1; i <= State.Room.TheInstances.Count; ++i) {
         CInstance& inst = State.Room.TheInstances.Get(i);
         if (!inst.Destroyed && inst.ObjectNumber == n) return inst;
     }
     return self;
+}
+
+namespace {
+
+bool SetInstanceVariable(CInstance& instance, const std::string& name, InstanceField field,
+                         const RValue& value) {
+    if (field != InstanceField::None) return WriteInstanceField(instance, field, value.Number);
+    instance.Variables.SetValue(name, value);
+    return true;
 }
 
 }  // namespace
@@ -275,7 +281,7 @@ bool GetVariable(CInstance& self, CInstance& other, int32_t owner, const std::st
             return true;
         }
         if (nameClass.Game != GameVariable::None) {
-            value.Number = ReadGame(nameClass.Game);
+            value.Number = ReadGameVariable(nameClass.Game);
             return true;
         }
     } else if (owner == ownerSound) {
@@ -293,7 +299,7 @@ bool GetVariable(CInstance& self, CInstance& other, int32_t owner, const std::st
     else if (owner > 0)
         inst = &FirstInstanceOf(owner, self);
     if (nameClass.Field != InstanceField::None) {
-        value.Number = ReadField(*inst, nameClass.Field);
+        value.Number = ReadInstanceField(*inst, nameClass.Field);
         return true;
     }
     return inst->Variables.GetValue(name, value);
@@ -312,7 +318,7 @@ bool SetVariable(CInstance& self, CInstance& other, int32_t owner, const std::st
             if (FindOwner(name, code)) return false;
             // Read-only game variables fail here too.
             if (nameClass.Game != GameVariable::None)
-                return WriteGame(nameClass.Game, value.Number);
+                return WriteGameVariable(nameClass.Game, value.Number);
             return SetInstanceVariable(self, name, nameClass.Field, value);
         }
         case ownerSound:

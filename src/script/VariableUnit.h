@@ -26,6 +26,17 @@ bool SetVariable(CInstance& self, CInstance& other, int32_t owner, const std::st
                  const RValue& value);
 bool SetInstanceVariable(CInstance& instance, const std::string& name, const RValue& value);
 
+// The game variables and instance fields one by one. The writes give false for the
+// read-only ones (room, lastroom, roomwidth, roomheight, cellsize; w, h, object).
+double ReadGameVariable(GameVariable game);
+bool WriteGameVariable(GameVariable game, double x);
+double ReadInstanceField(const CInstance& inst, InstanceField field);
+bool WriteInstanceField(CInstance& inst, InstanceField field, double x);
+bool IsWritableField(InstanceField field);
+// The first live instance of object n, or self when it has none: the instance that a name
+// with object n's prefix reads.
+CInstance& FirstInstanceOf(int32_t n, CInstance& self);
+
 // GetVariable and SetVariable for a name already classified by ClassifyName.
 bool GetVariable(CInstance& self, CInstance& other, int32_t owner, const std::string& name,
                  NameClass nameClass, RValue& value);

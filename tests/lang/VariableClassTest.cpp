@@ -1,4 +1,4 @@
-// Tests of the variable list: replacing values, exact names, clearing.
+// Tests of the variable list: replacing values, exact names, clearing, lookups by key.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,6 +52,42 @@ TEST(VariableList, NamesAreExact) {
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
     EXPECT_FALSE(list.GetValue("a", kept));
+}
+
+// Lookups by key see the same variables as lookups by name; a hint that has gone stale (the
+// list cleared and refilled in another order) still finds the right one.
+TEST(VariableList, KeysFindWhatNamesFind) {
+    const NameKey a = InternName("a");
+    const NameKey b = InternName("b");
+    EXPECT_EQ(InternName(std::string("a")), a);
+    EXPECT_NE(a, b);
+
+    CVariableList list;
+    uint32_t hintA = 0;
+    uint32_t hintB = 0;
+    EXPECT_EQ(list.Find(a, hintA), nullptr);
+    list.SetValue(a, RValue{kindNumber, 1, ""}, hintA);
+    list.SetValue("b", RValue{kindText, 0, "x"});
+    ASSERT_NE(list.Find(b, hintB), nullptr);
+    EXPECT_EQ(list.Find(b, hintB)->Text, "x");
+    EXPECT_EQ(hintB, 1u);
+    list.SetValue(b, RValue{kindNumber, 2, ""}, hintB);
+    EXPECT_EQ(list.Count(), 2);
+    RValue got;
+    ASSERT_TRUE(list.GetValue("b", got));
+    EXPECT_EQ(got.Kind, kindNumber);
+    EXPECT_EQ(got.Number, 2);
+
+    list.Clear();
+    list.SetValue("b", RValue{kindNumber, 20, ""});
+    EXPECT_EQ(list.Find(a, hintA), nullptr);
+    ASSERT_NE(list.Find(b, hintB), nullptr);
+    EXPECT_EQ(list.Find(b, hintB)->Number, 20);
+    EXPECT_EQ(hintB, 0u);
+    list.SetValue(a, RValue{kindNumber, 10, ""}, hintA);
+    EXPECT_EQ(list.Count(), 2);
+    ASSERT_TRUE(list.GetValue("a", got));
+    EXPECT_EQ(got.Number, 10);
 }
 
 }  // namespace

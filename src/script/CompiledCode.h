@@ -1,0 +1,179 @@
+// The compiled form of code and expressions: a tree of nodes, made once from a token list,
+// that the interpreter runs without reading tokens again.
+//
+// The tree follows the grammar exactly as a walk of the tokens would take it, down to the
+// token index where each error would be found. A syntax error becomes a node that raises it
+// when reached; what follows it is never reached, so it is not compiled.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "lang/VariableClass.h"
+#include "script/CommandUnit.h"
+#include "script/VariableUnit.h"
+
+class CTokenList;
+
+// Where a name's value comes from, or goes to.
+enum class Access : uint8_t {
+    Fail,    // cannot be read (or written)
+    Number,  // reads as Number: self, other, an object's number
+    Game,    // a game variable
+    Sound,   // sound.name
+    Global,  // global.name
+    Self,    // a field or own variable of self,
+    Other,   // of other,
+    Object,  // of object Number's instances
+};
+
+// A name as written, and what it means by the object list it was last resolved against.
+struct NameInfo {
+    std::string Written;
+    std::string Prefix;    // before the last point
+    std::string Variable;  // after it, or the whole name
+    bool HasPrefix = false;
+    // The prefix is not one of self, other, sound, global: its meaning hangs on the objects.
+    bool ObjectPrefix = false;
+    NameClass Class;
+    NameKey Key = nullptr;  // of Variable
+
+    bool PrefixExists = true;
+    Access Read = Access::Fail;
+    Access Write = Access::Fail;
+    int32_t Number = 0;
+    // Where the variable was last found in its list; only a hint.
+    mutable uint32_t Slot = 0;
+
+    void Resolve();
+};
+
+enum class NodeKind : uint8_t {
+    // Factors.
+    Literal,
+    Variable,
+    Call,
+    Group,
+    Not,
+    Negate,
+    Plus,
+    // Operator chains: A, then each step's operator with its right operand.
+    Product,
+    Sum,
+    Comparison,
+    Logic,
+    // Statements; a call statement is a Call node run as a statement.
+    Block,
+    Assign,
+    If,
+    While,
+    Repeat,
+    Forall,
+    Exit,
+    Empty,
+    // Raises Message at Index; a factor, a statement, or a level nested too deeply.
+    Error,
+};
+
+struct Node;
+
+// One instruction of a number program: the call-free expression over plain numbers that a
+// subtree is, flattened to postfix so that it runs without a call per node.
+enum class NumberCode : uint8_t {
+    Constant,  // push Number
+    Read,      // push the plain number of Name, or give up
+    Negate,
+    Not,
+    Add,  // the two on top; the ...Constant forms take Number as the right operand
+    Subtract,
+    Multiply,
+    Divide,   // gives up on a division by 0
+    Compare,  // by the comparison token Op
+    And,
+    Or,
+    AddConstant,
+    SubtractConstant,
+    MultiplyConstant,
+    DivideConstant,
+};
+
+struct NumberOp {
+    NumberCode Code;
+    int32_t Op = 0;
+    double Number = 0;
+    const NameInfo* Name = nullptr;
+};
+
+// The deepest stack a number program may need.
+constexpr int32_t MaxNumberStack = 16;
+
+struct Step {
+    int32_t Op;
+    const Node* Right;
+    int32_t Index;  // where an error of this operator is found
+};
+
+struct Node {
+    NodeKind Kind;
+    // The assignment operator (any token kind: a wrong one fails only when run).
+    int32_t Op = 0;
+    // Levels of factors and statements down to this one, itself included (0: none, as for
+    // chains and the outermost block). A level beyond the limit fails at Start.
+    int32_t Depth = 0;
+    int32_t Start = 0;
+    // The deepest level in this subtree.
+    int32_t MaxDepth = 0;
+    // Skipping this subtree can fail for more than depth: it holds an error node, a name
+    // with an object prefix or a syntax error of its own.
+    bool SkipCanFail = false;
+    // The subtree calls a built-in: evaluating it may have effects.
+    bool HasCall = false;
+    // An assignment "name := name + text..." of a variable to itself with texts appended.
+    bool Appends = false;
+
+    // Token indices of this node's errors: Index for most; for an assignment, Index for the
+    // prefix, ReadIndex for the read of a compound operator, EndIndex (after the expression)
+    // for the rest.
+    int32_t Index = 0;
+    int32_t ReadIndex = 0;
+    int32_t EndIndex = 0;
+    // A syntax error found after the children (a call's separator, a missing ")"), or an
+    // error node's message.
+    const char* Message = nullptr;
+    int32_t MessageIndex = 0;
+
+    RValue Value;                    // Literal
+    const NameInfo* Name = nullptr;  // Variable, Assign, and Call (for the message)
+    Builtin Function = nullptr;      // Call; nullptr for a name no built-in has
+    const Node* A = nullptr;         // operand, condition, or the assigned expression
+    const Node* B = nullptr;         // statement of a loop, then-branch
+    const Node* C = nullptr;         // else-branch
+    std::vector<Step> Steps;         // chains
+    std::vector<const Node*> List;   // a call's arguments, a block's statements
+    // The subtree as a number program, when it has no call and more than one operator.
+    std::vector<NumberOp> Program;
+};
+
+struct CompiledCode {
+    // Made on first use each, as a token list is run either as code or as an expression.
+    const Node* Code = nullptr;
+    const Node* Expression = nullptr;
+
+    std::deque<Node> Nodes;
+    std::deque<NameInfo> Names;
+    std::unordered_map<std::string, NameInfo*> NamesByText;
+    // The object-list generation the names were resolved against; 0 before the first.
+    uint64_t ResolvedFor = 0;
+};
+
+// The compiled form of tokens, made and kept on the list when missing.
+CompiledCode& CompiledFor(const CTokenList& tokens);
+const Node& CompiledCodeRoot(CompiledCode& code, const CTokenList& tokens);
+const Node& CompiledExpressionRoot(CompiledCode& code, const CTokenList& tokens);
+
+// A number that changes whenever an object name changes, is added or goes. Names resolved
+// against one generation stay right until it changes.
+uint64_t ObjectListGeneration();
