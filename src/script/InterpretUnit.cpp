@@ -565,33 +565,39 @@ void CallBody(const Node& n, Run& r, RValue& v) {
         RecordError(r, n.Index, "Function " + n.Name->Written + " unknown.");
 }
 
-void EvalProduct(const Node& n, Run& r, RValue& v) {
+// Folds the operator steps of n into v from the left: apply(step, right) takes each right
+// operand and gives false when it has stopped the run.
+template <typename Apply>
+void EvalSteps(const Node& n, Run& r, RValue& v, Apply apply) {
     Eval(*n.A, r, v);
     for (const Step& s : n.Steps) {
         if (r.Stopped) return;
         RValue right;
         Eval(*s.Right, r, right);
+        if (!apply(s, right)) return;
+    }
+}
+
+void EvalProduct(const Node& n, Run& r, RValue& v) {
+    EvalSteps(n, r, v, [&](const Step& s, const RValue& right) {
         if (v.Kind != kindNumber || right.Kind != kindNumber) {
             RecordError(r, s.Index, "Wrong type of arguments.");
-            return;
+            return false;
         }
         if (s.Op == tkTimes) {
             v.Number *= right.Number;
         } else if (right.Number == 0) {
             RecordError(r, s.Index, "Division by 0.");
-            return;
+            return false;
         } else {
             v.Number /= right.Number;
         }
-    }
+        return true;
+    });
 }
 
 void EvalSum(const Node& n, Run& r, RValue& v) {
-    Eval(*n.A, r, v);
-    for (const Step& s : n.Steps) {
-        if (r.Stopped) return;
-        RValue right;
-        Eval(*s.Right, r, right);
+    EvalSteps(n, r, v, [&](const Step& s, const RValue& right) {
         const bool leftNumber = v.Kind == kindNumber;
         const bool rightNumber = right.Kind == kindNumber;
         if (leftNumber && rightNumber) {
@@ -599,14 +605,15 @@ void EvalSum(const Node& n, Run& r, RValue& v) {
         } else if (s.Op == tkPlus && !leftNumber && !rightNumber) {
             if (v.Text.size() + right.Text.size() > MaxTextLength) {
                 RecordError(r, s.Index, "Text too long.");
-                return;
+                return false;
             }
             v.Text += right.Text;
         } else {
             RecordError(r, s.Index, "Wrong type of arguments.");
-            return;
+            return false;
         }
-    }
+        return true;
+    });
 }
 
 void EvalComparison(const Node& n, Run& r, RValue& v) {
@@ -631,19 +638,16 @@ void EvalComparison(const Node& n, Run& r, RValue& v) {
 }
 
 void EvalLogic(const Node& n, Run& r, RValue& v) {
-    Eval(*n.A, r, v);
-    for (const Step& s : n.Steps) {
-        if (r.Stopped) return;
-        RValue right;
-        Eval(*s.Right, r, right);
+    EvalSteps(n, r, v, [&](const Step& s, const RValue& right) {
         if (v.Kind != kindNumber || right.Kind != kindNumber) {
             RecordError(r, s.Index, "Wrong type of arguments for logical operator.");
-            return;
+            return false;
         }
         const bool a = IsTrue(v.Number);
         const bool b = IsTrue(right.Number);
         v.Number = (s.Op == tkAnd ? a && b : a || b) ? 1 : 0;
-    }
+        return true;
+    });
 }
 
 // v is set whole, whatever it held: to what the walk's fresh value would end as.
