@@ -82,8 +82,8 @@ TinyGame EveningGame() {
     return {.Create = "{global.n := read(1) + 1#write(1, global.n)#show_highscore(global.n * 10)}"};
 }
 
-// Runs the player as someone the game folder's permission bits keep out: as root, with every
-// capability dropped, so that a folder of mode 0555 cannot be written even by its owner.
+// Runs the player as someone whom a game folder of mode 0555 keeps out: any user but root as
+// they are, root with every capability dropped, so that the owner's bits hold for it too.
 struct Runner {
     std::string Exe;
     std::vector<std::string> Prefix;
@@ -114,7 +114,7 @@ protected:
         if (geteuid() == 0 && access("/usr/bin/setpriv", X_OK) != 0)
             GTEST_SKIP() << "running as root without setpriv to drop the capabilities";
     }
-    // The iodata of a play of ForeverGame closed from its window after step 5.
+    // The iodata of a play of ForeverGame closed from its window at step 5.
     std::string ClosedPlayIodata() const {
         WriteFile(File("close"), std::string(kMarkerInput) + "5 close\n");
         PlayerRun run =
@@ -136,6 +136,7 @@ protected:
             args.push_back(a);
         pid_t pid = StartPlayer(args, "", environment);
         EXPECT_GT(pid, 0);
+        if (pid <= 0) return -1;  // kill(-1) would reach every process
         const bool started = WaitForText(File("record"), kMarkerRecord);
         EXPECT_TRUE(started) << "the play never reached step 3";
         kill(pid, started ? signal : SIGKILL);
@@ -163,13 +164,17 @@ TEST_F(SavesE2E, ASignalEndsAWindowedPlayWithAMessageBoxOpenAsClosingTheWindowDo
     XvfbServer x;
     ASSERT_NE(x.Display(), "") << "Xvfb did not start";
     WriteTinyGame(Game.Folder(), ForeverGame());
+    // For a sanitizer build: what D-Bus and fontconfig keep until a windowed Qt process ends
+    // is theirs, as in the test binary's own suppressions.
+    const std::string leaks = File("leaks");
+    WriteFile(leaks, "leak:libfontconfig\nleak:libdbus-1\n");
     const std::string closed = ClosedPlayIodata();
     for (int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(strsignal(signal));
         // No scripted dialogs: the game's message is a real box, open when the signal comes.
-        const int status =
-            SignalledPlay(signal, {"--fast"},
-                          {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.Display(), "WAYLAND_DISPLAY"});
+        const int status = SignalledPlay(signal, {"--fast"},
+                                         {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.Display(),
+                                          "WAYLAND_DISPLAY", "LSAN_OPTIONS=suppressions=" + leaks});
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
         EXPECT_EQ(ReadFile(Save("iodata")), closed);
         fs::remove(Save("iodata"));
@@ -178,6 +183,8 @@ TEST_F(SavesE2E, ASignalEndsAWindowedPlayWithAMessageBoxOpenAsClosingTheWindowDo
 
 TEST_F(SavesE2E, AReadOnlyGameKeepsItsSavesInTheUsersFolderAndSaysSoOnce) {
     WriteTinyGame(Game.Folder(), EveningGame());
+    // The game comes with five evenings played: the first play here reads them from its folder.
+    WriteFile(Save("iodata"), "version 1.4\r\n1\r\n1 0  5.00000000000000E+0000\r\n");
     MakeReadOnly();
     if (IsSkipped()) return;
     const std::string data = File("data");
@@ -206,21 +213,22 @@ TEST_F(SavesE2E, AReadOnlyGameKeepsItsSavesInTheUsersFolderAndSaysSoOnce) {
                                " cannot be written: the game's saves go to " + saves + ".";
     EXPECT_EQ(Count(first.Err, notice), 1u) << first.Err;
     EXPECT_EQ(Lines(ReadFile(File("log1"))),
-              (std::vector<std::string>{"message\t" + notice, "highscore\t10"}));
-    EXPECT_NE(ReadFile(saves + "/iodata").find("1 0  1.00000000000000E+0000"), std::string::npos);
-    EXPECT_NE(ReadFile(saves + "/scores").find("10 Eve\r\n"), std::string::npos);
+              (std::vector<std::string>{"message\t" + notice, "highscore\t60"}));
+    EXPECT_NE(ReadFile(saves + "/iodata").find("1 0  6.00000000000000E+0000"), std::string::npos);
+    EXPECT_NE(ReadFile(saves + "/scores").find("60 Eve\r\n"), std::string::npos);
 
     PlayerRun second = play(File("answers2"), File("log2"));
     ASSERT_EQ(second.ExitCode, 0) << second.Err;
     EXPECT_EQ(second.Err.find("cannot be written"), std::string::npos) << second.Err;
-    EXPECT_EQ(Lines(ReadFile(File("log2"))), std::vector<std::string>{"highscore\t20"})
+    EXPECT_EQ(Lines(ReadFile(File("log2"))), std::vector<std::string>{"highscore\t70"})
         << "the second evening is told nothing";
-    EXPECT_NE(ReadFile(saves + "/iodata").find("1 0  2.00000000000000E+0000"), std::string::npos)
+    EXPECT_NE(ReadFile(saves + "/iodata").find("1 0  7.00000000000000E+0000"), std::string::npos)
         << "the second evening counted on from the first";
     const std::string scores = ReadFile(saves + "/scores");
-    EXPECT_LT(scores.find("20 Eve\r\n"), scores.find("10 Eve\r\n")) << scores;
+    EXPECT_LT(scores.find("70 Eve\r\n"), scores.find("60 Eve\r\n")) << scores;
 
-    for (const char* name : {"iodata", "scores", ".kessary-lock"})
+    EXPECT_EQ(ReadFile(Save("iodata")), "version 1.4\r\n1\r\n1 0  5.00000000000000E+0000\r\n");
+    for (const char* name : {"scores", ".kessary-lock"})
         EXPECT_FALSE(fs::exists(Save(name))) << name << " was written in the game folder";
 }
 
@@ -265,7 +273,11 @@ TEST_F(SavesE2E, ASecondPlayerOfAFolderIsRefusedUntilTheFirstIsGone) {
     pid_t first = StartPlayer(
         {"--headless", "--input", File("input"), "--record", File("record"), Game.Folder()});
     ASSERT_GT(first, 0);
-    ASSERT_TRUE(WaitForText(File("record"), kMarkerRecord));
+    if (!WaitForText(File("record"), kMarkerRecord)) {
+        kill(first, SIGKILL);
+        WaitPlayer(first);
+        FAIL() << "the first player never reached step 3";
+    }
 
     PlayerRun second = RunPlayer(
         {"--headless", "--fast", "--steps", "2", "--dialog-log", File("log"), Game.Folder()});
