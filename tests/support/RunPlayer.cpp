@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 extern char** environ;
 
@@ -110,10 +111,11 @@ PlayerRun RunPlayer(const std::vector<std::string>& args, int timeout_ms, const 
     return run;
 }
 
-pid_t StartPlayer(const std::vector<std::string>& args, const std::string& exe) {
+pid_t StartPlayer(const std::vector<std::string>& args, const std::string& exe,
+                  const std::vector<std::string>& environment) {
     std::vector<std::string> argStrings = {exe.empty() ? KESSARY_EXE : exe};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<std::string> envStrings = Environment({});
+    std::vector<std::string> envStrings = Environment(environment);
     std::vector<char*> argv = Pointers(argStrings);
     std::vector<char*> envp = Pointers(envStrings);
     pid_t pid = fork();
@@ -135,4 +137,19 @@ int WaitPlayer(pid_t pid) {
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return -1;
     return status;
+}
+
+int WaitPlayer(pid_t pid, int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) return status;
+        if (done < 0 && errno != EINTR) return -1;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            return WaitPlayer(pid);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }

@@ -21,6 +21,9 @@ PlayerRun RunPlayer(const std::vector<std::string>& args, int timeout_ms = 30000
 
 // Starts the player like RunPlayer, without waiting for it, its output thrown away: for tests
 // that kill it part-way. -1 when it cannot be started.
-pid_t StartPlayer(const std::vector<std::string>& args, const std::string& exe = "");
+pid_t StartPlayer(const std::vector<std::string>& args, const std::string& exe = "",
+                  const std::vector<std::string>& environment = {});
 // Waits for a started player; its status as waitpid gives it.
 int WaitPlayer(pid_t pid);
+// Waits at most timeout_ms, then kills the player (its status then says SIGKILL).
+int WaitPlayer(pid_t pid, int timeout_ms);
