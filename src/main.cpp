@@ -209,6 +209,7 @@ int main(int argc, char** argv) {
                 State.Play.Random.seed(o.Seed);
                 State.Play.SeedFromClock = false;
             }
+            mainForm.SetFast(o.Fast);
             mainForm.SetStepLimit(o.Steps);
             mainForm.SetInput(o.Input);
             mainForm.SetScreenshotPath(o.Screenshot);

@@ -96,6 +96,7 @@ const Entry kKinds[] = {
           Position(self, other, act, x, y);
           self.X = x;
           self.Y = y;
+          ++State.Room.InstanceChanges;
       }}},
     {ActionKind::JumpRandom,
      {TargetCommand, Any, [](I& self, I& other, A&) { MoveRandom(self, other, -1); }}},

@@ -6,7 +6,7 @@
 #include <iterator>
 
 // Fills box with the edges Overlaps compares; false when they are not all finite.
-bool MeetingGrid::Bounds(const CInstance& inst, Box& box) {
+bool CollisionGrid::Bounds(const CInstance& inst, Box& box) {
     box.Left = inst.X + inst.BBLeft;
     box.Right = inst.X + inst.BBRight;
     box.Top = inst.Y + inst.BBTop;
@@ -15,19 +15,25 @@ bool MeetingGrid::Bounds(const CInstance& inst, Box& box) {
            std::isfinite(box.Bottom);
 }
 
-int32_t MeetingGrid::Cell(double v, double origin, double size, int32_t cells) {
-    double c = std::floor(v / size - origin / size);
-    return static_cast<int32_t>(std::clamp(c, 0.0, static_cast<double>(cells - 1)));
+// Monotonic in v, which is all that two overlapping boxes sharing a cell needs; a difference
+// that overflows becomes infinite and is clamped like any other. Clamped first, the cell is
+// never negative, so truncating it is flooring it.
+int32_t CollisionGrid::Cell(double v, double origin, double perCell, int32_t cells) {
+    const double c = (v - origin) * perCell;
+    if (!(c > 0)) return 0;
+    if (c >= cells - 1) return cells - 1;
+    return static_cast<int32_t>(c);
 }
 
-MeetingGrid::Span MeetingGrid::SpanOf(const Box& box) const {
-    return {Cell(box.Left, originX_, cellWidth_, columns_),
-            Cell(box.Right, originX_, cellWidth_, columns_),
-            Cell(box.Top, originY_, cellHeight_, rows_),
-            Cell(box.Bottom, originY_, cellHeight_, rows_)};
+CollisionGrid::Span CollisionGrid::SpanOf(const Box& box) const {
+    return {Cell(box.Left, originX_, columnsPerUnit_, columns_),
+            Cell(box.Right, originX_, columnsPerUnit_, columns_),
+            Cell(box.Top, originY_, rowsPerUnit_, rows_),
+            Cell(box.Bottom, originY_, rowsPerUnit_, rows_)};
 }
 
-void MeetingGrid::Build(const CInstanceList& instances, int32_t count) {
+void CollisionGrid::Build(const CInstanceList& instances, int32_t count, GridOf side) {
+    const bool solids = side == GridOf::Solids;
     entries_.clear();
     anywhere_.clear();
     sizes_.clear();
@@ -35,7 +41,7 @@ void MeetingGrid::Build(const CInstanceList& instances, int32_t count) {
     merged_.clear();
     for (int32_t i = 1; i <= count; ++i) {
         const CInstance& inst = instances.Get(i);
-        if (inst.Solid || inst.Destroyed || inst.BBLeft > inst.BBRight ||
+        if (inst.Solid != solids || inst.Destroyed || inst.BBLeft > inst.BBRight ||
             inst.BBTop > inst.BBBottom)
             continue;
         Entry e{i, {}, {}};
@@ -60,12 +66,14 @@ void MeetingGrid::Build(const CInstanceList& instances, int32_t count) {
     // extent finite however far apart the boxes are.
     double typical = sizes_.empty() ? 1 : sizes_[sizes_.size() / 2];
     double halfWidth = maxX / 2 - minX / 2, halfHeight = maxY / 2 - minY / 2;
-    cellWidth_ = std::max({1.0, typical, halfWidth / (kMaxCellsPerAxis / 2)});
-    cellHeight_ = std::max({1.0, typical, halfHeight / (kMaxCellsPerAxis / 2)});
+    const double cellWidth = std::max({1.0, typical, halfWidth / (kMaxCellsPerAxis / 2)});
+    const double cellHeight = std::max({1.0, typical, halfHeight / (kMaxCellsPerAxis / 2)});
+    columnsPerUnit_ = 1 / cellWidth;
+    rowsPerUnit_ = 1 / cellHeight;
     originX_ = minX;
     originY_ = minY;
-    columns_ = std::min(static_cast<int32_t>(halfWidth / cellWidth_ * 2) + 1, kMaxCellsPerAxis);
-    rows_ = std::min(static_cast<int32_t>(halfHeight / cellHeight_ * 2) + 1, kMaxCellsPerAxis);
+    columns_ = std::min(static_cast<int32_t>(halfWidth / cellWidth * 2) + 1, kMaxCellsPerAxis);
+    rows_ = std::min(static_cast<int32_t>(halfHeight / cellHeight * 2) + 1, kMaxCellsPerAxis);
 
     cellStart_.assign(static_cast<size_t>(columns_) * rows_ + 1, 0);
     for (Entry& e : entries_) {
@@ -94,7 +102,7 @@ void MeetingGrid::Build(const CInstanceList& instances, int32_t count) {
     anywhere_.swap(merged_);
 }
 
-bool MeetingGrid::Candidates(const CInstance& a, std::vector<int32_t>& found) const {
+bool CollisionGrid::Candidates(const CInstance& a, std::vector<int32_t>& found) const {
     found.clear();
     // Such a box overlaps nothing.
     if (a.BBLeft > a.BBRight || a.BBTop > a.BBBottom) return true;

@@ -6,15 +6,19 @@
 
 #include "game/InstanceClass.h"
 
-// A uniform grid over the boxes of the instances that can be met (not solid, not destroyed,
-// with a box), as they were when it was built: each cell lists the boxes reaching into it.
-// Boxes that are not finite, or cover too many cells, are kept apart as meeting anywhere.
-// Cell arithmetic is monotonic and clamped to the grid, so two boxes that overlap always
-// share a cell, wherever they are.
-class MeetingGrid {
+// Which instances a grid holds: the solid ones, which the solid phase puts others back from,
+// or the others, which the object collisions meet.
+enum class GridOf { Solids, NonSolids };
+
+// A uniform grid over the boxes of one side's instances (not destroyed, with a box), as they
+// were when it was built: each cell lists the boxes reaching into it. Boxes that are not
+// finite, or cover too many cells, are kept apart as meeting anywhere. Cell arithmetic is
+// monotonic and clamped to the grid, so two boxes that overlap always share a cell, wherever
+// they are.
+class CollisionGrid {
 public:
     // From the first count instances of the list.
-    void Build(const CInstanceList& instances, int32_t count);
+    void Build(const CInstanceList& instances, int32_t count, GridOf side);
     // The numbers of the instances a may overlap, ascending, into found; false when a's box
     // is not worth a lookup and every instance must be tried.
     bool Candidates(const CInstance& a, std::vector<int32_t>& found) const;
@@ -37,10 +41,10 @@ private:
     static constexpr int32_t kMaxCellsPerAxis = 256;
 
     static bool Bounds(const CInstance& inst, Box& box);
-    static int32_t Cell(double v, double origin, double size, int32_t cells);
+    static int32_t Cell(double v, double origin, double perCell, int32_t cells);
     Span SpanOf(const Box& box) const;
 
-    double originX_ = 0, originY_ = 0, cellWidth_ = 1, cellHeight_ = 1;
+    double originX_ = 0, originY_ = 0, columnsPerUnit_ = 1, rowsPerUnit_ = 1;
     int32_t columns_ = 1, rows_ = 1;
     std::vector<Entry> entries_;
     std::vector<int32_t> cellStart_;  // per cell, where its entries begin in cellItems_
