@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "game/InstanceClass.h"
@@ -22,6 +23,12 @@ public:
     // The numbers of the instances a may overlap, ascending, into found; false when a's box
     // is not worth a lookup and every instance must be tried.
     bool Candidates(const CInstance& a, std::vector<int32_t>& found) const;
+    // Pairs up the boxes in the grid, each pair once, for Partners: cheaper than a lookup
+    // for each of them when every one of them asks.
+    void FindPairs();
+    // As Candidates, for instance number held in the grid (and unchanged since the grid was
+    // built, pairs found): false when it is not held, or had a box too wide for the cells.
+    bool Partners(int32_t number, std::vector<int32_t>& found) const;
 
 private:
     struct Box {
@@ -36,9 +43,16 @@ private:
         Box Edges;
         Span Cells;
     };
+    // An entry as a cell lists it, with what its lookups compare, so a cell reads straight on.
+    struct Item {
+        Box Edges;
+        int32_t Entry;
+        int16_t Column0, Row0;
+    };
     // Boxes spanning more cells than this are cheaper to keep apart.
     static constexpr int64_t kMaxCellsPerBox = 64;
     static constexpr int32_t kMaxCellsPerAxis = 256;
+    static_assert(kMaxCellsPerAxis <= INT16_MAX, "an item keeps its cells in 16 bits");
 
     static bool Bounds(const CInstance& inst, Box& box);
     static int32_t Cell(double v, double origin, double perCell, int32_t cells);
@@ -48,9 +62,14 @@ private:
     int32_t columns_ = 1, rows_ = 1;
     std::vector<Entry> entries_;
     std::vector<int32_t> cellStart_;  // per cell, where its entries begin in cellItems_
-    std::vector<int32_t> cellItems_;  // indexes into entries_
-    std::vector<int32_t> anywhere_;   // instance numbers, ascending
+    std::vector<Item> cellItems_;
+    std::vector<int32_t> anywhere_;  // instance numbers, ascending
+    std::vector<int32_t> entryOf_;   // per instance number, its entry or -1
+    // Per entry, where its partners' instance numbers begin in partners_ (FindPairs).
+    std::vector<int32_t> partnerStart_;
+    std::vector<int32_t> partners_;
     // Working storage of Build, kept for the next one.
     std::vector<double> sizes_;
     std::vector<int32_t> fill_, wide_, merged_;
+    std::vector<std::pair<int32_t, int32_t>> pairs_;
 };

@@ -209,12 +209,13 @@ void CollisionPhase() {
         if (gridCurrent && gridChanges != State.Room.InstanceChanges) gridCurrent = false;
         if (!gridCurrent && quietScans >= kQuietScansBeforeRebuild) {
             grid.Build(State.Room.TheInstances, scan, GridOf::NonSolids);
+            grid.FindPairs();
             gridCurrent = true;
             gridChanges = State.Room.InstanceChanges;
         }
         const uint64_t before = State.Room.InstanceChanges;
         int32_t next = 1;
-        if (gridCurrent && grid.Candidates(a, candidates)) {
+        if (gridCurrent && (grid.Partners(ai, candidates) || grid.Candidates(a, candidates))) {
             next = scan + 1;
             for (int32_t ji : candidates) {
                 CInstance& j = State.Room.TheInstances.Get(ji);
