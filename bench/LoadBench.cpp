@@ -1,6 +1,8 @@
-// Loading a large game: 1000 objects with sprites, 100 rooms and 10000 actions.
+// Loading a large game: 1000 objects with sprites, 100 rooms and 10000 actions (or a tenth
+// as many rooms as objects, and ten actions an object, for other sizes).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -56,14 +58,14 @@ void ActionList(std::vector<std::string>& lines, const std::vector<std::string>&
 // create, step, collision and keyboard events and a meeting with its neighbour.
 class LargeGame {
 public:
-    static constexpr int kObjects = 1000, kRooms = 100;
+    const int Objects, Rooms;
 
-    LargeGame() {
+    explicit LargeGame(int count) : Objects(count), Rooms(std::max(1, count / 10)) {
         std::random_device rd;
         base_ = fs::temp_directory_path() / ("kessary-bench-" + std::to_string(rd()));
         fs::create_directories(base_ / "Large");
-        std::vector<std::string> objects{std::to_string(kObjects)};
-        for (int n = 1; n <= kObjects; ++n) {
+        std::vector<std::string> objects{std::to_string(Objects)};
+        for (int n = 1; n <= Objects; ++n) {
             objects.insert(objects.end(), {"", "object" + std::to_string(n), "0 1", ""});
             ActionList(objects, {"begin count := 0; hdir := choose(-1, 1); vdir := 0 end"});
             objects.insert(objects.end(), {"", "0", "", "0", ""});
@@ -79,7 +81,7 @@ public:
             objects.push_back("39");
             ActionList(objects, {"x := x + 4"});
             objects.insert(objects.end(), {"-1", ""});
-            objects.push_back(std::to_string(n % kObjects + 1));
+            objects.push_back(std::to_string(n % Objects + 1));
             ActionList(objects,
                        {"if other.count > count then destroy(-1)", "global.met := global.met + 1"});
             objects.insert(objects.end(), {"-1", ""});
@@ -87,9 +89,9 @@ public:
                       SpriteBmp(static_cast<uint32_t>(n * 2654435761u) & 0xFEFEFE));
         }
         std::mt19937 random(5);
-        std::uniform_int_distribution<int> column(0, 19), row(0, 14), object(1, kObjects);
-        std::vector<std::string> rooms{std::to_string(kRooms)};
-        for (int r = 1; r <= kRooms; ++r) {
+        std::uniform_int_distribution<int> column(0, 19), row(0, 14), object(1, Objects);
+        std::vector<std::string> rooms{std::to_string(Rooms)};
+        for (int r = 1; r <= Rooms; ++r) {
             rooms.insert(rooms.end(), {"room" + std::to_string(r), "0", "", "0", "0", "20", "",
                                        "20 16", "32", "60"});
             for (int i = 0; i < 60; ++i)
@@ -117,7 +119,7 @@ private:
 };
 
 void LoadLargeGame(benchmark::State& state) {
-    LargeGame game;
+    LargeGame game(static_cast<int>(state.range(0)));
     ScriptedDialogs dialogs;
     Services.Dialogs = &dialogs;
     for (auto _ : state) {
@@ -126,12 +128,12 @@ void LoadLargeGame(benchmark::State& state) {
         LoadGame();
         benchmark::DoNotOptimize(State.Loaded.TheObjects.Count());
     }
-    if (State.Loaded.TheObjects.Count() != LargeGame::kObjects ||
-        State.Loaded.TheRooms.Count() != LargeGame::kRooms)
+    if (State.Loaded.TheObjects.Count() != game.Objects ||
+        State.Loaded.TheRooms.Count() != game.Rooms)
         state.SkipWithError("the generated game did not load whole");
     State = GameState{};
     Services = GameServices{};
 }
-BENCHMARK(LoadLargeGame)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadLargeGame)->ArgNames({"objects"})->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -244,7 +244,7 @@ void DenseSteps(benchmark::State& state) {
 }
 BENCHMARK(DenseSteps)
     ->ArgNames({"instances", "code"})
-    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->ArgsProduct({{100, 1000, 10000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // A disc of 16 x 16 pixels on white, which is its transparent colour.
@@ -263,7 +263,7 @@ int32_t AddDiscObject() {
     return State.Loaded.TheObjects.Count();
 }
 
-// Drawing alone: 1000 sprites at rest over a 640 x 480 room tiled with a 32 x 32 picture.
+// Drawing alone: sprites at rest over a 640 x 480 room tiled with a 32 x 32 picture.
 void DrawSprites(benchmark::State& state) {
     BenchServices services;
     const int32_t disc = AddDiscObject();
@@ -293,6 +293,6 @@ void DrawSprites(benchmark::State& state) {
     state.counters["frames/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(DrawSprites)->ArgNames({"sprites"})->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DrawSprites)->ArgNames({"sprites"})->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
