@@ -30,6 +30,10 @@ void TImageList::FindRuns(Entry& entry) {
     const QRgb transparent = qRgb(static_cast<int>(entry.Transparent & 0xFF),
                                   static_cast<int>((entry.Transparent >> 8) & 0xFF),
                                   static_cast<int>((entry.Transparent >> 16) & 0xFF));
+    entry.Pixels = image.isNull() ? nullptr : reinterpret_cast<const uint32_t*>(image.constBits());
+    entry.RowPixels = image.bytesPerLine() / static_cast<qsizetype>(sizeof(uint32_t));
+    entry.PixelsWide = image.width();
+    entry.PixelsHigh = image.height();
     entry.RowStart.assign(1, 0);
     for (int y = 0; y < image.height(); ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -53,20 +57,18 @@ void TImageList::Draw(Bitmap& canvas, int x, int y, int index) const {
         return;
     }
     QImage& target = canvas.Image();
-    const QImage& source = entry.Picture.Image();
-    if (target.isNull() || source.isNull()) return;
+    if (target.isNull() || !entry.Pixels) return;
     // Only the part that lands on the canvas, in the picture's coordinates.
-    const int fromX = static_cast<int>(std::clamp<int64_t>(-int64_t{x}, 0, source.width()));
-    const int toX =
-        static_cast<int>(std::clamp<int64_t>(int64_t{target.width()} - x, 0, source.width()));
-    const int fromY = static_cast<int>(std::clamp<int64_t>(-int64_t{y}, 0, source.height()));
-    const int toY =
-        static_cast<int>(std::clamp<int64_t>(int64_t{target.height()} - y, 0, source.height()));
+    const int width = entry.PixelsWide, height = entry.PixelsHigh;
+    const int fromX = static_cast<int>(std::clamp<int64_t>(-int64_t{x}, 0, width));
+    const int toX = static_cast<int>(std::clamp<int64_t>(int64_t{target.width()} - x, 0, width));
+    const int fromY = static_cast<int>(std::clamp<int64_t>(-int64_t{y}, 0, height));
+    const int toY = static_cast<int>(std::clamp<int64_t>(int64_t{target.height()} - y, 0, height));
     if (fromX >= toX || fromY >= toY) return;
     uchar* bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
     for (int sy = fromY; sy < toY; ++sy) {
-        const QRgb* from = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
+        const QRgb* from = entry.Pixels + sy * entry.RowPixels;
         QRgb* to = reinterpret_cast<QRgb*>(bits + (sy + y) * stride);
         for (int32_t r = entry.RowStart[sy]; r < entry.RowStart[sy + 1]; ++r) {
             const int left = std::max(entry.Runs[r].Left, fromX);

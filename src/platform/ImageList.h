@@ -2,6 +2,7 @@
 // pixels are not drawn.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,10 @@ private:
         // The mask, found once: row y's runs are Runs[RowStart[y]] up to Runs[RowStart[y + 1]].
         std::vector<int32_t> RowStart;
         std::vector<Run> Runs;
+        // Picture's pixels, which nothing changes once added: the drawing reads them directly.
+        const uint32_t* Pixels = nullptr;
+        std::ptrdiff_t RowPixels = 0;
+        int PixelsWide = 0, PixelsHigh = 0;
     };
     static void FindRuns(Entry& entry);
     std::vector<Entry> images_;
