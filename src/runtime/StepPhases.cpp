@@ -197,7 +197,6 @@ void CollisionPhase() {
     constexpr int32_t kQuietScansBeforeRebuild = 8;
     CollisionGrid grid;
     bool gridCurrent = false;
-    uint64_t gridChanges = 0;
     int32_t quietScans = kQuietScansBeforeRebuild;
     std::vector<int32_t> candidates;
     int32_t n = State.Room.TheInstances.Count;
@@ -206,12 +205,10 @@ void CollisionPhase() {
         // Without any object collision event no pair can raise one: skip the scan.
         if (!Live(a) || !a.ObjectDef->HasObjectCollisionEvents()) continue;
         int32_t scan = State.Room.TheInstances.Count;
-        if (gridCurrent && gridChanges != State.Room.InstanceChanges) gridCurrent = false;
         if (!gridCurrent && quietScans >= kQuietScansBeforeRebuild) {
             grid.Build(State.Room.TheInstances, scan, GridOf::NonSolids);
             grid.FindPairs();
             gridCurrent = true;
-            gridChanges = State.Room.InstanceChanges;
         }
         const uint64_t before = State.Room.InstanceChanges;
         int32_t next = 1;
