@@ -319,6 +319,7 @@ int PlayOne(const Options& o, const std::string& folder, const Backends& b) {
             State.Play.Random.seed(o.Seed);
             State.Play.SeedFromClock = false;
         }
+        mainForm.SetFast(o.Fast);
         mainForm.SetStepLimit(o.Steps);
         mainForm.SetInput(o.Input);
         mainForm.SetScreenshotPath(o.Screenshot);

@@ -31,6 +31,33 @@ WinColor FromQRgb(QRgb c) {
            static_cast<WinColor>(qBlue(c)) << 16;
 }
 
+// Rows of a bitmap's image, which is always RGB32. Only a row to write to detaches a shared
+// image: a source's row is read through ConstRow (a Bitmap's const does not reach its image).
+const QRgb* ConstRow(const QImage& image, int y) {
+    return reinterpret_cast<const QRgb*>(image.constScanLine(y));
+}
+
+QRgb* Row(QImage& image, int y) {
+    return reinterpret_cast<QRgb*>(image.scanLine(y));
+}
+
+// The part of a width x height source drawn at (x, y) that lands inside a canvas of
+// canvasWidth x canvasHeight, in source pixels; empty when From is not below To.
+struct Clip {
+    int FromX, ToX, FromY, ToY;
+};
+
+Clip ClipAt(int x, int y, int width, int height, int canvasWidth, int canvasHeight) {
+    auto range = [](int at, int size, int canvasSize, int& from, int& to) {
+        from = static_cast<int>(std::clamp<int64_t>(-int64_t{at}, 0, size));
+        to = static_cast<int>(std::clamp<int64_t>(int64_t{canvasSize} - at, 0, size));
+    };
+    Clip c{};
+    range(x, width, canvasWidth, c.FromX, c.ToX);
+    range(y, height, canvasHeight, c.FromY, c.ToY);
+    return c;
+}
+
 // Games pass any 32-bit numbers: sizes and sums of them are taken in 64 bits.
 int64_t Distance(int a, int b) {
     return std::abs(int64_t{b} - a);
@@ -253,10 +280,10 @@ void Bitmap::FillRect(int x1, int y1, int x2, int y2) {
     x2 = Clamp(x2, 0, Width());
     y1 = Clamp(y1, 0, Height());
     y2 = Clamp(y2, 0, Height());
-    QPainter painter(image_.get());
-    painter.fillRect(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
-                           QSize(std::abs(x2 - x1), std::abs(y2 - y1))),
-                     QColor(ToQRgb(BrushColor)));
+    const QRgb colour = ToQRgb(BrushColor);
+    const int left = std::min(x1, x2), width = std::abs(x2 - x1);
+    for (int y = std::min(y1, y2); y < std::max(y1, y2); ++y)
+        std::fill_n(Row(*image_, y) + left, width, colour);
 }
 
 void Bitmap::Rectangle(int x1, int y1, int x2, int y2) {
@@ -376,24 +403,46 @@ int Bitmap::TextWidth(const std::string& text) {
 
 void Bitmap::Draw(int x, int y, const Bitmap& src) {
     if (image_->isNull() || src.image_->isNull()) return;
-    QPainter painter(image_.get());
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(x, y, *src.image_);
+    const Clip clip = ClipAt(x, y, src.Width(), src.Height(), Width(), Height());
+    for (int sy = clip.FromY; sy < clip.ToY; ++sy)
+        std::copy(ConstRow(*src.image_, sy) + clip.FromX, ConstRow(*src.image_, sy) + clip.ToX,
+                  Row(*image_, sy + y) + (clip.FromX + x));
 }
 
 void Bitmap::DrawTransparent(int x, int y, const Bitmap& src, WinColor transparent) {
     if (image_->isNull() || src.image_->isNull()) return;
     const QRgb key = ToQRgb(transparent);
-    const int64_t fromX = std::max<int64_t>(0, -int64_t{x});
-    const int64_t toX = std::min<int64_t>(src.Width(), int64_t{Width()} - x);
-    const int64_t fromY = std::max<int64_t>(0, -int64_t{y});
-    const int64_t toY = std::min<int64_t>(src.Height(), int64_t{Height()} - y);
-    for (int64_t sy = fromY; sy < toY; ++sy) {
-        const QRgb* from =
-            reinterpret_cast<const QRgb*>(src.image_->constScanLine(static_cast<int>(sy)));
-        QRgb* to = reinterpret_cast<QRgb*>(image_->scanLine(static_cast<int>(sy + y)));
-        for (int64_t sx = fromX; sx < toX; ++sx)
+    const Clip clip = ClipAt(x, y, src.Width(), src.Height(), Width(), Height());
+    for (int sy = clip.FromY; sy < clip.ToY; ++sy) {
+        const QRgb* from = ConstRow(*src.image_, sy);
+        QRgb* to = Row(*image_, sy + y);
+        for (int sx = clip.FromX; sx < clip.ToX; ++sx)
             if (from[sx] != key) to[sx + x] = from[sx];
+    }
+}
+
+void Bitmap::Tile(int x0, int y0, const Bitmap& tile) {
+    if (image_->isNull() || tile.image_->isNull()) return;
+    const int tileWidth = tile.Width(), tileHeight = tile.Height();
+    // The tile's column and row at the bitmap's top-left pixel.
+    const int column0 = static_cast<int>(((-int64_t{x0}) % tileWidth + tileWidth) % tileWidth);
+    const int row0 = static_cast<int>(((-int64_t{y0}) % tileHeight + tileHeight) % tileHeight);
+    const int width = Width(), height = Height();
+    // One period of rows is laid tile by tile; each row below repeats the one a tile above.
+    for (int y = 0; y < height; ++y) {
+        QRgb* to = Row(*image_, y);
+        if (y >= tileHeight) {
+            std::copy(ConstRow(*image_, y - tileHeight), ConstRow(*image_, y - tileHeight) + width,
+                      to);
+            continue;
+        }
+        const QRgb* from = ConstRow(*tile.image_, (row0 + y) % tileHeight);
+        int x = 0;
+        for (int column = column0; x < width; column = 0) {
+            const int n = std::min(tileWidth - column, width - x);
+            std::copy(from + column, from + column + n, to + x);
+            x += n;
+        }
     }
 }
 

@@ -89,9 +89,12 @@ public:
 
     void Draw(int x, int y, const Bitmap& src);  // opaque copy
     void DrawTransparent(int x, int y, const Bitmap& src, WinColor transparent);
+    // Covers the whole bitmap with opaque copies of tile, one of them at (x0, y0).
+    void Tile(int x0, int y0, const Bitmap& tile);
     void StretchDraw(int x1, int y1, int x2, int y2, const Bitmap& src);
 
     bool SavePng(const std::string& path) const;
+    // Always 32-bit RGB (QImage::Format_RGB32), so pixels are copied as words.
     QImage& Image();
     const QImage& Image() const;
 

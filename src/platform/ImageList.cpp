@@ -1,6 +1,9 @@
 // A list of equally sized images, each drawn through the mask of its transparent colour.
 #include "platform/ImageList.h"
 
+#include <QImage>
+#include <algorithm>
+
 void TImageList::SetSize(int width, int height) {
     Width = width;
     Height = height;
@@ -8,22 +11,79 @@ void TImageList::SetSize(int width, int height) {
 }
 
 void TImageList::Add(const Bitmap& bitmap, WinColor transparent) {
-    Entry entry{Bitmap(Width, Height), transparent};
-    if (bitmap.Width() == Width && bitmap.Height() == Height) {
-        entry.Picture = bitmap;
-    } else {
+    Entry entry{bitmap, transparent, {}, {}};
+    if (bitmap.Width() != Width || bitmap.Height() != Height) {
         // What the list's size leaves uncovered stays transparent.
+        entry.Picture = Bitmap(Width, Height);
         entry.Picture.BrushColor = transparent;
         entry.Picture.FillRect(0, 0, Width, Height);
         entry.Picture.Draw(0, 0, bitmap);
     }
+    FindRuns(entry);
     images_.push_back(std::move(entry));
+}
+
+// The mask as runs of the pixels that differ from the transparent colour, compared as the
+// words they are stored as.
+void TImageList::FindRuns(Entry& entry) {
+    const QImage& image = entry.Picture.Image();
+    const QRgb transparent = qRgb(static_cast<int>(entry.Transparent & 0xFF),
+                                  static_cast<int>((entry.Transparent >> 8) & 0xFF),
+                                  static_cast<int>((entry.Transparent >> 16) & 0xFF));
+    entry.Pixels = image.isNull() ? nullptr : reinterpret_cast<const uint32_t*>(image.constBits());
+    entry.RowPixels = image.bytesPerLine() / static_cast<qsizetype>(sizeof(uint32_t));
+    entry.PixelsWide = image.width();
+    entry.PixelsHigh = image.height();
+    entry.RowStart.assign(1, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width();) {
+            if (row[x] == transparent) {
+                ++x;
+                continue;
+            }
+            const int left = x;
+            while (x < image.width() && row[x] != transparent) ++x;
+            entry.Runs.push_back({left, x});
+        }
+        entry.RowStart.push_back(static_cast<int32_t>(entry.Runs.size()));
+    }
 }
 
 void TImageList::Draw(Bitmap& canvas, int x, int y, int index) const {
     const Entry& entry = images_[index];
-    if (Masked)
-        canvas.DrawTransparent(x, y, entry.Picture, entry.Transparent);
-    else
+    if (!Masked) {
         canvas.Draw(x, y, entry.Picture);
+        return;
+    }
+    QImage& target = canvas.Image();
+    if (target.isNull() || !entry.Pixels) return;
+    // Only the part that lands on the canvas, in the picture's coordinates.
+    const int width = entry.PixelsWide, height = entry.PixelsHigh;
+    const int fromX = static_cast<int>(std::clamp<int64_t>(-int64_t{x}, 0, width));
+    const int toX = static_cast<int>(std::clamp<int64_t>(int64_t{target.width()} - x, 0, width));
+    const int fromY = static_cast<int>(std::clamp<int64_t>(-int64_t{y}, 0, height));
+    const int toY = static_cast<int>(std::clamp<int64_t>(int64_t{target.height()} - y, 0, height));
+    if (fromX >= toX || fromY >= toY) return;
+    uchar* bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    for (int sy = fromY; sy < toY; ++sy) {
+        const QRgb* from = entry.Pixels + sy * entry.RowPixels;
+        QRgb* to = reinterpret_cast<QRgb*>(bits + (sy + y) * stride);
+        for (int32_t r = entry.RowStart[sy]; r < entry.RowStart[sy + 1]; ++r) {
+            const int left = std::max(entry.Runs[r].Left, fromX);
+            const int right = std::min(entry.Runs[r].Right, toX);
+            if (left < right) std::copy(from + left, from + right, to + (left + x));
+        }
+    }
+}
+
+void TImageList::DrawTiled(Bitmap& canvas, int x0, int y0, int index) const {
+    if (!Masked) {
+        canvas.Tile(x0, y0, images_[index].Picture);
+        return;
+    }
+    if (Width <= 0 || Height <= 0) return;
+    for (int x = x0; x < canvas.Width(); x += Width)
+        for (int y = y0; y < canvas.Height(); y += Height) Draw(canvas, x, y, index);
 }

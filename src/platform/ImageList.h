@@ -2,6 +2,8 @@
 // pixels are not drawn.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/Bitmap.h"
@@ -19,13 +21,29 @@ public:
     void Add(const Bitmap& bitmap, WinColor transparent);
     // Draws image index at (x, y) through its mask (opaque when not Masked).
     void Draw(Bitmap& canvas, int x, int y, int index) const;
+    // Covers the whole canvas with image index as tiles, one of them at (x0, y0), each drawn
+    // as Draw would.
+    void DrawTiled(Bitmap& canvas, int x0, int y0, int index) const;
     const Bitmap& Get(int index) const { return images_[index].Picture; }
     WinColor TransparentColor(int index) const { return images_[index].Transparent; }
 
 private:
+    // A stretch of opaque pixels in one row.
+    struct Run {
+        int32_t Left;
+        int32_t Right;  // one past the last
+    };
     struct Entry {
         Bitmap Picture;
         WinColor Transparent;
+        // The mask, found once: row y's runs are Runs[RowStart[y]] up to Runs[RowStart[y + 1]].
+        std::vector<int32_t> RowStart;
+        std::vector<Run> Runs;
+        // Picture's pixels, which nothing changes once added: the drawing reads them directly.
+        const uint32_t* Pixels = nullptr;
+        std::ptrdiff_t RowPixels = 0;
+        int PixelsWide = 0, PixelsHigh = 0;
     };
+    static void FindRuns(Entry& entry);
     std::vector<Entry> images_;
 };

@@ -16,7 +16,6 @@
 namespace {
 
 using enum ActionGroup;
-using enum InstanceEffect;
 using enum ActionArguments;
 
 double E1(CInstance& self, CInstance& other, CAction& act) {
@@ -72,7 +71,7 @@ bool Relative(const CAction& act) {
     return act.Relative == 1;
 }
 
-const ActionDescriptor kNothing{TargetCommand, Any, Text, nullptr, nullptr};
+const ActionDescriptor kNothing{TargetCommand, Text, nullptr, nullptr};
 
 struct Entry {
     ActionKind Kind;
@@ -85,117 +84,117 @@ using I = CInstance;
 
 const Entry kKinds[] = {
     {ActionKind::RandomDirection,
-     {TargetCommand, None, Text, [](I& self, I&, A& act) { RandomDirection(self, act.Arg1); }}},
+     {TargetCommand, Text, [](I& self, I&, A& act) { RandomDirection(self, act.Arg1); }}},
     {ActionKind::ReverseHorizontal,
-     {TargetCommand, None, Text, [](I& self, I&, A&) { self.HDir = -self.HDir; }}},
+     {TargetCommand, Text, [](I& self, I&, A&) { self.HDir = -self.HDir; }}},
     {ActionKind::ReverseVertical,
-     {TargetCommand, None, Text, [](I& self, I&, A&) { self.VDir = -self.VDir; }}},
+     {TargetCommand, Text, [](I& self, I&, A&) { self.VDir = -self.VDir; }}},
     {ActionKind::JumpTo,
-     {TargetCommand, Any, Position,
+     {TargetCommand, Position,
       [](I& self, I& other, A& act) {
           double x = 0, y = 0;
           TargetPoint(self, other, act, x, y);
           self.X = x;
           self.Y = y;
+          ++State.Room.InstanceChanges;
       }}},
     {ActionKind::JumpRandom,
-     {TargetCommand, Any, Text, [](I& self, I& other, A&) { MoveRandom(self, other, -1); }}},
+     {TargetCommand, Text, [](I& self, I& other, A&) { MoveRandom(self, other, -1); }}},
     {ActionKind::SetHSpeed,
-     {TargetCommand, UnlessReading, Expression,
+     {TargetCommand, Expression,
       [](I& self, I& other, A& act) {
           double v = E1(self, other, act);
           self.HSpeed = Relative(act) ? self.HSpeed + v : v;
       }}},
     {ActionKind::SetVSpeed,
-     {TargetCommand, UnlessReading, Expression,
+     {TargetCommand, Expression,
       [](I& self, I& other, A& act) {
           double v = E1(self, other, act);
           self.VSpeed = Relative(act) ? self.VSpeed + v : v;
       }}},
     {ActionKind::SetAlarm,
-     {TargetCommand, UnlessReading, Expression,
+     {TargetCommand, Expression,
       [](I& self, I& other, A& act) {
           int32_t v = RoundToInt32(E1(self, other, act));
           self.Alarm = act.Relative != 0 && self.Alarm >= 0 ? AddWrapped(self.Alarm, v) : v;
       }}},
     {ActionKind::Create,
-     {TargetCommand, Any, Position,
+     {TargetCommand, Position,
       [](I& self, I& other, A& act) {
           double x = 0, y = 0;
           TargetPoint(self, other, act, x, y);
           CreateInstance(self, other, act.ObjectArg, x, y);
       }}},
     {ActionKind::Destroy,
-     {TargetCommand, Any, Text, [](I& self, I& other, A&) { DestroyInstances(self, other, -1); }}},
+     {TargetCommand, Text, [](I& self, I& other, A&) { DestroyInstances(self, other, -1); }}},
     {ActionKind::Change,
-     {TargetCommand, Any, Text,
+     {TargetCommand, Text,
       [](I& self, I& other, A& act) { ChangeInstances(self, other, -1, act.ObjectArg); }}},
     {ActionKind::DestroyAt,
-     {TargetCommand, Any, Position,
+     {TargetCommand, Position,
       [](I& self, I& other, A& act) {
           double x = 0, y = 0;
           TargetPoint(self, other, act, x, y);
           DestroyAt(x, y);
       }}},
-    {ActionKind::PlaySound,
-     {SelfCommand, None, Text, [](I&, I&, A& act) { PlaySoundAction(act.Arg1); }}},
+    {ActionKind::PlaySound, {SelfCommand, Text, [](I&, I&, A& act) { PlaySoundAction(act.Arg1); }}},
     {ActionKind::ShowMessage,
-     {SelfCommand, None, Text, [](I&, I&, A& act) { ShowGameMessage(act.Arg1); }}},
+     {SelfCommand, Text, [](I&, I&, A& act) { ShowGameMessage(act.Arg1); }}},
     {ActionKind::SetScore,
-     {SelfCommand, UnlessReading, Expression,
+     {SelfCommand, Expression,
       [](I& self, I& other, A& act) {
           double v = E1(self, other, act);
           SetScore(RoundToInt32(Relative(act) ? v + State.Play.Score : v));
       }}},
     {ActionKind::ShowHighScores,
-     {TargetCommand, Any, Text, [](I&, I&, A&) { ShowHighScores(State.Play.Score); }}},
+     {TargetCommand, Text, [](I&, I&, A&) { ShowHighScores(State.Play.Score); }}},
     {ActionKind::GotoRoom,
-     {SelfCommand, UnlessReading, Expression,
+     {SelfCommand, Expression,
       [](I& self, I& other, A& act) {
           double v = E1(self, other, act);
           GotoRoom(RoundToInt32(Relative(act) ? v + State.Room.CurrentRoom : v));
       }}},
-    {ActionKind::EndGame, {SelfCommand, None, Text, [](I&, I&, A&) { EndGame(); }}},
+    {ActionKind::EndGame, {SelfCommand, Text, [](I&, I&, A&) { EndGame(); }}},
     {ActionKind::Sleep,
-     {SelfCommand, UnlessReading, Expression,
+     {SelfCommand, Expression,
       [](I& self, I& other, A& act) { SleepFor(RoundToInt32(E1(self, other, act))); }}},
-    {ActionKind::Exit, {Exit, None, Text, nullptr, nullptr}},
+    {ActionKind::Exit, {Exit, Text, nullptr, nullptr}},
     {ActionKind::IfFree,
-     {TargetQuestion, Any, Position, nullptr,
+     {TargetQuestion, Position, nullptr,
       [](I& self, I& other, A& act) {
           double x = 0, y = 0;
           TargetPoint(self, other, act, x, y);
           return IsFree(self, x, y);
       }}},
     {ActionKind::IfCount,
-     {SelfQuestion, Any, Expression, nullptr,
+     {SelfQuestion, Expression, nullptr,
       [](I& self, I& other, A& act) {
           int32_t count = CountInstances(self, other, act.ObjectArg);
           return count == E1(self, other, act);
       }}},
     {ActionKind::IfMeeting,
-     {TargetQuestion, Any, Position, nullptr,
+     {TargetQuestion, Position, nullptr,
       [](I& self, I& other, A& act) {
           double x = 0, y = 0;
           TargetPoint(self, other, act, x, y);
           return IsMeeting(self, other, act.ObjectArg, x, y);
       }}},
     {ActionKind::IfLeftButton,
-     {SelfQuestion, None, Text, nullptr, [](I&, I&, A&) { return State.Input.MouseButton == 1; }}},
+     {SelfQuestion, Text, nullptr, [](I&, I&, A&) { return State.Input.MouseButton == 1; }}},
     {ActionKind::IfRightButton,
-     {SelfQuestion, None, Text, nullptr, [](I&, I&, A&) { return State.Input.MouseButton == 2; }}},
+     {SelfQuestion, Text, nullptr, [](I&, I&, A&) { return State.Input.MouseButton == 2; }}},
     {ActionKind::IfNoButton,
-     {SelfQuestion, None, Text, nullptr, [](I&, I&, A&) { return State.Input.MouseButton == 0; }}},
+     {SelfQuestion, Text, nullptr, [](I&, I&, A&) { return State.Input.MouseButton == 0; }}},
     {ActionKind::IfQuestion,
-     {SelfQuestion, None, Text, nullptr, [](I&, I&, A& act) { return ShowQuestion(act.Arg1); }}},
+     {SelfQuestion, Text, nullptr, [](I&, I&, A& act) { return ShowQuestion(act.Arg1); }}},
     {ActionKind::IfExpression,
-     {TargetQuestion, UnlessReading, Expression, nullptr,
+     {TargetQuestion, Expression, nullptr,
       [](I& self, I& other, A& act) { return IsTrue(RoundToInt32(E1(self, other, act))); }}},
     {ActionKind::ExecuteCode,
-     {TargetCommand, Any, Code,
+     {TargetCommand, Code,
       [](I& self, I& other, A& act) { RunCode(self, other, act.Arg1Tokens, act.Arg1); }}},
-    {ActionKind::BeginBlock, {TargetCommand, None, Text, nullptr, nullptr}},
-    {ActionKind::EndBlock, {TargetCommand, None, Text, nullptr, nullptr}},
+    {ActionKind::BeginBlock, {TargetCommand, Text, nullptr, nullptr}},
+    {ActionKind::EndBlock, {TargetCommand, Text, nullptr, nullptr}},
 };
 
 // Kinds are three-digit codes: a table by code finds a descriptor without a search.

@@ -1,4 +1,4 @@
-// The kinds of action: one descriptor per kind says how a list runs it and what it may change.
+// The kinds of action: one descriptor per kind says how a list runs it and what it reads.
 #pragma once
 
 #include <cstdint>
@@ -44,15 +44,6 @@ enum class ActionKind : int32_t {
 // for whoever the action applies to; a false question skips what it governs.
 enum class ActionGroup { Exit, SelfCommand, SelfQuestion, TargetQuestion, TargetCommand };
 
-// What running an action may do to the instances a collision scan looks at (positions,
-// boxes, solidity, objects, destruction, activity, the instance count). Whoever gives a kind
-// a new effect on instances must keep this true: the collision phase trusts it.
-enum class InstanceEffect {
-    None,           // turns, asks, plays, ends: never
-    UnlessReading,  // sets a value from its first argument: only when that may call
-    Any,
-};
-
 // What an action's two arguments hold.
 enum class ActionArguments {
     Text,        // plain texts (or nothing)
@@ -63,7 +54,6 @@ enum class ActionArguments {
 
 struct ActionDescriptor {
     ActionGroup Group;
-    InstanceEffect Effect;
     ActionArguments Arguments;
     // Exactly one of these for a known kind; neither for a kind that does nothing.
     void (*Command)(CInstance& self, CInstance& other, CAction& action) = nullptr;

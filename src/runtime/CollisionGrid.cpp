@@ -5,8 +5,18 @@
 #include <cmath>
 #include <iterator>
 
+namespace {
+
+// Overlaps' own comparison on the same edges, so nothing it would meet is dropped.
+template <typename Box>
+bool BoxesOverlap(const Box& a, const Box& b) {
+    return !(a.Left > b.Right || b.Left > a.Right || a.Top > b.Bottom || b.Top > a.Bottom);
+}
+
+}  // namespace
+
 // Fills box with the edges Overlaps compares; false when they are not all finite.
-bool MeetingGrid::Bounds(const CInstance& inst, Box& box) {
+bool CollisionGrid::Bounds(const CInstance& inst, Box& box) {
     box.Left = inst.X + inst.BBLeft;
     box.Right = inst.X + inst.BBRight;
     box.Top = inst.Y + inst.BBTop;
@@ -15,27 +25,36 @@ bool MeetingGrid::Bounds(const CInstance& inst, Box& box) {
            std::isfinite(box.Bottom);
 }
 
-int32_t MeetingGrid::Cell(double v, double origin, double size, int32_t cells) {
-    double c = std::floor(v / size - origin / size);
-    return static_cast<int32_t>(std::clamp(c, 0.0, static_cast<double>(cells - 1)));
+// Monotonic in v, which is all that two overlapping boxes sharing a cell needs; a difference
+// that overflows becomes infinite and is clamped like any other. Clamped first, the cell is
+// never negative, so truncating it is flooring it.
+int32_t CollisionGrid::Cell(double v, double origin, double perCell, int32_t cells) {
+    const double c = (v - origin) * perCell;
+    if (!(c > 0)) return 0;
+    if (c >= cells - 1) return cells - 1;
+    return static_cast<int32_t>(c);
 }
 
-MeetingGrid::Span MeetingGrid::SpanOf(const Box& box) const {
-    return {Cell(box.Left, originX_, cellWidth_, columns_),
-            Cell(box.Right, originX_, cellWidth_, columns_),
-            Cell(box.Top, originY_, cellHeight_, rows_),
-            Cell(box.Bottom, originY_, cellHeight_, rows_)};
+CollisionGrid::Span CollisionGrid::SpanOf(const Box& box) const {
+    return {Cell(box.Left, originX_, columnsPerUnit_, columns_),
+            Cell(box.Right, originX_, columnsPerUnit_, columns_),
+            Cell(box.Top, originY_, rowsPerUnit_, rows_),
+            Cell(box.Bottom, originY_, rowsPerUnit_, rows_)};
 }
 
-void MeetingGrid::Build(const CInstanceList& instances, int32_t count) {
+void CollisionGrid::Build(const CInstanceList& instances, int32_t count, GridOf side) {
+    const bool solids = side == GridOf::Solids;
     entries_.clear();
     anywhere_.clear();
+    entryOf_.assign(static_cast<size_t>(std::max(count, 0)) + 1, -1);
+    partnerStart_.clear();
+    partners_.clear();
     sizes_.clear();
     wide_.clear();
     merged_.clear();
     for (int32_t i = 1; i <= count; ++i) {
         const CInstance& inst = instances.Get(i);
-        if (inst.Solid || inst.Destroyed || inst.BBLeft > inst.BBRight ||
+        if (inst.Solid != solids || inst.Destroyed || inst.BBLeft > inst.BBRight ||
             inst.BBTop > inst.BBBottom)
             continue;
         Entry e{i, {}, {}};
@@ -60,12 +79,14 @@ void MeetingGrid::Build(const CInstanceList& instances, int32_t count) {
     // extent finite however far apart the boxes are.
     double typical = sizes_.empty() ? 1 : sizes_[sizes_.size() / 2];
     double halfWidth = maxX / 2 - minX / 2, halfHeight = maxY / 2 - minY / 2;
-    cellWidth_ = std::max({1.0, typical, halfWidth / (kMaxCellsPerAxis / 2)});
-    cellHeight_ = std::max({1.0, typical, halfHeight / (kMaxCellsPerAxis / 2)});
+    const double cellWidth = std::max({1.0, typical, halfWidth / (kMaxCellsPerAxis / 2)});
+    const double cellHeight = std::max({1.0, typical, halfHeight / (kMaxCellsPerAxis / 2)});
+    columnsPerUnit_ = 1 / cellWidth;
+    rowsPerUnit_ = 1 / cellHeight;
     originX_ = minX;
     originY_ = minY;
-    columns_ = std::min(static_cast<int32_t>(halfWidth / cellWidth_ * 2) + 1, kMaxCellsPerAxis);
-    rows_ = std::min(static_cast<int32_t>(halfHeight / cellHeight_ * 2) + 1, kMaxCellsPerAxis);
+    columns_ = std::min(static_cast<int32_t>(halfWidth / cellWidth * 2) + 1, kMaxCellsPerAxis);
+    rows_ = std::min(static_cast<int32_t>(halfHeight / cellHeight * 2) + 1, kMaxCellsPerAxis);
 
     cellStart_.assign(static_cast<size_t>(columns_) * rows_ + 1, 0);
     for (Entry& e : entries_) {
@@ -79,22 +100,25 @@ void MeetingGrid::Build(const CInstanceList& instances, int32_t count) {
                 ++cellStart_[static_cast<size_t>(r) * columns_ + c + 1];
     }
     for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
-    cellItems_.assign(static_cast<size_t>(cellStart_.back()), 0);
+    cellItems_.resize(static_cast<size_t>(cellStart_.back()));
     fill_.assign(cellStart_.begin(), cellStart_.end() - 1);
     for (size_t k = 0; k < entries_.size(); ++k) {
         const Span& s = entries_[k].Cells;
         if (s.Cells() > kMaxCellsPerBox) continue;
+        entryOf_[static_cast<size_t>(entries_[k].Number)] = static_cast<int32_t>(k);
+        const Item item{entries_[k].Edges, static_cast<int32_t>(k), static_cast<int16_t>(s.Column0),
+                        static_cast<int16_t>(s.Row0)};
         for (int32_t r = s.Row0; r <= s.Row1; ++r)
             for (int32_t c = s.Column0; c <= s.Column1; ++c)
                 cellItems_[static_cast<size_t>(fill_[static_cast<size_t>(r) * columns_ + c]++)] =
-                    static_cast<int32_t>(k);
+                    item;
     }
     std::merge(anywhere_.begin(), anywhere_.end(), wide_.begin(), wide_.end(),
                std::back_inserter(merged_));
     anywhere_.swap(merged_);
 }
 
-bool MeetingGrid::Candidates(const CInstance& a, std::vector<int32_t>& found) const {
+bool CollisionGrid::Candidates(const CInstance& a, std::vector<int32_t>& found) const {
     found.clear();
     // Such a box overlaps nothing.
     if (a.BBLeft > a.BBRight || a.BBTop > a.BBBottom) return true;
@@ -107,18 +131,68 @@ bool MeetingGrid::Candidates(const CInstance& a, std::vector<int32_t>& found) co
         for (int32_t c = s.Column0; c <= s.Column1; ++c) {
             size_t cell = static_cast<size_t>(r) * columns_ + c;
             for (int32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
-                const Entry& e = entries_[static_cast<size_t>(cellItems_[static_cast<size_t>(k)])];
-                // Overlaps' own comparison on the same edges, so nothing it would meet is
-                // dropped; a box is taken only in the first cell both share.
-                const Box& b = e.Edges;
-                if (box.Left > b.Right || b.Left > box.Right || box.Top > b.Bottom ||
-                    b.Top > box.Bottom)
-                    continue;
-                if (c == std::max(s.Column0, e.Cells.Column0) &&
-                    r == std::max(s.Row0, e.Cells.Row0))
-                    found.push_back(e.Number);
+                const Item& e = cellItems_[static_cast<size_t>(k)];
+                // A box is taken only in the first cell both share.
+                if (BoxesOverlap(box, e.Edges) && c == std::max<int32_t>(s.Column0, e.Column0) &&
+                    r == std::max<int32_t>(s.Row0, e.Row0))
+                    found.push_back(entries_[static_cast<size_t>(e.Entry)].Number);
             }
         }
     std::sort(found.begin(), found.end());
+    return true;
+}
+
+void CollisionGrid::FindPairs() {
+    // Room for every pair a cell could give; each pair tried is written and kept only if it
+    // counts, which spares the branch that would guess wrong about a third of the time.
+    size_t room = 0;
+    for (size_t cell = 0; cell + 1 < cellStart_.size(); ++cell) {
+        const size_t k = static_cast<size_t>(cellStart_[cell + 1] - cellStart_[cell]);
+        room += k * (k - 1) / 2;
+    }
+    pairs_.resize(room);
+    size_t kept = 0;
+    for (int32_t r = 0; r < rows_; ++r)
+        for (int32_t c = 0; c < columns_; ++c) {
+            const size_t cell = static_cast<size_t>(r) * columns_ + c;
+            const Item* first = cellItems_.data() + cellStart_[cell];
+            const Item* last = cellItems_.data() + cellStart_[cell + 1];
+            for (const Item* e = first; e != last; ++e)
+                for (const Item* f = e + 1; f != last; ++f) {
+                    // A pair is taken only in the first cell both share.
+                    const bool counts = BoxesOverlap(e->Edges, f->Edges) &
+                                        (c == std::max(e->Column0, f->Column0)) &
+                                        (r == std::max(e->Row0, f->Row0));
+                    pairs_[kept] = {e->Entry, f->Entry};
+                    kept += counts;
+                }
+        }
+    pairs_.resize(kept);
+    partnerStart_.assign(entries_.size() + 1, 0);
+    for (const auto& [e, f] : pairs_) {
+        ++partnerStart_[static_cast<size_t>(e) + 1];
+        ++partnerStart_[static_cast<size_t>(f) + 1];
+    }
+    for (size_t k = 1; k < partnerStart_.size(); ++k) partnerStart_[k] += partnerStart_[k - 1];
+    partners_.assign(static_cast<size_t>(partnerStart_.back()), 0);
+    fill_.assign(partnerStart_.begin(), partnerStart_.end() - 1);
+    for (const auto& [e, f] : pairs_) {
+        partners_[static_cast<size_t>(fill_[static_cast<size_t>(e)]++)] =
+            entries_[static_cast<size_t>(f)].Number;
+        partners_[static_cast<size_t>(fill_[static_cast<size_t>(f)]++)] =
+            entries_[static_cast<size_t>(e)].Number;
+    }
+    for (size_t k = 0; k < entries_.size(); ++k)
+        std::sort(partners_.begin() + partnerStart_[k], partners_.begin() + partnerStart_[k + 1]);
+}
+
+bool CollisionGrid::Partners(int32_t number, std::vector<int32_t>& found) const {
+    found.clear();
+    if (number < 1 || static_cast<size_t>(number) >= entryOf_.size()) return false;
+    const int32_t k = entryOf_[static_cast<size_t>(number)];
+    if (k < 0) return false;
+    std::merge(partners_.begin() + partnerStart_[static_cast<size_t>(k)],
+               partners_.begin() + partnerStart_[static_cast<size_t>(k) + 1], anywhere_.begin(),
+               anywhere_.end(), std::back_inserter(found));
     return true;
 }

@@ -2,22 +2,33 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "game/InstanceClass.h"
 
-// A uniform grid over the boxes of the instances that can be met (not solid, not destroyed,
-// with a box), as they were when it was built: each cell lists the boxes reaching into it.
-// Boxes that are not finite, or cover too many cells, are kept apart as meeting anywhere.
-// Cell arithmetic is monotonic and clamped to the grid, so two boxes that overlap always
-// share a cell, wherever they are.
-class MeetingGrid {
+// Which instances a grid holds: the solid ones, which the solid phase puts others back from,
+// or the others, which the object collisions meet.
+enum class GridOf { Solids, NonSolids };
+
+// A uniform grid over the boxes of one side's instances (not destroyed, with a box), as they
+// were when it was built: each cell lists the boxes reaching into it. Boxes that are not
+// finite, or cover too many cells, are kept apart as meeting anywhere. Cell arithmetic is
+// monotonic and clamped to the grid, so two boxes that overlap always share a cell, wherever
+// they are.
+class CollisionGrid {
 public:
     // From the first count instances of the list.
-    void Build(const CInstanceList& instances, int32_t count);
+    void Build(const CInstanceList& instances, int32_t count, GridOf side);
     // The numbers of the instances a may overlap, ascending, into found; false when a's box
     // is not worth a lookup and every instance must be tried.
     bool Candidates(const CInstance& a, std::vector<int32_t>& found) const;
+    // Pairs up the boxes in the grid, each pair once, for Partners: cheaper than a lookup
+    // for each of them when every one of them asks.
+    void FindPairs();
+    // As Candidates, for instance number held in the grid (and unchanged since the grid was
+    // built, pairs found): false when it is not held, or had a box too wide for the cells.
+    bool Partners(int32_t number, std::vector<int32_t>& found) const;
 
 private:
     struct Box {
@@ -32,21 +43,33 @@ private:
         Box Edges;
         Span Cells;
     };
+    // An entry as a cell lists it, with what its lookups compare, so a cell reads straight on.
+    struct Item {
+        Box Edges;
+        int32_t Entry;
+        int16_t Column0, Row0;
+    };
     // Boxes spanning more cells than this are cheaper to keep apart.
     static constexpr int64_t kMaxCellsPerBox = 64;
     static constexpr int32_t kMaxCellsPerAxis = 256;
+    static_assert(kMaxCellsPerAxis <= INT16_MAX, "an item keeps its cells in 16 bits");
 
     static bool Bounds(const CInstance& inst, Box& box);
-    static int32_t Cell(double v, double origin, double size, int32_t cells);
+    static int32_t Cell(double v, double origin, double perCell, int32_t cells);
     Span SpanOf(const Box& box) const;
 
-    double originX_ = 0, originY_ = 0, cellWidth_ = 1, cellHeight_ = 1;
+    double originX_ = 0, originY_ = 0, columnsPerUnit_ = 1, rowsPerUnit_ = 1;
     int32_t columns_ = 1, rows_ = 1;
     std::vector<Entry> entries_;
     std::vector<int32_t> cellStart_;  // per cell, where its entries begin in cellItems_
-    std::vector<int32_t> cellItems_;  // indexes into entries_
-    std::vector<int32_t> anywhere_;   // instance numbers, ascending
+    std::vector<Item> cellItems_;
+    std::vector<int32_t> anywhere_;  // instance numbers, ascending
+    std::vector<int32_t> entryOf_;   // per instance number, its entry or -1
+    // Per entry, where its partners' instance numbers begin in partners_ (FindPairs).
+    std::vector<int32_t> partnerStart_;
+    std::vector<int32_t> partners_;
     // Working storage of Build, kept for the next one.
     std::vector<double> sizes_;
     std::vector<int32_t> fill_, wide_, merged_;
+    std::vector<std::pair<int32_t, int32_t>> pairs_;
 };

@@ -3,7 +3,6 @@
 
 #include "game/ActionClass.h"
 #include "game/InstanceClass.h"
-#include "lang/TokenClass.h"
 #include "platform/Host.h"
 #include "runtime/ActionKinds.h"
 #include "runtime/Targets.h"
@@ -73,18 +72,6 @@ void RunActions(CInstance& self, CInstance& other, CActionList& list) {
     }
 }
 
-// Expressions without calls only read: names, values and operators.
-bool ReadsOnly(const CTokenList& tokens) {
-    for (int32_t t = 1; t <= tokens.Count(); ++t) {
-        int32_t kind = tokens.Get(t).Kind;
-        bool call = kind == tkName && t < tokens.Count() && tokens.Get(t + 1).Kind == tkOpen;
-        bool reading = kind == tkValue || kind == tkName || kind == tkOpen || kind == tkClose ||
-                       kind == tkEndOfText || (kind >= tkAnd && kind <= tkDivide);
-        if (call || !reading) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void RunActionList(CInstance& self, CInstance& other, CActionList& list) {
@@ -123,20 +110,4 @@ int32_t SkipFrom(CActionList& list, int32_t i) {
         return j;
     }
     return i + 1;
-}
-
-bool LeavesInstancesAlone(const CActionList& list) {
-    for (int32_t i = 1; i <= list.Count(); ++i) {
-        const CAction& act = list.Get(i);
-        switch (DescribeAction(act.Kind).Effect) {
-            case InstanceEffect::None:
-                break;
-            case InstanceEffect::UnlessReading:
-                if (!ReadsOnly(act.Arg1Tokens)) return false;
-                break;
-            case InstanceEffect::Any:
-                return false;
-        }
-    }
-    return true;
 }

@@ -58,6 +58,7 @@ const char* const kChangeComplaint = "Trying to change into non-existing object:
 constexpr int64_t kDrawsPerCell = 10;
 
 bool PlaceAtCell(CInstance& inst, int64_t column, int64_t row) {
+    ++State.Room.InstanceChanges;
     inst.X = static_cast<double>(column * State.Room.CellSize);
     inst.Y = static_cast<double>(row * State.Room.CellSize);
     return !MeetsAny(inst);
@@ -85,6 +86,7 @@ void DestroyAt(double x, double y) {
 
 void ChangeInstance(CInstance& inst, int32_t newObject) {
     RunActionList(inst, inst, inst.ObjectDef->DestroyEvent());
+    ++State.Room.InstanceChanges;
     inst.SetObject(State.Loaded.TheObjects.Get(newObject), newObject);
     inst.BBLeft = inst.ObjectDef->BoxLeft;
     inst.BBRight = inst.ObjectDef->BoxRight;

@@ -20,10 +20,8 @@ int TileStart(double offset, int tileSize) {
 void DrawBackground(Bitmap& room) {
     if (State.Room.BackKind == 1 && State.Room.BackTiles) {
         const TImageList& tiles = *State.Room.BackTiles;
-        int x0 = TileStart(State.Room.BackX, tiles.Width);
-        int y0 = TileStart(State.Room.BackY, tiles.Height);
-        for (int x = x0; x < room.Width(); x += tiles.Width)
-            for (int y = y0; y < room.Height(); y += tiles.Height) tiles.Draw(room, x, y, 0);
+        tiles.DrawTiled(room, TileStart(State.Room.BackX, tiles.Width),
+                        TileStart(State.Room.BackY, tiles.Height), 0);
         return;
     }
     WinColor brush = room.BrushColor;

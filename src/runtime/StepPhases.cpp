@@ -97,6 +97,7 @@ struct SolidCollision {
     CActionList* List;
     CInstance* Self;
     CInstance* Other;
+    int32_t SelfNumber;
 };
 
 // The event list b has for touching the solid instance i, or nullptr when it has none.
@@ -108,40 +109,61 @@ CActionList* SolidCollisionEvent(CInstance& b, CInstance& i) {
     return nullptr;
 }
 
+// Records instance bi's collision with the first solid instance among the first n, in list
+// order, that it overlaps and has an event for; the grid narrows the search unless bi's box
+// is too odd for it.
+void FindSolidCollision(int32_t bi, int32_t n, const CollisionGrid& solids,
+                        std::vector<int32_t>& candidates, std::vector<SolidCollision>& found) {
+    CInstance& b = State.Room.TheInstances.Get(bi);
+    if (!Live(b)) return;
+    if (b.ObjectDef->CollisionEvent().Count() == 0 && !b.ObjectDef->HasObjectCollisionEvents())
+        return;
+    auto touches = [&](int32_t ii) {
+        CInstance& i = State.Room.TheInstances.Get(ii);
+        if (!i.Solid || !b.Overlaps(i)) return false;
+        CActionList* list = SolidCollisionEvent(b, i);
+        if (list) found.push_back({list, &b, &i, bi});
+        return list != nullptr;
+    };
+    if (solids.Candidates(b, candidates)) {
+        for (int32_t ii : candidates)
+            if (touches(ii)) return;
+        return;
+    }
+    for (int32_t ii = 1; ii <= n; ++ii)
+        if (touches(ii)) return;
+}
+
 // Colliding instances go back to where they were before this step's move, run their event
 // and move again; the last of the 16 passes only puts them back. No event runs while a pass
-// looks for collisions, so the solids it may find are gathered once per pass, in list order
-// (destroyed ones overlap nothing and are left out).
+// looks for collisions, so one grid of the solids serves the whole pass. While the events of
+// a pass change nothing the next pass looks at and no solid instance was put back, only the
+// instances put back can collide anew: the others, and the grid, stay as they were.
 void SolidCollisionPhase() {
     std::vector<SolidCollision> found;
     found.reserve(1000);
-    std::vector<CInstance*> solids;
+    std::vector<int32_t> putBack;
+    CollisionGrid solids;
+    std::vector<int32_t> candidates;
+    bool everyone = true;
     int32_t passes = 16;
     do {
+        const int32_t n = State.Room.TheInstances.Count;
         found.clear();
-        solids.clear();
-        int32_t n = State.Room.TheInstances.Count;
-        for (int32_t ii = 1; ii <= n; ++ii) {
-            CInstance& i = State.Room.TheInstances.Get(ii);
-            if (i.Solid && !i.Destroyed) solids.push_back(&i);
+        if (everyone) {
+            solids.Build(State.Room.TheInstances, n, GridOf::Solids);
+            for (int32_t bi = 1; bi <= n; ++bi)
+                FindSolidCollision(bi, n, solids, candidates, found);
+        } else {
+            for (int32_t bi : putBack) FindSolidCollision(bi, n, solids, candidates, found);
         }
-        for (int32_t bi = 1; bi <= n; ++bi) {
-            CInstance& b = State.Room.TheInstances.Get(bi);
-            if (!Live(b)) continue;
-            if (b.ObjectDef->CollisionEvent().Count() == 0 &&
-                !b.ObjectDef->HasObjectCollisionEvents())
-                continue;
-            for (CInstance* solid : solids) {
-                CInstance& i = *solid;
-                if (!b.Overlaps(i)) continue;
-                if (CActionList* list = SolidCollisionEvent(b, i)) {
-                    found.push_back({list, &b, &i});
-                    break;
-                }
-            }
-        }
+        const uint64_t changes = State.Room.InstanceChanges;
+        everyone = false;
+        putBack.clear();
         for (const SolidCollision& c : found) {
             CInstance& b = *c.Self;
+            everyone = everyone || b.Solid;
+            putBack.push_back(c.SelfNumber);
             b.X = b.PrevX;
             b.Y = b.PrevY;
             if (passes > 1) {
@@ -150,6 +172,7 @@ void SolidCollisionPhase() {
                 b.Y = b.Y + b.VSpeed * b.VDir;
             }
         }
+        everyone = everyone || changes != State.Room.InstanceChanges;
         --passes;
     } while (passes > 0 && !found.empty());
 }
@@ -159,22 +182,20 @@ bool Meets(const CInstance& a, const CInstance& j) {
     return !j.Solid && a.Overlaps(j);
 }
 
-// Runs a's event for meeting j, if it has one; true when that may have changed the instances.
-bool RunMeeting(CInstance& a, CInstance& j) {
+void RunMeeting(CInstance& a, CInstance& j) {
     CActionList& list = a.ObjectDef->ObjectCollisionEvent(j.ObjectNumber);
-    if (list.Count() == 0) return false;
-    RunActionList(a, j, list);
-    return !LeavesInstancesAlone(list);
+    if (list.Count() > 0) RunActionList(a, j, list);
 }
 
 // Every pair that overlaps gets its event, in list order, each scan of a counting the
 // instances anew. The grid only says which pairs may overlap, so it serves only while no
-// event that may have changed the instances has run; the rest of that scan tries every
-// instance. A rebuild costs several plain scans, so it waits until that many scans in a row
-// have changed nothing: games whose every meeting changes things scan plainly throughout.
+// event has changed the instances (see RoomState::InstanceChanges); the rest of that scan
+// tries every instance. A rebuild costs several plain scans, so it waits until that many
+// scans in a row have changed nothing: games whose every meeting moves things scan plainly
+// throughout.
 void CollisionPhase() {
     constexpr int32_t kQuietScansBeforeRebuild = 8;
-    MeetingGrid grid;
+    CollisionGrid grid;
     bool gridCurrent = false;
     int32_t quietScans = kQuietScansBeforeRebuild;
     std::vector<int32_t> candidates;
@@ -185,17 +206,19 @@ void CollisionPhase() {
         if (!Live(a) || !a.ObjectDef->HasObjectCollisionEvents()) continue;
         int32_t scan = State.Room.TheInstances.Count;
         if (!gridCurrent && quietScans >= kQuietScansBeforeRebuild) {
-            grid.Build(State.Room.TheInstances, scan);
+            grid.Build(State.Room.TheInstances, scan, GridOf::NonSolids);
+            grid.FindPairs();
             gridCurrent = true;
         }
-        bool changed = false;
+        const uint64_t before = State.Room.InstanceChanges;
         int32_t next = 1;
-        if (gridCurrent && grid.Candidates(a, candidates)) {
+        if (gridCurrent && (grid.Partners(ai, candidates) || grid.Candidates(a, candidates))) {
             next = scan + 1;
             for (int32_t ji : candidates) {
                 CInstance& j = State.Room.TheInstances.Get(ji);
-                if (Meets(a, j) && RunMeeting(a, j)) {
-                    changed = true;
+                if (!Meets(a, j)) continue;
+                RunMeeting(a, j);
+                if (State.Room.InstanceChanges != before) {
                     next = ji + 1;
                     break;
                 }
@@ -203,9 +226,9 @@ void CollisionPhase() {
         }
         for (int32_t ji = next; ji <= scan; ++ji) {
             CInstance& j = State.Room.TheInstances.Get(ji);
-            if (Meets(a, j) && RunMeeting(a, j)) changed = true;
+            if (Meets(a, j)) RunMeeting(a, j);
         }
-        if (changed) {
+        if (State.Room.InstanceChanges != before) {
             gridCurrent = false;
             quietScans = 0;
         } else if (!gridCurrent) {

@@ -145,6 +145,20 @@ double ReadInstanceField(const CInstance& inst, InstanceField field) {
 bool WriteInstanceField(CInstance& inst, InstanceField field, double x) {
     switch (field) {
         case InstanceField::X:
+        case InstanceField::Y:
+        case InstanceField::Active:
+        case InstanceField::Solid:
+        case InstanceField::BBLeft:
+        case InstanceField::BBRight:
+        case InstanceField::BBTop:
+        case InstanceField::BBBottom:
+            ++State.Room.InstanceChanges;
+            break;
+        default:
+            break;
+    }
+    switch (field) {
+        case InstanceField::X:
             inst.X = x;
             return true;
         case InstanceField::Y:

@@ -348,7 +348,13 @@ QPoint TMainForm::RoomPoint(QPointF panelPosition) const {
 }
 
 void TMainForm::PresentRoom(const Bitmap& room) {
-    presented_ = room.Image().copy();
+    const QImage& image = room.Image();
+    // Every step presents a room of the same size: reuse the copy rather than make one.
+    if (presented_.size() == image.size() && presented_.format() == image.format() &&
+        !image.isNull())
+        std::copy_n(image.constBits(), image.sizeInBytes(), presented_.bits());
+    else
+        presented_ = image.copy();
     if (!painting_) roomPanel_->update();
 }
 

@@ -77,6 +77,9 @@ public:
 
     // Headless runs: also write the information window to the dialog log.
     void SetInfoLog(ScriptedDialogs* log) { infoLog_ = log; }
+    // --fast: no fixed waits either, so the program ends as soon as the game-end clean-up is
+    // done rather than after KillTimer's 100 ms.
+    void SetFast(bool fast) { KillTimer.setInterval(fast ? 0 : 100); }
     // --steps: close the window after that many paced steps (0: no limit).
     void SetStepLimit(int steps) { stepLimit_ = steps; }
     // --input: events applied just before their step.

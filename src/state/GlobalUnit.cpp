@@ -14,6 +14,7 @@ double RandomUnit() {
 }
 
 CInstance& AddInstance(int32_t objectNumber, double x, double y) {
+    ++State.Room.InstanceChanges;
     return State.Room.TheInstances.Add(State.Loaded.TheObjects.Get(objectNumber), objectNumber, x,
                                        y);
 }

@@ -58,6 +58,11 @@ struct RoomState {
     int32_t BackTileHeight = 0;
     std::unique_ptr<TImageList> BackTiles = nullptr;
     std::unique_ptr<Bitmap> RoomBitmap = nullptr;
+    // Bumped by every change to what the collision phases look at (an instance's position,
+    // box, solidity or activity, its object, a new instance) made outside the step's own
+    // moves: what those phases found stays true while it stands still. Whoever writes those
+    // fields must bump it.
+    uint64_t InstanceChanges = 0;
 };
 
 // Keys, mouse and joystick as the game sees them.

@@ -431,29 +431,3 @@ TEST_F(EventUnitTest, SoundKindTakesADecimalText) {
 }
 
 }  // namespace
-
-// The collision phase skips rescans after events that cannot touch the instances: a kind
-// that moves, creates, destroys or changes, or an argument that calls a function, must count.
-TEST(LeavesInstancesAlone, OnlyTurningScoringAndAskingLeaveInstancesAlone) {
-    struct Case {
-        std::vector<ActionSpec> actions;
-        bool alone;
-    };
-    const Case cases[] = {
-        {{}, true},
-        {{{102}, {103}, {421, -1, 1, "score + 10"}, {401, -1, 0, "1"}}, true},
-        {{{801, -1, 0, "x > 3"}, {901}, {111, -1, 0, "2"}, {902}}, true},
-        {{{104, -1, 0, "1", "2"}}, false},
-        {{{312}}, false},
-        {{{313, -1, 0, "", "", 2}}, false},
-        {{{311, -1, 0, "0", "0"}}, false},
-        {{{811, -1, 0, "x := 1"}}, false},
-        {{{421, -1, 0, "number(1)"}}, false},
-        {{{801, -1, 0, "is_free(0, 0)"}}, false},
-    };
-    for (const Case& c : cases) {
-        CActionList list;
-        SetActions(list, c.actions);
-        EXPECT_EQ(LeavesInstancesAlone(list), c.alone) << list.Count() << " actions";
-    }
-}

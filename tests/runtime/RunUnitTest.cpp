@@ -995,6 +995,289 @@ TEST_F(RunUnitTest, CollisionPhaseMatchesThePlainScanOfEveryPair) {
     EXPECT_EQ(Dialogs->Log, std::vector<std::string>{});
 }
 
+// The solid-collision phase as written out: every candidate scans every instance for the
+// first solid one it overlaps and has an event for.
+void PlainSolidCollisionPhase() {
+    struct Found {
+        CActionList* List;
+        CInstance* Self;
+        CInstance* Other;
+    };
+    std::vector<Found> found;
+    int32_t passes = 16;
+    do {
+        found.clear();
+        int32_t n = State.Room.TheInstances.Count;
+        for (int32_t bi = 1; bi <= n; ++bi) {
+            CInstance& b = State.Room.TheInstances.Get(bi);
+            if (!b.Active || b.Destroyed) continue;
+            if (b.ObjectDef->CollisionEvent().Count() == 0 &&
+                !b.ObjectDef->HasObjectCollisionEvents())
+                continue;
+            for (int32_t ii = 1; ii <= n; ++ii) {
+                CInstance& i = State.Room.TheInstances.Get(ii);
+                if (!i.Solid || !b.Overlaps(i)) continue;
+                CActionList& byObject = b.ObjectDef->ObjectCollisionEvent(i.ObjectNumber);
+                CActionList& general = b.ObjectDef->CollisionEvent();
+                if (byObject.Count() > 0 || general.Count() > 0) {
+                    found.push_back({byObject.Count() > 0 ? &byObject : &general, &b, &i});
+                    break;
+                }
+            }
+        }
+        for (const Found& f : found) {
+            f.Self->X = f.Self->PrevX;
+            f.Self->Y = f.Self->PrevY;
+            if (passes > 1) {
+                RunActionList(*f.Self, *f.Other, *f.List);
+                f.Self->X = f.Self->X + f.Self->HSpeed * f.Self->HDir;
+                f.Self->Y = f.Self->Y + f.Self->VSpeed * f.Self->VDir;
+            }
+        }
+        --passes;
+    } while (passes > 0 && !found.empty());
+}
+
+// A step of a room whose instances have no alarm, key, mouse, step or draw events, with both
+// collision phases as plain scans.
+void PlainStep() {
+    for (int32_t i = 1; i <= State.Room.TheInstances.Count; ++i) {
+        CInstance& inst = State.Room.TheInstances.Get(i);
+        if (!inst.Active || inst.Destroyed) continue;
+        inst.PrevX = inst.X;
+        inst.PrevY = inst.Y;
+        inst.X = inst.X + inst.HDir * inst.HSpeed;
+        inst.Y = inst.Y + inst.VDir * inst.VSpeed;
+    }
+    PlainSolidCollisionPhase();
+    PlainCollisionPhase();
+    State.Room.TheInstances.RemoveDestroyed();
+    for (int32_t i = 1; i <= State.Room.TheInstances.Count; ++i)
+        ++State.Room.TheInstances.Get(i).StepCount;
+}
+
+// A walled room drawn from a seed: a border of walls, pillars, a corner of three walls, and
+// movers that bounce off them and meet each other. By code, or now and then by a jump, they
+// move themselves or what they touch, create, destroy, change, turn solid or inactive, or
+// resize a box. Solid movers bounce off walls and each other; the smallest movers pass
+// through walls.
+class StepWorld {
+public:
+    explicit StepWorld(uint32_t seed) : seed_(seed) {
+        a_ = AddBoxObject(16, false);
+        b_ = AddBoxObject(24, false);
+        c_ = AddBoxObject(8, false);
+        s_ = AddBoxObject(20, true);
+        wall_ = AddBoxObject(32, true);
+        pillar_ = AddBoxObject(16, true);
+        SetActions(Object(c_).CreateEvent(),
+                   {{811, -1, 0, "begin global.made += 1; tag := 1000 + global.made end"}});
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> kind(0, 3);
+        // The solid phase: bounce, or turn by code and do one kind of change, each seed its
+        // own.
+        SetActions(Object(a_).CollisionEvent(), {{102}, {103}});
+        SetActions(Object(a_).ObjectCollisionEvent(pillar_), {{103}});
+        SetActions(Object(b_).CollisionEvent(),
+                   {{811, -1, 0, Code(Logged("S"), "hdir := -hdir", Changes(seed % 7))}});
+        SetActions(
+            Object(s_).CollisionEvent(),
+            {{811, -1, 0, Code(Logged("T"), "vdir := -vdir", Changes((seed + 2) % 7))}, {102}});
+        // The meetings of movers: most leave the instances alone, C's change things.
+        for (int32_t self : {a_, b_, c_, s_})
+            for (int32_t other : {a_, b_, c_}) {
+                CActionList& list = Object(self).ObjectCollisionEvent(other);
+                if (self == c_) {
+                    SetActions(list, {{811, -1, 0, Code(Logged("C"), Changes(other % 7))}});
+                    continue;
+                }
+                switch (kind(random)) {
+                    case 0:
+                        break;
+                    case 1:
+                        SetActions(list, {{421, -1, 0, "score + other.tag * 3 - tag"}});
+                        break;
+                    case 2:
+                        SetActions(
+                            list,
+                            {{801, -1, 0, "random(1) < 0.9"}, {601}, {104, -1, 1, "6", "-4"}});
+                        break;
+                    default:
+                        SetActions(list, {{811, -1, 0, Logged("M")}});
+                        break;
+                }
+            }
+    }
+
+    // The same room and movers for the same seed, and a few odd ones: endless, not a number,
+    // a box that covers the room, an empty box.
+    void Populate() const {
+        std::mt19937 random(seed_ + 1000);
+        std::uniform_real_distribution<double> unit(0, 1);
+        tags_ = 0;
+        for (int x = 0; x < 20; ++x)
+            for (int y = 0; y < 12; ++y)
+                if (x == 0 || y == 0 || x == 19 || y == 11 || unit(random) < 0.08)
+                    Put(wall_, x * 32, y * 32);
+        for (double at : {0.0, 16.0, 32.0}) Put(pillar_, 200 + at, 200 + (at == 32 ? 16 : 0));
+        std::uniform_real_distribution<double> x(0, 620), y(0, 370), speed(0.5, 9);
+        std::uniform_int_distribution<int> object(0, 4), direction(-1, 1);
+        // Solid movers put back make the next pass look at everyone: only even seeds have
+        // them.
+        const int32_t movers[] = {a_, a_, b_, c_, seed_ % 2 ? b_ : s_};
+        for (int i = 1; i <= 160; ++i) {
+            CInstance& inst = Put(movers[object(random)], x(random), y(random));
+            inst.HDir = direction(random);
+            inst.VDir = direction(random);
+            inst.HSpeed = unit(random) < 0.5 ? std::floor(speed(random)) : speed(random);
+            inst.VSpeed = unit(random) < 0.5 ? std::floor(speed(random)) : speed(random);
+            if (unit(random) < 0.1) inst.Active = false;
+        }
+        Put(s_, 300, 100).X = INFINITY;
+        Put(a_, 300, 120).X = std::nan("");
+        CInstance& wide = Put(a_, 50, 50);
+        wide.BBRight = 600;
+        wide.BBBottom = 300;
+        wide.HDir = 1;
+        CInstance& empty = Put(b_, 80, 80);
+        empty.BBLeft = 10;
+        empty.BBRight = 5;
+    }
+
+private:
+    static CObject& Object(int32_t n) { return State.Loaded.TheObjects.Get(n); }
+    CInstance& Put(int32_t object, double x, double y) const {
+        CInstance& inst = AddInstance(object, x, y);
+        inst.Variables.SetValue("tag", RValue{kindNumber, static_cast<double>(++tags_), ""});
+        return inst;
+    }
+    static std::string Logged(const std::string& what) {
+        return "global.log := global.log + '" + what + "' + string(tag) + '>' + " +
+               "string(other.tag) + ' '";
+    }
+    // One block of the statements given.
+    template <typename... Statements>
+    static std::string Code(const Statements&... statements) {
+        std::string block = "begin";
+        ((block += " " + std::string(statements) + ";"), ...);
+        return block + " end";
+    }
+    // Code that does one kind of change now and then, drawn at run time.
+    std::string Changes(int k) const {
+        static const char* const kinds[] = {
+            "if random(1) < 0.3 then x := x + 7",
+            "if random(1) < 0.3 then other.x := other.x + 40",
+            "if random(1) < 0.1 then create(x + 3, y, <C>) else if random(1) < 0.1 then "
+            "destroy(-2)",
+            "if random(1) < 0.1 then other.solid := 1 - other.solid else if random(1) < 0.1 "
+            "then change(-2, <B>)",
+            "if random(1) < 0.1 then other.active := 1 - other.active else if random(1) < 0.1 "
+            "then bb_r := bb_r + 12",
+            "if random(1) < 0.1 then other.bb_l := -40 else if random(1) < 0.1 then "
+            "other.y := other.y - 30",
+            "if random(1) < 0.1 then move_random(-2)",
+        };
+        return Fill(Fill(kinds[k], "<C>", c_), "<B>", b_);
+    }
+
+    uint32_t seed_;
+    int32_t a_, b_, c_, s_, wall_, pillar_;
+    mutable int tags_ = 0;
+};
+
+TEST_F(RunUnitTest, StepsMatchPlainScansOfBothCollisionPhases) {
+    size_t logged = 0;
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        FreshGameState();
+        State.Play.Running = true;
+        StartEmptyRoom();
+        State.Room.RoomBitmap.reset();
+        StepWorld world(seed);
+        std::vector<std::string> results[2];
+        for (int run = 0; run < 2; ++run) {
+            State.Room.TheInstances.Clear();
+            State.Play.TheGlobals = std::make_unique<CVariableList>();
+            State.Play.TheGlobals->SetValue("log", RValue{kindText, 0, ""});
+            State.Play.TheGlobals->SetValue("made", RValue{});
+            State.Play.Score = 0;
+            State.Play.Random.seed(seed);
+            world.Populate();
+            for (int step = 0; step < 6; ++step) {
+                if (run == 0)
+                    DoStep();
+                else
+                    PlainStep();
+                results[run].push_back(Log() + "\n" + CollisionWorld::Snapshot());
+            }
+        }
+        for (size_t step = 0; step < results[0].size(); ++step)
+            ASSERT_EQ(results[0][step], results[1][step]) << "step " << step + 1;
+        logged += Log().size();
+    }
+    // The code events did run, without a script error.
+    EXPECT_GT(logged, 5000u);
+    EXPECT_EQ(Dialogs->Log, std::vector<std::string>{});
+}
+
+TEST_F(RunUnitTest, WhatAPassChangesIsSeenByTheNextOne) {
+    // A mover bounces off a wall, and its event brings a resting instance R (not touching
+    // the wall so far, <R> its object, <G> a ghost wall) into a collision of its own, which
+    // the next pass must find.
+    struct Case {
+        const char* Name;
+        ActionSpec Wake;
+        bool RestActive = true;
+        double RestX = 40;
+    };
+    const Case cases[] = {
+        {"made active", {811, -1, 0, "rest.active := 1"}, false, 50},
+        {"moved by code", {811, -1, 0, "rest.x := 60"}},
+        {"box grown", {811, -1, 0, "rest.bb_r := 30"}},
+        {"moved by a jump", {104, 0, 0, "60", "20"}},
+        {"created", {811, -1, 0, "create(60, 20, <R>)"}},
+        {"changed into a larger object", {811, -1, 0, "change(<R>, <L>)"}},
+        {"a wall made solid", {811, -1, 0, "ghost.solid := 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string logs[2];
+        for (int run = 0; run < 2; ++run) {
+            FreshGameState();
+            State.Play.Running = true;
+            State.Play.TheGlobals->SetValue("log", RValue{kindText, 0, ""});
+            StartEmptyRoom();
+            State.Room.RoomBitmap.reset();
+            const int32_t wall = AddBoxObject(32, true);
+            const int32_t mover = AddBoxObject(16, false);
+            const int32_t rest = AddBoxObject(16, false);
+            const int32_t large = AddBoxObject(40, false);
+            const int32_t ghost = AddBoxObject(16, false);
+            Object(rest).Name = "rest";
+            Object(ghost).Name = "ghost";
+            ActionSpec wake = c.Wake;
+            if (wake.Kind == 104) wake.AppliesTo = rest;
+            wake.Arg1 = Fill(Fill(wake.Arg1, "<R>", rest), "<L>", large);
+            SetActions(Object(mover).CollisionEvent(), {{102}, wake});
+            Code(Object(rest).CollisionEvent(), Append("'r'"));
+            Code(Object(large).CollisionEvent(), Append("'l'"));
+            Put(wall, 64, 0);
+            CInstance& m = Put(mover, 42, 0);
+            m.HDir = 1;
+            CInstance& r = Put(rest, c.RestX, 20);
+            r.Active = c.RestActive;
+            if (std::string(c.Name) == "a wall made solid") Put(ghost, 50, 20);
+            if (run == 0)
+                DoStep();
+            else
+                PlainStep();
+            logs[run] = Log() + "\n" + CollisionWorld::Snapshot();
+        }
+        EXPECT_EQ(logs[0], logs[1]);
+        EXPECT_NE(logs[1].substr(0, logs[1].find('\n')).find_first_of("rl"), std::string::npos);
+    }
+}
+
 TEST_F(RunUnitTest, DestroyedInstancesLeaveAtTheEndOfTheStep) {
     StartEmptyRoom();
     int32_t thing = AddBoxObject(32, false);

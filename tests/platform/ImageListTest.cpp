@@ -1,0 +1,161 @@
+// The direct copies of sprites, tiles and fills against what QPainter paints for the same
+// pictures, positions and masks.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "platform/Bitmap.h"
+#include "platform/ImageList.h"
+#include "support/QtApp.h"
+
+namespace {
+
+QRgb ToQt(WinColor c) {
+    return qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                static_cast<int>((c >> 16) & 0xFF));
+}
+
+// A few colours, so that the transparent one turns up often, in runs and alone.
+constexpr WinColor kPalette[] = {0x000000, 0xFFFFFF, 0x0000FF, 0x00FF00, 0x123456};
+
+Bitmap RandomPicture(std::mt19937& random, int width, int height) {
+    std::uniform_int_distribution<int> colour(0, 4);
+    Bitmap b(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) b.SetPixel(x, y, kPalette[colour(random)]);
+    return b;
+}
+
+// What QPainter paints: the picture at (x, y), through the mask of transparent if masked.
+QImage Painted(const Bitmap& canvas, const Bitmap& picture, int x, int y, bool masked,
+               WinColor transparent) {
+    QImage result = canvas.Image().copy();
+    QPainter painter(&result);
+    if (masked) {
+        QImage source = picture.Image().convertToFormat(QImage::Format_ARGB32);
+        for (int sy = 0; sy < source.height(); ++sy)
+            for (int sx = 0; sx < source.width(); ++sx)
+                if (source.pixel(sx, sy) == ToQt(transparent)) source.setPixel(sx, sy, 0);
+        painter.drawImage(x, y, source);
+    } else {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(x, y, picture.Image());
+    }
+    return result;
+}
+
+class ImageListTest : public ::testing::Test {
+protected:
+    void SetUp() override { EnsureQtApplication(); }
+};
+
+TEST_F(ImageListTest, SpritesAndCopiesMatchQPainterAtEveryEdge) {
+    std::mt19937 random(17);
+    std::uniform_int_distribution<int> side(1, 12), colour(0, 4);
+    for (int round = 0; round < 150; ++round) {
+        const int canvasWidth = side(random) + 4, canvasHeight = side(random) + 4;
+        const int width = side(random), height = side(random);
+        const Bitmap background = RandomPicture(random, canvasWidth, canvasHeight);
+        const WinColor transparent = kPalette[colour(random)];
+        // The list's size differs from the picture's now and then: Add pads or crops it.
+        TImageList list;
+        list.SetSize(round % 3 ? width : side(random), round % 3 ? height : side(random));
+        list.Add(RandomPicture(random, width, height), transparent);
+        const Bitmap& picture = list.Get(0);
+        // Every position from wholly left of or above the canvas to wholly right or below.
+        std::uniform_int_distribution<int> x(-picture.Width() - 1, canvasWidth + 1),
+            y(-picture.Height() - 1, canvasHeight + 1);
+        for (int at = 0; at < 8; ++at) {
+            const int px = x(random), py = y(random);
+            SCOPED_TRACE("round " + std::to_string(round) + " at " + std::to_string(px) + "," +
+                         std::to_string(py));
+            for (bool masked : {true, false}) {
+                Bitmap drawn = background;
+                list.Masked = masked;
+                list.Draw(drawn, px, py, 0);
+                EXPECT_EQ(drawn.Image(), Painted(background, picture, px, py, masked, transparent))
+                    << (masked ? "through the mask" : "opaque");
+            }
+            Bitmap keyed = background;
+            keyed.DrawTransparent(px, py, picture, transparent);
+            EXPECT_EQ(keyed.Image(), Painted(background, picture, px, py, true, transparent));
+            Bitmap copied = background;
+            copied.Draw(px, py, picture);
+            EXPECT_EQ(copied.Image(), Painted(background, picture, px, py, false, 0));
+        }
+    }
+}
+
+TEST_F(ImageListTest, TilesCoverTheCanvasAsQPainterWouldTileByTile) {
+    std::mt19937 random(23);
+    std::uniform_int_distribution<int> side(1, 9), colour(0, 4);
+    for (int round = 0; round < 80; ++round) {
+        const Bitmap background = RandomPicture(random, side(random) * 3, side(random) * 3);
+        const int width = side(random), height = side(random);
+        const WinColor transparent = kPalette[colour(random)];
+        TImageList tiles;
+        tiles.SetSize(width, height);
+        tiles.Add(RandomPicture(random, width, height), transparent);
+        // The first tile as the room places it: at or left of (and above) the corner.
+        const int x0 = -std::uniform_int_distribution<int>(0, width - 1)(random);
+        const int y0 = -std::uniform_int_distribution<int>(0, height - 1)(random);
+        for (bool masked : {false, true}) {
+            SCOPED_TRACE("round " + std::to_string(round) + (masked ? " masked" : " opaque"));
+            Bitmap expected = background;
+            for (int x = x0; x < background.Width(); x += width)
+                for (int y = y0; y < background.Height(); y += height)
+                    expected.Image() =
+                        Painted(expected, tiles.Get(0), x, y, masked, tiles.TransparentColor(0));
+            Bitmap drawn = background;
+            tiles.Masked = masked;
+            tiles.DrawTiled(drawn, x0, y0, 0);
+            EXPECT_EQ(drawn.Image(), expected.Image());
+        }
+    }
+}
+
+TEST_F(ImageListTest, FillsMatchQPainterForCornersInAnyOrderAndOutside) {
+    std::mt19937 random(29);
+    std::uniform_int_distribution<int> corner(-4, 14), colour(0, 4);
+    for (int round = 0; round < 200; ++round) {
+        const Bitmap background = RandomPicture(random, 10, 7);
+        const int x1 = corner(random), y1 = corner(random), x2 = corner(random),
+                  y2 = corner(random);
+        SCOPED_TRACE(std::to_string(x1) + "," + std::to_string(y1) + " " + std::to_string(x2) +
+                     "," + std::to_string(y2));
+        Bitmap filled = background;
+        filled.BrushColor = kPalette[colour(random)];
+        filled.FillRect(x1, y1, x2, y2);
+        QImage expected = background.Image().copy();
+        QPainter painter(&expected);
+        painter.fillRect(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
+                               QSize(std::abs(x2 - x1), std::abs(y2 - y1))),
+                         QColor(ToQt(filled.BrushColor)));
+        painter.end();
+        EXPECT_EQ(filled.Image(), expected);
+    }
+}
+
+TEST_F(ImageListTest, DrawingLeavesCopiesOfTheCanvasAndFarPositionsAlone) {
+    constexpr int Min = std::numeric_limits<int>::min(), Max = std::numeric_limits<int>::max();
+    Bitmap sprite(2, 2);
+    sprite.SetPixel(0, 0, 0x0000FF);
+    TImageList list;
+    list.SetSize(2, 2);
+    list.Add(sprite, 0xFFFFFF);
+    Bitmap canvas(4, 4);
+    const Bitmap before = canvas;
+    for (int x : {Min, Max, -2, 4})
+        for (int y : {Min, Max, 0}) list.Draw(canvas, x, y, 0);
+    EXPECT_EQ(canvas.Image(), before.Image());
+    list.Draw(canvas, 1, 1, 0);
+    EXPECT_EQ(canvas.Pixel(1, 1), 0x0000FFu);
+    EXPECT_EQ(canvas.Pixel(2, 2), 0xFFFFFFu);
+    EXPECT_EQ(before.Pixel(1, 1), 0xFFFFFFu) << "a copy made before shares nothing drawn after";
+}
+
+}  // namespace
