@@ -141,7 +141,10 @@ KeptFile KeepDamaged(const std::string& path) {
         return kept;
     }
     for (int n = 0; n < kMaxDamagedCopies; ++n) {
-        std::string copy = path + ".damaged" + (n == 0 ? "" : "." + std::to_string(n));
+        // Appended piece by piece: "." + std::to_string(n) makes GCC 12 warn (-Wrestrict)
+        // about the insert it inlines, a false positive.
+        std::string copy = path + ".damaged";
+        if (n > 0) copy.append(".").append(std::to_string(n));
         // O_EXCL: an existing copy, or a link placed there, is never written through.
         int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0666);
         if (out < 0 && errno == EEXIST) continue;

@@ -50,7 +50,10 @@ bool ParsePlayRecord(const std::string& text, PlayRecord& record, int& errorLine
 
 std::string FormatInputEvent(const InputEvent& e) {
     const std::string step = std::to_string(e.Step) + " ";
-    const std::string at = " " + std::to_string(e.X) + " " + std::to_string(e.Y);
+    // Appended piece by piece: " " + std::to_string(x) makes GCC 12 warn (-Wrestrict) about
+    // the insert it inlines, a false positive.
+    std::string at = " ";
+    at.append(std::to_string(e.X)).append(" ").append(std::to_string(e.Y));
     switch (e.What) {
         case InputEvent::Kind::KeyDown:
             return step + "key-down " + std::to_string(e.Code);

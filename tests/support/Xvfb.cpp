@@ -63,8 +63,9 @@ XvfbServer::XvfbServer() {
         number.append(buffer, static_cast<size_t>(n));
     }
     close(ready[0]);
+    // Appended, not ":" + ...: the concatenation makes GCC 12 warn (-Wrestrict) falsely.
     if (number.find('\n') != std::string::npos)
-        display_ = ":" + number.substr(0, number.find('\n'));
+        display_ = std::string(":").append(number, 0, number.find('\n'));
 }
 
 XvfbServer::~XvfbServer() {
