@@ -13,8 +13,8 @@
 #include "platform/Host.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/SilentSound.h"
+#include "runtime/WorldBuiltins.h"
 #include "state/GlobalUnit.h"
-#include "state/IOUnit.h"
 
 namespace fs = std::filesystem;
 
@@ -65,26 +65,16 @@ void SetUpFuzzing() {
     Services.Wave = &wave;
     Services.Media = &media;
     Services.Joystick = nullptr;
+    RegisterWorldBuiltins();
     ResetFuzzState();
 }
 
 void ResetFuzzState() {
-    State.Room.TheInstances.Clear();
-    State.Loaded.TheObjects.Clear();
-    State.Loaded.TheRooms.Clear();
-    State.Loaded.TheSounds.Clear();
-    ClearStoredValues();
+    State = GameState{};
     State.Play.TheGlobals = std::make_unique<CVariableList>();
-    State.Input.MouseX = State.Input.MouseY = State.Input.MouseButton = State.Input.LastKeyPressed =
-        State.Input.KeyPressed = State.Play.Score = 0;
     State.Play.Running = true;
-    State.Play.Paused = false;
-    State.Room.CurrentRoom = State.Room.NextRoom = 0;
-    State.Room.CellSize = 32;
-    State.Room.RoomWidth = State.Room.RoomHeight = 15;
-    State.Room.GameSpeed = 20;
-    State.Room.RoomBitmap = std::make_unique<Bitmap>(State.Room.RoomWidth * State.Room.CellSize,
-                                                     State.Room.RoomHeight * State.Room.CellSize);
+    // A small room: a room's bitmap is made for every input, and its pages cost.
+    State.Room.RoomBitmap = std::make_unique<Bitmap>(128, 128);
     State.Loaded.GamesDir = fs::path(folder).parent_path().parent_path().string() + "/";
     State.Loaded.GameName = "Game";
     State.Play.Random.seed(1);

@@ -23,13 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         switch (which) {
             case 0:
-                State.Loaded.TheObjects.LoadFromFile(path);
+                State.Loaded.TheObjects.LoadFromFile(path, State.Loaded.Folder());
                 break;
             case 1:
-                State.Loaded.TheRooms.LoadFromFile(path);
+                State.Loaded.TheRooms.LoadFromFile(path, State.Loaded.Folder());
                 break;
             case 2:
-                State.Loaded.TheSounds.LoadFromFile(path);
+                State.Loaded.TheSounds.LoadFromFile(path, State.Loaded.Folder());
                 break;
             case 3:
                 ReadStoredValues();

@@ -97,6 +97,12 @@ std::unique_ptr<GifImage> GifImage::Read(const std::string& path, std::string& w
         return nullptr;
     }
     const long long screenPixels = static_cast<long long>(gif->SWidth) * gif->SHeight;
+    // The first frame is drawn on a screen-sized picture even when the file has no frame.
+    if (screenPixels > Bitmap::MaxPixels) {
+        why = "the screen of " + std::to_string(gif->SWidth) + " x " +
+              std::to_string(gif->SHeight) + " pixels holds more pixels than a picture may have";
+        return nullptr;
+    }
     long long budget = MaxPixels;
 
     // Viewers show the frames before a damaged or cut-off part: so does the player, and

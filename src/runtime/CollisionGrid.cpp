@@ -160,9 +160,10 @@ void CollisionGrid::FindPairs() {
             for (const Item* e = first; e != last; ++e)
                 for (const Item* f = e + 1; f != last; ++f) {
                     // A pair is taken only in the first cell both share.
-                    const bool counts = BoxesOverlap(e->Edges, f->Edges) &
-                                        (c == std::max(e->Column0, f->Column0)) &
-                                        (r == std::max(e->Row0, f->Row0));
+                    // Bitwise on purpose: no branch in the inner loop.
+                    const bool counts = static_cast<int>(BoxesOverlap(e->Edges, f->Edges)) &
+                                        static_cast<int>(c == std::max(e->Column0, f->Column0)) &
+                                        static_cast<int>(r == std::max(e->Row0, f->Row0));
                     pairs_[kept] = {e->Entry, f->Entry};
                     kept += counts;
                 }

@@ -332,6 +332,15 @@ TEST_F(PictureFiles, GifsKeepTheFramesBeforeTheDamage) {
     EXPECT_FALSE(why.empty());
 }
 
+TEST_F(PictureFiles, AGifScreenTooLargeIsRefusedEvenWithoutFrames) {
+    // 15163 x 15163 fits each side's limit, not the pixels a picture may have; with no frame
+    // to pay for the screen, only the screen itself can be refused.
+    const std::string noFrames = std::string("GIF89a\x3b\x3b\x3b\x3b\x00\x00\x00", 13) + ";";
+    std::string why;
+    EXPECT_EQ(Bitmap::LoadPicture(File("huge.gif", noFrames), 0xFFFFFF, &why), nullptr);
+    EXPECT_NE(why.find("15163 x 15163"), std::string::npos) << why;
+}
+
 TEST_F(PictureFiles, IconImagesAreSizedByTheirOwnHeaders) {
     // 32 x 32 red with a transparent left column, though the directory says 16 x 16.
     std::vector<std::vector<TestColor>> colours(32, std::vector<TestColor>(32, Red));
