@@ -35,16 +35,25 @@ void CImage::LoadFromFile(const std::string& path) {
     Clear();
     Masked = true;
     if (!FileExists(path)) return;
+    std::string bytes;
+    if (ReadFileBytes(path, Bitmap::MaxFileBytes, bytes) != FileRead::Ok)
+        throw IOError(DecodeErrorCode, path);
+    LoadFromBytes(bytes, path);
+}
+
+void CImage::LoadFromBytes(const std::string& bytes, const std::string& path) {
+    Clear();
+    Masked = true;
     const std::string ext = LowerExtension(path);
     if (ext == ".ico") {
-        std::unique_ptr<Bitmap> icon = Bitmap::LoadPicture(path, FillColour);
+        std::unique_ptr<Bitmap> icon = Bitmap::DecodePicture(bytes, path, FillColour);
         if (!icon) throw IOError(DecodeErrorCode, path);
         SetSize(IconSize, IconSize);
         Bitmap frame = Filled(IconSize, IconSize);
         frame.Draw(0, 0, *icon);
         Add(frame, BottomLeft(frame));
     } else if (ext == ".bmp") {
-        std::unique_ptr<Bitmap> picture = Bitmap::LoadPicture(path);
+        std::unique_ptr<Bitmap> picture = Bitmap::DecodePicture(bytes, path);
         if (!picture) throw IOError(DecodeErrorCode, path);
         const int w = picture->Width(), h = picture->Height();
         const WinColor transparent = picture->Monochrome ? White : BottomLeft(*picture);
@@ -62,7 +71,7 @@ void CImage::LoadFromFile(const std::string& path) {
             Add(single, BottomLeft(single));
         }
     } else if (ext == ".gif") {
-        std::unique_ptr<GifImage> gif = GifImage::Load(path);
+        std::unique_ptr<GifImage> gif = GifImage::Decode(bytes);
         if (!gif) throw IOError(DecodeErrorCode, path);
         SetSize(gif->ScreenWidth(), gif->ScreenHeight());
         for (int i = 0; i < gif->FrameCount(); ++i) {

@@ -15,6 +15,8 @@ public:
 
     // Throws IOError when the file exists but cannot be decoded.
     void LoadFromFile(const std::string& path);
+    // The same from the file's bytes; path names the file (its extension picks the decoder).
+    void LoadFromBytes(const std::string& bytes, const std::string& path);
     void GetBoundingBox(int32_t& left, int32_t& right, int32_t& bottom, int32_t& top) const;
 
 private:

@@ -75,4 +75,6 @@ public:
     bool Valid(int32_t n) const { return n >= 1 && n <= Count(); }
     void Clear() { Items.clear(); }
     void LoadFromFile(const std::string& path, const std::string& gameFolder);
+    // The same from a file already open (or in memory).
+    void Load(TextReader& f, const std::string& gameFolder);
 };

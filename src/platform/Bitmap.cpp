@@ -1,7 +1,7 @@
 // An off-screen bitmap with a GDI-style canvas over a QImage.
 #include "platform/Bitmap.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -17,6 +17,7 @@
 #include "platform/Files.h"
 #include "platform/GifImage.h"
 #include "platform/Text.h"
+#include "platform/TextFile.h"
 
 namespace {
 
@@ -93,10 +94,8 @@ struct BmpHeader {
 
 // Reads the size from the header ourselves, so an absurd one is refused before any
 // decoder allocates for it, and a short file is refused as the original's reader did.
-bool ReadBmpHeader(const std::string& path, BmpHeader& h) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    QByteArray b = file.read(34);
+bool ReadBmpHeader(const QByteArray& file, BmpHeader& h) {
+    QByteArray b = file.left(34);
     if (b.size() < 26 || b[0] != 'B' || b[1] != 'M') return false;
     const uint32_t pixelOffset = Le(b, 10, 4);
     const uint32_t infoSize = Le(b, 14, 4);
@@ -140,15 +139,17 @@ std::unique_ptr<Bitmap> FromQImage(const QImage& source) {
     return result;
 }
 
-std::unique_ptr<Bitmap> LoadBmp(const std::string& path) {
+std::unique_ptr<Bitmap> LoadBmp(const QByteArray& file) {
     BmpHeader header;
-    if (!ReadBmpHeader(path, header)) return nullptr;
+    if (!ReadBmpHeader(file, header)) return nullptr;
     if (header.Width == 0 || header.Height == 0) {
         auto empty = std::make_unique<Bitmap>(header.Width, header.Height);
         empty->Monochrome = header.BitCount == 1;
         return empty;
     }
-    QImageReader reader(QString::fromStdString(path), "bmp");
+    QBuffer buffer;
+    buffer.setData(file);
+    QImageReader reader(&buffer, "bmp");
     QImage image = reader.read();
     if (image.isNull()) return nullptr;
     auto result = FromQImage(image);
@@ -157,9 +158,11 @@ std::unique_ptr<Bitmap> LoadBmp(const std::string& path) {
 }
 
 // Windows draws an icon at the system icon size, picking the image that fits it best.
-std::unique_ptr<Bitmap> LoadIcon(const std::string& path, WinColor background) {
+std::unique_ptr<Bitmap> LoadIcon(const QByteArray& file, WinColor background) {
     constexpr int iconSize = 32;
-    QImageReader reader(QString::fromStdString(path), "ico");
+    QBuffer buffer;
+    buffer.setData(file);
+    QImageReader reader(&buffer, "ico");
     int best = -1;
     int bestDistance = 0;
     for (int i = 0; i < reader.imageCount(); ++i) {
@@ -182,8 +185,8 @@ std::unique_ptr<Bitmap> LoadIcon(const std::string& path, WinColor background) {
     return result;
 }
 
-std::unique_ptr<Bitmap> LoadGifPicture(const std::string& path) {
-    std::unique_ptr<GifImage> gif = GifImage::Load(path);
+std::unique_ptr<Bitmap> LoadGifPicture(const std::string& file) {
+    std::unique_ptr<GifImage> gif = GifImage::Decode(file);
     if (!gif) return nullptr;
     auto result = std::make_unique<Bitmap>(gif->ScreenWidth(), gif->ScreenHeight());
     if (gif->FrameCount() > 0)
@@ -233,11 +236,20 @@ Bitmap& Bitmap::operator=(const Bitmap& other) {
 Bitmap::~Bitmap() = default;
 
 std::unique_ptr<Bitmap> Bitmap::LoadPicture(const std::string& path, WinColor background) {
-    if (!IsRegularFile(path)) return nullptr;
-    std::string ext = LowerExtension(path);
-    if (ext == ".bmp") return LoadBmp(path);
-    if (ext == ".ico") return LoadIcon(path, background);
-    if (ext == ".gif") return LoadGifPicture(path);
+    std::string bytes;
+    if (ReadFileBytes(path, MaxFileBytes, bytes) != FileRead::Ok) return nullptr;
+    return DecodePicture(bytes, path, background);
+}
+
+std::unique_ptr<Bitmap> Bitmap::DecodePicture(const std::string& bytes, const std::string& name,
+                                              WinColor background) {
+    std::string ext = LowerExtension(name);
+    // Qt's readers only read the bytes: no copy of them is needed.
+    const QByteArray file =
+        QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (ext == ".bmp") return LoadBmp(file);
+    if (ext == ".ico") return LoadIcon(file, background);
+    if (ext == ".gif") return LoadGifPicture(bytes);
     if (ext == ".wmf" || ext == ".emf") {
         static std::once_flag told;
         std::call_once(told, [] {

@@ -37,10 +37,16 @@ public:
     // Colours are exact; an icon is 32 x 32 over background where it is transparent.
     static std::unique_ptr<Bitmap> LoadPicture(const std::string& path,
                                                WinColor background = 0xFFFFFF);
+    // The same from the file's bytes; the extension of name picks the decoder.
+    static std::unique_ptr<Bitmap> DecodePicture(const std::string& bytes, const std::string& name,
+                                                 WinColor background = 0xFFFFFF);
     // Pictures larger than this in either direction are refused before decoding.
     static constexpr int MaxSide = 16384;
     // 64 MiB of pixels: larger pictures and rooms are refused rather than allocated.
     static constexpr long long MaxPixels = 16LL * 1024 * 1024;
+    // Picture files larger than this are refused unread: 4 bytes for each pixel that a GIF
+    // may decode to, far more than any picture within MaxPixels takes.
+    static constexpr long long MaxFileBytes = 256LL * 1024 * 1024;
 
     int Width() const;
     int Height() const;

@@ -4,9 +4,10 @@
 #include <gif_lib.h>
 
 #include <QImage>
+#include <algorithm>
 #include <vector>
 
-#include "platform/Files.h"
+#include "platform/TextFile.h"
 
 namespace {
 
@@ -59,12 +60,32 @@ bool ReadIndices(GifFileType* gif, int width, int height, std::vector<GifPixelTy
     return true;
 }
 
+struct ByteSource {
+    const std::string& Bytes;
+    size_t Pos = 0;
+};
+
+int ReadBytes(GifFileType* gif, GifByteType* to, int wanted) {
+    auto* source = static_cast<ByteSource*>(gif->UserData);
+    const size_t n =
+        std::min(static_cast<size_t>(std::max(wanted, 0)), source->Bytes.size() - source->Pos);
+    std::copy_n(source->Bytes.data() + source->Pos, n, to);
+    source->Pos += n;
+    return static_cast<int>(n);
+}
+
 }  // namespace
 
 std::unique_ptr<GifImage> GifImage::Load(const std::string& path) {
-    if (!IsRegularFile(path)) return nullptr;
+    std::string bytes;
+    if (ReadFileBytes(path, Bitmap::MaxFileBytes, bytes) != FileRead::Ok) return nullptr;
+    return Decode(bytes);
+}
+
+std::unique_ptr<GifImage> GifImage::Decode(const std::string& bytes) {
+    ByteSource source{bytes};
     int error = 0;
-    GifHandle gif(DGifOpenFileName(path.c_str(), &error));
+    GifHandle gif(DGifOpen(&source, ReadBytes, &error));
     if (!gif) return nullptr;
     auto result = std::unique_ptr<GifImage>(new GifImage);
     result->screenWidth_ = gif->SWidth;

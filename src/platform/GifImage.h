@@ -17,6 +17,8 @@ public:
 
     // nullptr when the file cannot be read, is broken, or claims absurd sizes.
     static std::unique_ptr<GifImage> Load(const std::string& path);
+    // The same from the file's bytes.
+    static std::unique_ptr<GifImage> Decode(const std::string& bytes);
 
     int ScreenWidth() const { return screenWidth_; }
     int ScreenHeight() const { return screenHeight_; }

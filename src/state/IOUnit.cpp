@@ -84,6 +84,10 @@ void ReadOldValuesFile() {
     std::string path = State.Loaded.Path("values");
     if (!FileExists(path)) return;
     TextReader f(path);
+    ReadOldValues(f);
+}
+
+void ReadOldValues(TextReader& f) {
     int32_t n = f.ReadInteger();
     f.NextLine();
     ReadEntries(f, n, false);
@@ -97,6 +101,10 @@ void ReadStoredValues() {
         return;
     }
     TextReader f(path);
+    ReadStoredValues(f);
+}
+
+void ReadStoredValues(TextReader& f) {
     std::string version = f.ReadText();
     f.NextLine();
     if (version != kVersionLine) {
