@@ -44,8 +44,8 @@ public:
     static constexpr int MaxSide = 16384;
     // 64 MiB of pixels: larger pictures and rooms are refused rather than allocated.
     static constexpr long long MaxPixels = 16LL * 1024 * 1024;
-    // Picture files larger than this are refused unread: 4 bytes for each pixel that a GIF
-    // may decode to, far more than any picture within MaxPixels takes.
+    // Picture files larger than this are refused unread: far more than any picture within
+    // the pixel limits takes.
     static constexpr long long MaxFileBytes = 256LL * 1024 * 1024;
 
     int Width() const;

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/TextFile.h"
-
 namespace {
 
 struct GifCloser {
@@ -75,12 +73,6 @@ int ReadBytes(GifFileType* gif, GifByteType* to, int wanted) {
 }
 
 }  // namespace
-
-std::unique_ptr<GifImage> GifImage::Load(const std::string& path) {
-    std::string bytes;
-    if (ReadFileBytes(path, Bitmap::MaxFileBytes, bytes) != FileRead::Ok) return nullptr;
-    return Decode(bytes);
-}
 
 std::unique_ptr<GifImage> GifImage::Decode(const std::string& bytes) {
     ByteSource source{bytes};

@@ -15,9 +15,7 @@ public:
         Bitmap Picture;  // the frame's own pixels, its colour map applied, opaque
     };
 
-    // nullptr when the file cannot be read, is broken, or claims absurd sizes.
-    static std::unique_ptr<GifImage> Load(const std::string& path);
-    // The same from the file's bytes.
+    // The GIF file in bytes; nullptr when it is broken or claims absurd sizes.
     static std::unique_ptr<GifImage> Decode(const std::string& bytes);
 
     int ScreenWidth() const { return screenWidth_; }
