@@ -1,12 +1,9 @@
 // Fuzzes the rich-text reader of the game information window.
-#include <QTextCursor>
-#include <QTextDocument>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
+#include "FuzzInputs.h"
 #include "FuzzSupport.h"
-#include "platform/RtfReader.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     SetUpFuzzing();
@@ -14,8 +11,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    QTextDocument document;
-    QTextCursor cursor(&document);
-    ReadRtf(std::string(reinterpret_cast<const char*>(data), size), cursor);
+    RtfInput(data, size);
     return 0;
 }

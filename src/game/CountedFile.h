@@ -8,13 +8,12 @@
 
 #include "platform/TextFile.h"
 
-// Replaces items with those of the file at path; each item reads itself, looking its file
-// names up in gameFolder. All items exist before the first is read, as the original's did.
+// Replaces items with those of the file f; each item reads itself, looking its file names
+// up in gameFolder. All items exist before the first is read, as the original's did.
 template <typename Item>
-void ReadCountedFile(std::vector<std::unique_ptr<Item>>& items, const std::string& path,
+void ReadCountedFile(std::vector<std::unique_ptr<Item>>& items, TextReader& f,
                      const std::string& gameFolder, const char* what) {
     items.clear();
-    TextReader f(path);
     int32_t count = f.ReadInteger();
     f.NextLine();
     f.CheckCount(count, what);

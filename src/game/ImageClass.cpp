@@ -34,16 +34,39 @@ WinColor BottomLeft(const Bitmap& b) {
 void CImage::LoadFromFile(const std::string& path, std::string* why) {
     Clear();
     Masked = true;
-    if (!FileExists(path)) return;
+    if (FileExists(path)) Load(path, nullptr, why);
+}
+
+void CImage::LoadFromBytes(const std::string& bytes, const std::string& path, std::string* why) {
+    Clear();
+    Masked = true;
+    Load(path, &bytes, why);
+}
+
+void CImage::Load(const std::string& path, const std::string* bytes, std::string* why) {
     const PictureFormat* format = FindPictureFormat(path);
     if (!format) {
         Services.Dialogs->Message("Unsuported image file " + path);
         return;
     }
     std::string reason;
-    const bool decoded = format->Sprite == SpriteRule::Frames
-                             ? LoadFrames(path, reason)
-                             : LoadPicture(path, format->Sprite == SpriteRule::Icon, reason);
+    bool decoded = false;
+    if (format->Sprite == SpriteRule::Frames) {
+        std::unique_ptr<GifImage> gif =
+            bytes ? GifImage::Decode(*bytes, &reason) : GifImage::Load(path, &reason);
+        decoded = gif != nullptr;
+        if (decoded) CutFrames(*gif);
+    } else {
+        // An icon's transparent parts show the colour every subimage is painted on.
+        const bool icon = format->Sprite == SpriteRule::Icon;
+        const WinColor under = icon ? FillColour : White;
+        std::unique_ptr<Bitmap> picture = bytes
+                                              ? Bitmap::DecodePicture(*bytes, path, under, &reason)
+                                              : Bitmap::LoadPicture(path, under, &reason);
+        decoded = picture != nullptr;
+        if (decoded && icon) CutIcon(*picture);
+        if (decoded && !icon) CutBitmap(*picture);
+    }
     if (!decoded) {
         if (why) *why = reason;
         throw IOError(DecodeErrorCode, path);
@@ -76,30 +99,16 @@ void CImage::CutBitmap(const Bitmap& picture) {
     }
 }
 
-bool CImage::LoadPicture(const std::string& path, bool icon, std::string& why) {
-    // An icon's transparent parts show the colour every subimage is painted on.
-    std::unique_ptr<Bitmap> picture = Bitmap::LoadPicture(path, icon ? FillColour : White, &why);
-    if (!picture) return false;
-    if (icon)
-        CutIcon(*picture);
-    else
-        CutBitmap(*picture);
-    return true;
-}
-
-bool CImage::LoadFrames(const std::string& path, std::string& why) {
-    std::unique_ptr<GifImage> gif = GifImage::Load(path, &why);
-    if (!gif) return false;
-    SetSize(gif->ScreenWidth(), gif->ScreenHeight());
-    for (int i = 0; i < gif->FrameCount(); ++i) {
-        const Bitmap& own = gif->GetFrame(i).Picture;
+void CImage::CutFrames(const GifImage& gif) {
+    SetSize(gif.ScreenWidth(), gif.ScreenHeight());
+    for (int i = 0; i < gif.FrameCount(); ++i) {
+        const Bitmap& own = gif.GetFrame(i).Picture;
         Bitmap framed(own.Width(), own.Height());
-        gif->DrawFrame(framed, i, 0, 0, own.Width(), own.Height());
+        gif.DrawFrame(framed, i, 0, 0, own.Width(), own.Height());
         Bitmap sub = Filled(Width, Height);
         sub.DrawTransparent(0, 0, framed, BottomLeft(framed));
         Add(sub, BottomLeft(sub));
     }
-    return true;
 }
 
 void CImage::GetBoundingBox(int32_t& left, int32_t& right, int32_t& bottom, int32_t& top) const {

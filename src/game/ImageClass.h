@@ -6,6 +6,8 @@
 
 #include "platform/ImageList.h"
 
+class GifImage;
+
 class CImage : public TImageList {
 public:
     int32_t BoxLeft = 0;
@@ -15,14 +17,17 @@ public:
 
     // Throws IOError when the file exists but cannot be decoded, with the reason in why.
     void LoadFromFile(const std::string& path, std::string* why = nullptr);
+    // The same from the file's bytes; path names the file (its extension picks the format).
+    void LoadFromBytes(const std::string& bytes, const std::string& path,
+                       std::string* why = nullptr);
     void GetBoundingBox(int32_t& left, int32_t& right, int32_t& bottom, int32_t& top) const;
 
 private:
     // The sprite rules of the picture formats (SpriteRule).
-    // False, with the reason in why, when the file cannot be decoded.
-    bool LoadPicture(const std::string& path, bool icon, std::string& why);
-    bool LoadFrames(const std::string& path, std::string& why);
+    // From the file at path, or from bytes when given.
+    void Load(const std::string& path, const std::string* bytes, std::string* why);
     void CutIcon(const Bitmap& icon);
     void CutBitmap(const Bitmap& picture);
+    void CutFrames(const GifImage& gif);
     void ComputeBoundingBox();
 };

@@ -2,7 +2,6 @@
 #include "game/ObjectClass.h"
 
 #include <filesystem>
-#include <optional>
 
 #include "platform/Files.h"
 #include "platform/TextFile.h"
@@ -157,27 +156,32 @@ void CObject::ReadFlags(TextReader& f) {
 
 void CObjectList::LoadFromFile(const std::string& path, const std::string& gameFolder,
                                std::vector<std::string>* problems) {
+    TextReader f(path);
+    Load(f, gameFolder, problems);
+}
+
+void CObjectList::Load(TextReader& f, const std::string& gameFolder,
+                       std::vector<std::string>* problems) {
     Clear();
     ObjectsLoad load{gameFolder, 0, {}};
-    std::optional<TextReader> f(std::in_place, path);
-    const std::string first = f->ReadText();
-    f->NextLine();
+    const std::string first = f.ReadText();
+    f.NextLine();
     int32_t version = 0;
     if (first == "version 1.3")
         version = 13;
     else if (first == "version 1.4")
         version = 14;
     else
-        f.emplace(path);
-    int32_t count = f->ReadInteger();
-    f->NextLine();
-    f->CheckCount(count, "objects");
+        f.Rewind();  // the old layout has no version line
+    int32_t count = f.ReadInteger();
+    f.NextLine();
+    f.CheckCount(count, "objects");
     for (int32_t i = 0; i < count; ++i) Items.push_back(std::make_unique<CObject>());
     for (int32_t i = 1; i <= count; ++i) {
         if (version == 0)
-            Get(i).ReadOld(*f, i, load);
+            Get(i).ReadOld(f, i, load);
         else
-            Get(i).Read(*f, version, i, load);
+            Get(i).Read(f, version, i, load);
     }
     if (problems) problems->insert(problems->end(), load.Problems.begin(), load.Problems.end());
 }

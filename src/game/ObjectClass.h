@@ -79,4 +79,7 @@ public:
     // The problems the objects play around are added to problems when given.
     void LoadFromFile(const std::string& path, const std::string& gameFolder,
                       std::vector<std::string>* problems = nullptr);
+    // The same from a file already open (or in memory).
+    void Load(TextReader& f, const std::string& gameFolder,
+              std::vector<std::string>* problems = nullptr);
 };

@@ -65,5 +65,10 @@ void CRoom::Read(TextReader& f, const std::string& gameFolder) {
 }
 
 void CRoomList::LoadFromFile(const std::string& path, const std::string& gameFolder) {
-    ReadCountedFile(Items, path, gameFolder, "rooms");
+    TextReader f(path);
+    Load(f, gameFolder);
+}
+
+void CRoomList::Load(TextReader& f, const std::string& gameFolder) {
+    ReadCountedFile(Items, f, gameFolder, "rooms");
 }

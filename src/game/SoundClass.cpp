@@ -26,7 +26,12 @@ void CSound::Read(TextReader& f, const std::string& gameFolder) {
 }
 
 void CSoundList::LoadFromFile(const std::string& path, const std::string& gameFolder) {
-    ReadCountedFile(Items, path, gameFolder, "sounds");
+    TextReader f(path);
+    Load(f, gameFolder);
+}
+
+void CSoundList::Load(TextReader& f, const std::string& gameFolder) {
+    ReadCountedFile(Items, f, gameFolder, "sounds");
 }
 
 bool CSoundList::Play(int32_t n) {

@@ -28,6 +28,8 @@ public:
     CSound& Get(int32_t n) const { return *Items[n - 1]; }
     void Clear() { Items.clear(); }
     void LoadFromFile(const std::string& path, const std::string& gameFolder);
+    // The same from a file already open (or in memory).
+    void Load(TextReader& f, const std::string& gameFolder);
 
     bool Play(int32_t n);
     void StopAll();

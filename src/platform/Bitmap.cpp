@@ -129,12 +129,7 @@ bool ReadStart(const std::string& path, size_t limit, std::string& bytes, std::s
     return true;
 }
 
-std::unique_ptr<Bitmap> LoadBmp(const std::string& path, WinColor, std::string& why) {
-    std::string bytes;
-    if (!ReadStart(path, HeadBytes, bytes, why)) return nullptr;
-    const size_t needed = BmpBytesNeeded(bytes, why);
-    if (needed == 0) return nullptr;
-    if (needed > bytes.size() && !ReadStart(path, needed, bytes, why)) return nullptr;
+std::unique_ptr<Bitmap> DecodeBmp(const std::string& bytes, WinColor, std::string& why) {
     DibPicture picture;
     if (!ReadBmpFile(bytes, picture, why)) return nullptr;
     std::unique_ptr<Bitmap> result;
@@ -150,11 +145,20 @@ std::unique_ptr<Bitmap> LoadBmp(const std::string& path, WinColor, std::string& 
     return result;
 }
 
-// Windows draws an icon at the system icon size, picking the image that fits it best.
-std::unique_ptr<Bitmap> LoadIcon(const std::string& path, WinColor background, std::string& why) {
-    constexpr int iconSize = 32;
+// Only as much of the file as its header says it holds is read.
+std::unique_ptr<Bitmap> LoadBmp(const std::string& path, WinColor background, std::string& why) {
     std::string bytes;
-    if (!ReadStart(path, MaxIconBytes, bytes, why)) return nullptr;
+    if (!ReadStart(path, HeadBytes, bytes, why)) return nullptr;
+    const size_t needed = BmpBytesNeeded(bytes, why);
+    if (needed == 0) return nullptr;
+    if (needed > bytes.size() && !ReadStart(path, needed, bytes, why)) return nullptr;
+    return DecodeBmp(bytes, background, why);
+}
+
+// Windows draws an icon at the system icon size, picking the image that fits it best.
+std::unique_ptr<Bitmap> DecodeIcon(const std::string& bytes, WinColor background,
+                                   std::string& why) {
+    constexpr int iconSize = 32;
     const QImage icon = ReadIcon(bytes, iconSize, why);
     if (icon.isNull()) return nullptr;
     auto result = std::make_unique<Bitmap>(iconSize, iconSize);
@@ -164,20 +168,38 @@ std::unique_ptr<Bitmap> LoadIcon(const std::string& path, WinColor background, s
     return result;
 }
 
-std::unique_ptr<Bitmap> LoadGifPicture(const std::string& path, WinColor, std::string& why) {
-    std::unique_ptr<GifImage> gif = GifImage::Load(path, &why);
-    if (!gif) return nullptr;
-    auto result = std::make_unique<Bitmap>(gif->ScreenWidth(), gif->ScreenHeight());
-    if (gif->FrameCount() > 0)
-        gif->DrawFrame(*result, 0, 0, 0, gif->ScreenWidth(), gif->ScreenHeight());
+std::unique_ptr<Bitmap> LoadIcon(const std::string& path, WinColor background, std::string& why) {
+    std::string bytes;
+    if (!ReadStart(path, MaxIconBytes, bytes, why)) return nullptr;
+    return DecodeIcon(bytes, background, why);
+}
+
+// An animation's picture is its first frame on its screen.
+std::unique_ptr<Bitmap> FirstFrame(const GifImage& gif) {
+    auto result = std::make_unique<Bitmap>(gif.ScreenWidth(), gif.ScreenHeight());
+    if (gif.FrameCount() > 0)
+        gif.DrawFrame(*result, 0, 0, 0, gif.ScreenWidth(), gif.ScreenHeight());
     return result;
 }
 
+std::unique_ptr<Bitmap> DecodeGifPicture(const std::string& bytes, WinColor, std::string& why) {
+    std::unique_ptr<GifImage> gif = GifImage::Decode(bytes, &why);
+    return gif ? FirstFrame(*gif) : nullptr;
+}
+
+std::unique_ptr<Bitmap> LoadGifPicture(const std::string& path, WinColor, std::string& why) {
+    std::unique_ptr<GifImage> gif = GifImage::Load(path, &why);
+    return gif ? FirstFrame(*gif) : nullptr;
+}
+
 const PictureFormat kFormats[] = {
-    {".bmp", SpriteRule::BitmapStrip, LoadBmp},
-    {".ico", SpriteRule::Icon, LoadIcon},
-    {".gif", SpriteRule::Frames, LoadGifPicture},
+    {".bmp", SpriteRule::BitmapStrip, LoadBmp, DecodeBmp},
+    {".ico", SpriteRule::Icon, LoadIcon, DecodeIcon},
+    {".gif", SpriteRule::Frames, LoadGifPicture, DecodeGifPicture},
 };
+
+// What is said of a picture of a type no format takes.
+std::unique_ptr<Bitmap> Unsupported(const std::string& name, std::string& why);
 
 std::unique_ptr<Bitmap> LoadAnyPicture(const std::string& path, WinColor background,
                                        std::string& why) {
@@ -186,8 +208,12 @@ std::unique_ptr<Bitmap> LoadAnyPicture(const std::string& path, WinColor backgro
         return nullptr;
     }
     if (const PictureFormat* format = FindPictureFormat(path))
-        return format->Decode(path, background, why);
-    const std::string ext = LowerExtension(path);
+        return format->Load(path, background, why);
+    return Unsupported(path, why);
+}
+
+std::unique_ptr<Bitmap> Unsupported(const std::string& name, std::string& why) {
+    const std::string ext = LowerExtension(name);
     if (ext == ".wmf" || ext == ".emf") {
         static std::once_flag told;
         std::call_once(told, [] {
@@ -246,6 +272,16 @@ const PictureFormat* FindPictureFormat(const std::string& path) {
     for (const PictureFormat& format : kFormats)
         if (ext == format.Extension) return &format;
     return nullptr;
+}
+
+std::unique_ptr<Bitmap> Bitmap::DecodePicture(const std::string& bytes, const std::string& name,
+                                              WinColor background, std::string* why) {
+    std::string reason;
+    const PictureFormat* format = FindPictureFormat(name);
+    std::unique_ptr<Bitmap> picture =
+        format ? format->Decode(bytes, background, reason) : Unsupported(name, reason);
+    if (why) *why = picture ? std::string() : reason;
+    return picture;
 }
 
 std::unique_ptr<Bitmap> Bitmap::LoadPicture(const std::string& path, WinColor background,

@@ -37,9 +37,11 @@ enum class SpriteRule { Icon, BitmapStrip, Frames };
 struct PictureFormat {
     const char* Extension;  // lower case, with the dot
     SpriteRule Sprite;
-    // The picture (an animation's first frame); nullptr with the reason in why. An icon is
-    // drawn over background where it is transparent.
-    std::unique_ptr<Bitmap> (*Decode)(const std::string& path, WinColor background,
+    // The picture (an animation's first frame) of the file at path, or of the file's bytes;
+    // nullptr with the reason in why. An icon is drawn over background where it is
+    // transparent.
+    std::unique_ptr<Bitmap> (*Load)(const std::string& path, WinColor background, std::string& why);
+    std::unique_ptr<Bitmap> (*Decode)(const std::string& bytes, WinColor background,
                                       std::string& why);
 };
 
@@ -61,6 +63,10 @@ public:
     static std::unique_ptr<Bitmap> LoadPicture(const std::string& path,
                                                WinColor background = 0xFFFFFF,
                                                std::string* why = nullptr);
+    // The same from the file's bytes; the extension of name picks the format.
+    static std::unique_ptr<Bitmap> DecodePicture(const std::string& bytes, const std::string& name,
+                                                 WinColor background = 0xFFFFFF,
+                                                 std::string* why = nullptr);
     // Pictures larger than this in either direction are refused before decoding.
     static constexpr int MaxSide = 16384;
     // 64 MiB of pixels: larger pictures and rooms are refused rather than allocated.

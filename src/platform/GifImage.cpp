@@ -4,6 +4,7 @@
 #include <gif_lib.h>
 
 #include <QImage>
+#include <algorithm>
 #include <vector>
 
 #include "platform/Files.h"
@@ -72,18 +73,47 @@ bool ReadIndices(GifFileType* gif, int width, int height, std::vector<GifPixelTy
 
 std::unique_ptr<GifImage> GifImage::Load(const std::string& path, std::string* why) {
     std::string reason;
-    std::unique_ptr<GifImage> gif = Read(path, reason);
+    std::unique_ptr<GifImage> gif;
+    if (!IsRegularFile(path)) {
+        reason = "not a plain file";
+    } else {
+        int error = 0;
+        GifFileType* opened = DGifOpenFileName(path.c_str(), &error);
+        gif = Read(opened, error, reason);
+    }
     if (why) *why = gif ? std::string() : reason;
     return gif;
 }
 
-std::unique_ptr<GifImage> GifImage::Read(const std::string& path, std::string& why) {
-    if (!IsRegularFile(path)) {
-        why = "not a plain file";
-        return nullptr;
-    }
+namespace {
+
+struct MemoryInput {
+    const std::string* Bytes;
+    size_t At;
+};
+
+// giflib's input function over a byte buffer: gives what is left of the n bytes asked for.
+int ReadMemory(GifFileType* file, GifByteType* out, int n) {
+    auto& in = *static_cast<MemoryInput*>(file->UserData);
+    const size_t count = std::min(static_cast<size_t>(std::max(n, 0)), in.Bytes->size() - in.At);
+    std::copy_n(in.Bytes->data() + in.At, count, out);
+    in.At += count;
+    return static_cast<int>(count);
+}
+
+}  // namespace
+
+std::unique_ptr<GifImage> GifImage::Decode(const std::string& bytes, std::string* why) {
+    MemoryInput input{&bytes, 0};
     int error = 0;
-    GifHandle gif(DGifOpenFileName(path.c_str(), &error));
+    std::string reason;
+    std::unique_ptr<GifImage> gif = Read(DGifOpen(&input, ReadMemory, &error), error, reason);
+    if (why) *why = gif ? std::string() : reason;
+    return gif;
+}
+
+std::unique_ptr<GifImage> GifImage::Read(GifFileType* opened, int error, std::string& why) {
+    GifHandle gif(opened);
     if (!gif) {
         why = GifReason(error);
         return nullptr;

@@ -7,6 +7,8 @@
 
 #include "platform/Bitmap.h"
 
+struct GifFileType;
+
 class GifImage {
 public:
     struct Frame {
@@ -19,6 +21,8 @@ public:
     // keeps them. nullptr, with the reason in why, when the file cannot be read, breaks
     // before its first frame, or claims absurd sizes.
     static std::unique_ptr<GifImage> Load(const std::string& path, std::string* why = nullptr);
+    // The same from the file's bytes.
+    static std::unique_ptr<GifImage> Decode(const std::string& bytes, std::string* why = nullptr);
 
     int ScreenWidth() const { return screenWidth_; }
     int ScreenHeight() const { return screenHeight_; }
@@ -37,7 +41,8 @@ public:
     static constexpr long long FrameCost = 1024;
 
 private:
-    static std::unique_ptr<GifImage> Read(const std::string& path, std::string& why);
+    // Reads the file giflib has opened (nullptr when it could not, with its error code).
+    static std::unique_ptr<GifImage> Read(GifFileType* opened, int error, std::string& why);
 
     int screenWidth_ = 0;
     int screenHeight_ = 0;

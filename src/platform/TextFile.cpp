@@ -138,35 +138,54 @@ GameError::GameError(const std::string& path, const std::string& message)
 GameError::GameError(const GameError& error, const std::string& note)
     : std::runtime_error(std::string(error.what()) + " " + note) {}
 
-TextReader::TextReader(const std::string& path) : path_(path) {
-    // Non-blocking, so that a named pipe in a game folder cannot hang the loader.
+FileRead ReadFileBytes(const std::string& path, int64_t maxBytes, std::string& bytes) {
+    // Non-blocking, so that a named pipe in a game folder cannot hang the reader.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw IOError(errno == ENOENT || errno == ENOTDIR ? 2 : 5, path);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::NotPlain;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw IOError(5, path);
-    }
-    if (st.st_size > kMaxFileBytes) {
-        ::close(fd);
-        throw GameError(path, "file of " + std::to_string(st.st_size) +
-                                  " bytes is too large (at most " + std::to_string(kMaxFileBytes) +
-                                  ")");
-    }
-    data_.resize(static_cast<size_t>(st.st_size));
+    FileRead result = FileRead::Ok;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        result = FileRead::NotPlain;
+    else if (st.st_size > maxBytes)
+        result = FileRead::TooLarge;
+    else
+        bytes.resize(static_cast<size_t>(st.st_size));
     size_t got = 0;
-    while (got < data_.size()) {
-        ssize_t n = ::read(fd, data_.data() + got, data_.size() - got);
+    while (result == FileRead::Ok && got < bytes.size()) {
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            throw IOError(100, path);
-        }
-        if (n == 0) break;
+        if (n < 0) result = FileRead::Failed;
+        if (n <= 0) break;
         got += static_cast<size_t>(n);
     }
     ::close(fd);
-    data_.resize(got);
+    bytes.resize(result == FileRead::Ok ? got : 0);
+    return result;
+}
+
+TextReader::TextReader(const std::string& path) : path_(path) {
+    switch (ReadFileBytes(path, kMaxFileBytes, data_)) {
+        case FileRead::Ok:
+            break;
+        case FileRead::Missing:
+            throw IOError(2, path);
+        case FileRead::NotPlain:
+            throw IOError(5, path);
+        case FileRead::TooLarge:
+            throw GameError(
+                path, "file is too large (at most " + std::to_string(kMaxFileBytes) + " bytes)");
+        case FileRead::Failed:
+            throw IOError(100, path);
+    }
+    FindLines();
+}
+
+TextReader::TextReader(std::string bytes, std::string name)
+    : path_(std::move(name)), data_(std::move(bytes)) {
+    FindLines();
+}
+
+void TextReader::FindLines() {
     size_t eof = data_.find(kCtrlZ);
     if (eof != std::string::npos) data_.resize(eof);
     for (size_t i = 0; i < data_.size(); ++i)
@@ -174,6 +193,10 @@ TextReader::TextReader(const std::string& path) : path_(path) {
             lineEnds_.push_back(i);
             tailStart_ = i + 1 < data_.size() && data_[i + 1] == kLF ? i + 2 : i + 1;
         }
+}
+
+TextReader TextReader::FromBytes(std::string bytes, std::string name) {
+    return TextReader(std::move(bytes), std::move(name));
 }
 
 std::string TextReader::TakeToken(size_t maxLength) {
@@ -220,6 +243,10 @@ void TextReader::NextLine() {
     }
     pos_ = end + 1;
     if (pos_ < data_.size() && data_[pos_] == kLF) ++pos_;
+}
+
+void TextReader::Rewind() {
+    pos_ = 0;
 }
 
 bool TextReader::AtEnd() const {

@@ -27,17 +27,26 @@ public:
     GameError(const GameError& error, const std::string& note);
 };
 
+// How reading a whole file ended.
+enum class FileRead { Ok, Missing, NotPlain, TooLarge, Failed };
+// Reads the whole plain file at path into bytes, unless it is larger than maxBytes. A pipe
+// or a device is NotPlain: it could block the reader or never end.
+FileRead ReadFileBytes(const std::string& path, int64_t maxBytes, std::string& bytes);
+
 // Reads a whole 8-bit text file into memory. CR LF and a lone CR end a line, a lone LF
 // does not; a Ctrl-Z ends the file.
 class TextReader {
 public:
     explicit TextReader(const std::string& path);  // IOError 2 when the file is missing
+    // A file already in memory; name stands for its path in errors.
+    static TextReader FromBytes(std::string bytes, std::string name);
 
     int32_t ReadInteger();   // at most 32 characters; "$", "x", "0x" hexadecimal; 0 at end
     double ReadReal();       // at most 64 characters; 0 at end
     std::string ReadText();  // rest of the line without its line end
     char ReadChar();         // the next character, whatever it is (0 at end)
     void NextLine();         // skip the rest of the line and its line end
+    void Rewind();           // back to the first character
     bool AtEnd() const;
     // Lines left from here on: an upper bound for counts a file claims to hold.
     int64_t LinesLeft() const;
@@ -53,6 +62,8 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
+    TextReader(std::string bytes, std::string name);
+    void FindLines();  // cuts the data at a Ctrl-Z and notes where its lines end
     std::string TakeToken(size_t maxLength);
     std::string path_;
     std::string data_;

@@ -103,11 +103,13 @@ void ReadSave(const std::string& path, Read read) {
 void ReadOldValuesFile() {
     std::string path = SaveReadPath("values");
     if (!FileExists(path)) return;
-    ReadSave(path, [](TextReader& f) {
-        int32_t n = f.ReadInteger();
-        f.NextLine();
-        ReadEntries(f, n, false);
-    });
+    ReadSave(path, [](TextReader& f) { ReadOldValues(f); });
+}
+
+void ReadOldValues(TextReader& f) {
+    int32_t n = f.ReadInteger();
+    f.NextLine();
+    ReadEntries(f, n, false);
 }
 
 void ReadStoredValues() {
@@ -118,16 +120,19 @@ void ReadStoredValues() {
         return;
     }
     ReadSave(path, [&path](TextReader& f) {
-        std::string version = f.ReadText();
-        f.NextLine();
-        if (version != kVersionLine) {
+        if (!ReadStoredValues(f))
             Services.Dialogs->Message(KeepDamagedSave("Unexpected version vor IOdata", path, "\n"));
-            return;
-        }
-        int32_t n = f.ReadInteger();
-        f.NextLine();
-        ReadEntries(f, n, true);
     });
+}
+
+bool ReadStoredValues(TextReader& f) {
+    std::string version = f.ReadText();
+    f.NextLine();
+    if (version != kVersionLine) return false;
+    int32_t n = f.ReadInteger();
+    f.NextLine();
+    ReadEntries(f, n, true);
+    return true;
 }
 
 void WriteStoredValues() {

@@ -6,9 +6,15 @@
 
 #include "lang/VariableClass.h"
 
+class TextReader;
+
 void ClearStoredValues();
 void ReadOldValuesFile();
 void ReadStoredValues();
+// The entries of a values file (ReadOldValues) or an iodata file (ReadStoredValues) already
+// open, added to the table; false for an iodata file of another version (nothing read).
+void ReadOldValues(TextReader& f);
+bool ReadStoredValues(TextReader& f);
 void WriteStoredValues();
 RValue GetStoredValue(int32_t key);
 void SetStoredValue(int32_t key, const RValue& value);

@@ -26,6 +26,10 @@ void LoadHighScores() {
     std::string path = Checked(SaveReadPath(ScoresFile));
     if (!FileExists(path)) return;
     TextReader reader(path);
+    ReadHighScores(reader);
+}
+
+void ReadHighScores(TextReader& reader) {
     for (int i = 0; i < 5; ++i) {
         State.HighScores.Scores[i] = reader.ReadInteger();
         reader.ReadChar();  // the blank between score and name

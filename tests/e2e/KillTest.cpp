@@ -128,7 +128,8 @@ struct Outcomes {
 
 // Runs the game runs times from the same old iodata, each killed after a random delay around
 // the moment of the write. That moment moves with the machine's load, so it is tracked: a kill
-// that found the old file aims later next time, one that found the new file earlier.
+// that found the old file aims later next time, one that found the new file earlier, by a
+// share of the aim, so that a first aim far off is soon corrected.
 void KillRepeatedly(int worker, int runs, Clock::time_point deadline, const std::string& oldFile,
                     const std::string& newFile, Outcomes& outcomes) {
     TempGameFolder game;
@@ -157,11 +158,12 @@ void KillRepeatedly(int worker, int runs, Clock::time_point deadline, const std:
         ASSERT_GE(generation, 0) << why;
         if (bytes == oldFile) {
             ++outcomes.Old;
-            aimUs += kStepUs;
+            aimUs += std::max(kStepUs, aimUs / 16);
         } else {
             ASSERT_EQ(bytes, newFile) << "a whole file, but neither the old nor the new one";
             ++outcomes.New;
-            aimUs = std::max(0L, aimUs - kStepUs);
+            // Faster down than up: a first aim timed under another load may be far too late.
+            aimUs = aimUs * 7 / 8;
         }
         for (const auto& entry : fs::directory_iterator(game.Folder())) {
             const std::string name = entry.path().filename().string();

@@ -189,6 +189,35 @@ TEST_F(TextFileTest, OpenFailures) {
     EXPECT_THROW(TextReader(dir_.Folder() + "/huge"), GameError);
 }
 
+TEST_F(TextFileTest, BytesInMemoryReadAsTheFileDoes) {
+    const std::string inputs[] = {
+        "12 ab\r\ncd\rx\ny\x1a"
+        "after the end\r\n",
+        "",
+        "\r\n\r\n7 8",
+        std::string("a\0b\r\n", 5),
+    };
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(input);
+        TextReader fromFile = Over(input);
+        TextReader fromBytes = TextReader::FromBytes(input, "objects");
+        EXPECT_EQ(fromBytes.LinesLeft(), fromFile.LinesLeft());
+        while (!fromFile.AtEnd()) {
+            EXPECT_EQ(fromBytes.ReadText(), fromFile.ReadText());
+            fromFile.NextLine();
+            fromBytes.NextLine();
+        }
+        EXPECT_TRUE(fromBytes.AtEnd());
+    }
+    try {
+        TextReader::FromBytes("x", "objects").ReadInteger();
+        ADD_FAILURE();
+    } catch (const IOError& e) {
+        EXPECT_EQ(e.Code, 106);
+        EXPECT_EQ(e.Path, "objects");
+    }
+}
+
 TEST_F(TextFileTest, WriterReplacesTheFileOnlyOnCommit) {
     dir_.Write("out", "old");
     TextWriter w(dir_.Folder() + "/out");

@@ -100,9 +100,11 @@ TEST_F(SavesTest, DamagedSavesAreKeptBeforeTheyAreReplaced) {
         std::function<void()> read;
     };
     const Case cases[] = {
-        {"iodata with a bad number", "iodata", "version 1.4\n2\n1 0 5\n2 0 x\n", ReadStoredValues},
-        {"iodata of another version", "iodata", "version 9\n1\n1 0 5\n", ReadStoredValues},
-        {"values with a bad number", "values", "1\n1 x\n", ReadStoredValues},
+        {"iodata with a bad number", "iodata", "version 1.4\n2\n1 0 5\n2 0 x\n",
+         [] { ReadStoredValues(); }},
+        {"iodata of another version", "iodata", "version 9\n1\n1 0 5\n",
+         [] { ReadStoredValues(); }},
+        {"values with a bad number", "values", "1\n1 x\n", [] { ReadStoredValues(); }},
         {"scores with a bad score", "scores", "10 ann\nlots bob\n", [] { ShowHighScores(5); }},
     };
     for (const Case& c : cases) {
