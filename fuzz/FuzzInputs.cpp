@@ -164,7 +164,8 @@ void ScriptInput(const uint8_t* data, size_t size) {
     object->Active = true;
     State.Loaded.TheObjects.Items.push_back(std::move(object));
     auto sound = std::make_unique<CSound>();
-    sound->Name = "s";
+    // Not = "s": GCC 12 warns falsely (-Wrestrict) of the copy it inlines for a 1-character text.
+    sound->Name = std::string(1, 's');
     State.Loaded.TheSounds.Items.push_back(std::move(sound));
     CInstance& self = AddInstance(1, 32, 32);
     CInstance& other = AddInstance(1, 64, 0);
