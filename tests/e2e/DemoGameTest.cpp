@@ -6,19 +6,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/FileText.h"
 #include "support/GameFixture.h"
 #include "support/RunPlayer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;

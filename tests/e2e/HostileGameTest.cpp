@@ -16,6 +16,7 @@
 #include "lang/TokenClass.h"
 #include "script/InterpretUnit.h"
 #include "state/GlobalUnit.h"
+#include "support/FileText.h"
 #include "support/GameFixture.h"
 #include "support/ImageFiles.h"
 #include "support/RunPlayer.h"
@@ -43,13 +44,6 @@ constexpr bool kSanitized = false;
 // absurd allocations itself.
 constexpr const char* kAddressSpaceLimit = "--as=1500000000";
 constexpr int kTimeout_ms = 30000;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;

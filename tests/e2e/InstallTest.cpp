@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "support/FileText.h"
 #include "support/GameFixture.h"
 #include "support/RunPlayer.h"
 #include "support/SoundFiles.h"
@@ -18,13 +19,6 @@ namespace {
 void WriteFile(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // A game of one object, named so that --check tells which game was loaded. events: the

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/FileText.h"
 #include "support/GameFixture.h"
 #include "support/RunPlayer.h"
 
@@ -40,13 +41,6 @@ void WriteStoreGame(const TempGameFolder& game) {
     game.Write("objects", "version 1.4\n1\nstorer\n0 1\n0\n1\n811 -1 0\n" + code + "\n\n1\n-1\n\n");
     game.Write("rooms", "1\nStore\n255\n\n0\n0\n1000\n\n4 3\n16\n1\n0 0 1\n\n");
     game.Write("sounds", "0\n");
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // Parses a whole iodata file of numbers: the version line, the count and exactly that many

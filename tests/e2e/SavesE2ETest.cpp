@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/FileText.h"
 #include "support/GameFixture.h"
 #include "support/RunPlayer.h"
 #include "support/TinyGames.h"
@@ -27,23 +28,8 @@ constexpr int kMarkerTimeout_ms = 20000;
 // A play still running this long after its signal is stuck in its clean-up.
 constexpr int kStopTimeout_ms = 10000;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
 }
 
 size_t Count(const std::string& text, const std::string& part) {

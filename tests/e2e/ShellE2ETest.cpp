@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/FileText.h"
 #include "support/GameFixture.h"
 #include "support/RunPlayer.h"
 
@@ -47,21 +48,6 @@ void WriteWalkGame(const TempGameFolder& game) {
                "First\n255\n\n0\n0\n1000\n\n4 3\n16\n1\n0 0 1\n\n"
                "Second\n65280\n\n0\n0\n1000\n\n5 2\n20\n1\n1 1 2\n\n");
     game.Write("sounds", "0\n");
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
 }
 
 class ShellE2E : public ::testing::Test {

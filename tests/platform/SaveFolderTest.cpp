@@ -13,6 +13,7 @@
 #include "platform/SaveFolder.h"
 #include "platform/TextFile.h"
 #include "support/EnvOverride.h"
+#include "support/FileText.h"
 #include "support/GameFixture.h"
 #include "support/Permissions.h"
 
@@ -20,11 +21,6 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
