@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/Host.h"
 #include "runtime/EventUnit.h"
 #include "runtime/RoomDrawing.h"
 #include "state/ErrorReport.h"
+#include "state/GameUnit.h"
 #include "state/GlobalUnit.h"
 #include "state/IOUnit.h"
 
@@ -35,11 +38,21 @@ namespace {
 // The background tile of an image room, or nullptr when there is none to draw: an
 // undecodable picture, an unknown mode, or a tile without pixels (which tiling could not
 // step through).
-std::unique_ptr<TImageList> PrepareBackTile(const CRoom& room, int roomWidth_px,
+std::unique_ptr<TImageList> PrepareBackTile(int32_t n, const CRoom& room, int roomWidth_px,
                                             int roomHeight_px) {
     if (room.BackMode < 0 || room.BackMode > 2) return nullptr;
-    std::unique_ptr<Bitmap> picture = Bitmap::LoadPicture(room.BackFile);
-    if (!picture) return nullptr;
+    std::string why;
+    std::unique_ptr<Bitmap> picture = Bitmap::LoadPicture(room.BackFile, 0xFFFFFF, &why);
+    if (!picture) {
+        // Said once, however often the room starts.
+        std::vector<std::string>& problems = State.Loaded.Problems;
+        const std::string problem = BackgroundProblem(n, why);
+        if (std::find(problems.begin(), problems.end(), problem) == problems.end()) {
+            problems.push_back(problem);
+            std::fprintf(stderr, "kessary: %s\n", problem.c_str());
+        }
+        return nullptr;
+    }
     Bitmap tile;
     if (room.BackMode == 1) {
         tile = Bitmap(roomWidth_px, roomHeight_px);
@@ -99,7 +112,7 @@ void RoomStart(int32_t n) {
     int width_px = PixelLength(r.RoomWidth, r.CellSize);
     int height_px = PixelLength(r.RoomHeight, r.CellSize);
     if (r.BackKind == 1) {
-        r.BackTiles = PrepareBackTile(room, width_px, height_px);
+        r.BackTiles = PrepareBackTile(n, room, width_px, height_px);
         if (r.BackTiles) {
             r.BackTileWidth = r.BackTiles->Width;
             r.BackTileHeight = r.BackTiles->Height;

@@ -136,18 +136,23 @@ bool ChooseGame() {
     return true;
 }
 
+std::string BackgroundProblem(int32_t r, const std::string& why) {
+    const CRoom& room = State.Loaded.TheRooms.Get(r);
+    return "room " + std::to_string(r) + " " + Quoted(room.Name) + ": background " +
+           InGame(room.BackFile) + " cannot be shown: " + why;
+}
+
 namespace {
 
-// Backgrounds are decoded when their room starts; one that cannot be is named now, once.
+// A check names every background that cannot be decoded; a play finds out when the room
+// starts (RoomStart decodes it then anyway).
 void CheckBackgrounds() {
     for (int32_t r = 1; r <= State.Loaded.TheRooms.Count(); ++r) {
         const CRoom& room = State.Loaded.TheRooms.Get(r);
         if (room.BackKind != 1 || !FileExists(room.BackFile)) continue;
         std::string why;
-        if (Bitmap::LoadPicture(room.BackFile, 0xFFFFFF, &why)) continue;
-        State.Loaded.Problems.push_back("room " + std::to_string(r) + " " + Quoted(room.Name) +
-                                        ": background " + InGame(room.BackFile) +
-                                        " cannot be shown: " + why);
+        if (!Bitmap::LoadPicture(room.BackFile, 0xFFFFFF, &why))
+            State.Loaded.Problems.push_back(BackgroundProblem(r, why));
     }
 }
 
@@ -162,5 +167,5 @@ void LoadGame(LoadMode mode) {
     State.Loaded.TheSounds.LoadFromFile(NeededFile("sounds"), folder);
     State.Loaded.GameChanged = false;
     CheckPlayable(roomsPath, mode);
-    CheckBackgrounds();
+    if (mode == LoadMode::Check) CheckBackgrounds();
 }

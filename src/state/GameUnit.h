@@ -1,6 +1,7 @@
 // Choosing and loading the game folder.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ bool ChooseGame();
 // Play refuses a game that places objects it does not have; Check loads it to name them.
 enum class LoadMode { Play, Check };
 // Loads objects, rooms and sounds (help text is the shell's), then checks that the game
-// can be played; throws IOError and GameError (platform/TextFile.h). Pictures that cannot
-// be decoded are named in State.Loaded.Problems and played as no picture.
+// can be played; throws IOError and GameError (platform/TextFile.h). Sprites that cannot be
+// decoded, and in a check backgrounds too, are named in State.Loaded.Problems and played as
+// no picture.
 void LoadGame(LoadMode mode = LoadMode::Play);
+// How a background of room r (1-based) that cannot be decoded is named, with the reason why.
+std::string BackgroundProblem(int32_t r, const std::string& why);
