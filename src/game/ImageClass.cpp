@@ -123,17 +123,8 @@ void CImage::ComputeBoundingBox() {
     for (int k = 0; k < Count(); ++k) {
         Bitmap rendered(Width, Height);
         Draw(rendered, 0, 0, k);
-        const WinColor reference = rendered.Pixel(0, Height - 1);
         int left = Width - 1, right = 0, top = Height - 1, bottom = 0;
-        for (int x = 0; x < Width; ++x) {
-            for (int y = 0; y < Height; ++y) {
-                if (rendered.Pixel(x, y) == reference) continue;
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
+        rendered.FindDiffering(rendered.Pixel(0, Height - 1), left, top, right, bottom);
         if (k == 0) {
             BoxLeft = left;
             BoxRight = right;

@@ -310,6 +310,32 @@ void Bitmap::SetPixel(int x, int y, WinColor c) {
     if (image_->valid(x, y)) image_->setPixel(x, y, ToQRgb(c));
 }
 
+bool Bitmap::FindDiffering(WinColor colour, int& left, int& top, int& right,
+                           int& bottom) const {
+    if (image_->isNull()) return false;
+    const QRgb wanted = ToQRgb(colour);
+    const int width = Width();
+    bool found = false;
+    for (int y = 0; y < Height(); ++y) {
+        const QRgb* row = ConstRow(*image_, y);
+        int first = 0;
+        while (first < width && row[first] == wanted) ++first;
+        if (first == width) continue;
+        int last = width - 1;
+        while (row[last] == wanted) --last;
+        if (!found) {
+            left = first;
+            right = last;
+            top = y;
+            found = true;
+        }
+        left = std::min(left, first);
+        right = std::max(right, last);
+        bottom = y;
+    }
+    return found;
+}
+
 void Bitmap::FillRect(int x1, int y1, int x2, int y2) {
     if (image_->isNull()) return;
     x1 = Clamp(x1, 0, Width());

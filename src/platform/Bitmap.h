@@ -70,12 +70,21 @@ public:
     // Pictures larger than this in either direction are refused before decoding.
     static constexpr int MaxSide = 16384;
     // 64 MiB of pixels: larger pictures and rooms are refused rather than allocated.
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     static constexpr long long MaxPixels = 16LL * 1024 * 1024;
+#else
+    // Fuzzing looks for faults, not for how long a huge picture takes: the same checks at a
+    // sixty-fourth of the size keep every input fast.
+    static constexpr long long MaxPixels = 256LL * 1024;
+#endif
 
     int Width() const;
     int Height() const;
     WinColor Pixel(int x, int y) const;
     void SetPixel(int x, int y, WinColor c);
+    // The smallest rectangle holding every pixel that is not colour; false, and the
+    // rectangle untouched, when there is none.
+    bool FindDiffering(WinColor colour, int& left, int& top, int& right, int& bottom) const;
 
     // Canvas state, used by the operations below.
     WinColor BrushColor = 0xFFFFFF;
