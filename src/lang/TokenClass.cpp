@@ -41,9 +41,8 @@ void CTokenList::Scan(const std::string& text) {
     Clear();
     int32_t p = 1;
     for (;;) {
-        CToken token = ScanToken(text, p);
-        Add(token);
-        if (token.Kind == tkEndOfText) break;
+        Items.push_back(std::make_unique<CToken>(ScanToken(text, p)));
+        if (Items.back()->Kind == tkEndOfText) break;
     }
 }
 
