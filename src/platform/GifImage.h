@@ -35,8 +35,8 @@ public:
     void DrawFrame(Bitmap& canvas, int index, int x, int y, int width, int height) const;
 
     // The most pixels one file may decode to, screen-sized copies of every frame counted:
-    // what Qt's own readers allow a picture (256 MB of 32-bit pixels).
-    static constexpr long long MaxPixels = 64LL * 1024 * 1024;
+    // four of the largest picture, what Qt's own readers allow one (256 MB of 32-bit pixels).
+    static constexpr long long MaxPixels = 4 * Bitmap::MaxPixels;
     // What a frame costs of that budget beyond its pixels: at most 65536 frames a file.
     static constexpr long long FrameCost = 1024;
 
