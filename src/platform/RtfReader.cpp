@@ -2,6 +2,7 @@
 #include "platform/RtfReader.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextBlockFormat>
@@ -671,7 +672,8 @@ private:
     QString pending_;
     CharProps pendingChars_;
     bool blockHasText_ = false;
-    QTextList* list_ = nullptr;
+    // Qt deletes a list when its last block leaves it.
+    QPointer<QTextList> list_;
 };
 
 }  // namespace

@@ -216,6 +216,10 @@ const Case kCases[] = {
      }},
     {"FootnoteAfterTheLastParagraph", "{\\rtf1 a{\\footnote b{\\footnote c}}}", "a\n1 b", nullptr},
     {"UnclosedFootnote", "{\\rtf1 a{\\footnote b", "a\n1 b", nullptr},
+    // Qt deletes a list when its last block leaves it, which a footnote's paragraph can make
+    // happen to the list the reader is adding to.
+    {"ListParagraphsInFootnotes", "{\\rtf{\\footnote\\par\\pn\\pnlvlblt}\\footnote\\pn\\pnlvlblt",
+     "1 \n2 ", nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Documents, RtfDocuments, ::testing::ValuesIn(kCases),
