@@ -365,6 +365,10 @@ public:
     explicit ProgramWriter(std::vector<NumberOp>& out) : out_(out) {}
 
     bool Emit(const Node& n) {
+        // Every operator node is tried on its own: bounding each try keeps a long chain of
+        // signs or operators from costing its length squared. Longer subtrees run from the
+        // tree, with programs for their parts.
+        if (++visited_ > MaxProgramNodes || depth_ > MaxNumberStack) return false;
         switch (n.Kind) {
             case NodeKind::Literal:
                 if (n.Value.Kind != kindNumber || !n.Value.Text.empty()) return false;
@@ -452,7 +456,10 @@ private:
         return true;
     }
 
+    static constexpr int32_t MaxProgramNodes = 256;
+
     std::vector<NumberOp>& out_;
+    int32_t visited_ = 0;
     int32_t depth_ = 0;
     int32_t maxDepth_ = 0;
     int32_t operators_ = 0;
