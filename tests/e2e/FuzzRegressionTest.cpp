@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "FuzzInputs.h"
+#include "support/FileText.h"
 #include "support/GameFixture.h"
 #include "support/QtApp.h"
 
@@ -38,13 +37,6 @@ std::vector<fs::path> Inputs(const fs::path& folder) {
     return files;
 }
 
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class FuzzRegressionTest : public GameFixture {
 protected:
     void SetUp() override {
@@ -59,7 +51,7 @@ TEST_F(FuzzRegressionTest, SavedInputsRunCleanly) {
     for (const Target& target : kTargets) {
         for (const fs::path& input : Inputs(root / target.Name)) {
             SCOPED_TRACE(input.string());
-            const std::string bytes = Read(input);
+            const std::string bytes = ReadFile(input);
             target.Run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
             ++replayed;
         }
