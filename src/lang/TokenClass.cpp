@@ -31,9 +31,7 @@ void CToken::Assign(const CToken& source) {
 
 void CTokenList::Add(const CToken& token) {
     // Geometric growth: five at a time would make long hostile texts quadratic to load.
-    auto copy = std::make_unique<CToken>();
-    copy->Assign(token);
-    Items.push_back(std::move(copy));
+    Items.emplace_back().Assign(token);
     Compiled.reset();
 }
 
@@ -41,8 +39,8 @@ void CTokenList::Scan(const std::string& text) {
     Clear();
     int32_t p = 1;
     for (;;) {
-        Items.push_back(std::make_unique<CToken>(ScanToken(text, p)));
-        if (Items.back()->Kind == tkEndOfText) break;
+        Items.push_back(ScanToken(text, p));
+        if (Items.back().Kind == tkEndOfText) break;
     }
 }
 

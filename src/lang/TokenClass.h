@@ -77,9 +77,17 @@ struct CompiledCode;
 
 class CTokenList {
 public:
-    std::vector<std::unique_ptr<CToken>> Items;
+    CTokenList() = default;
+    // Moved, never copied: a copy would share the compiled form, kept for one list.
+    CTokenList(const CTokenList&) = delete;
+    CTokenList& operator=(const CTokenList&) = delete;
+    CTokenList(CTokenList&&) = default;
+    CTokenList& operator=(CTokenList&&) = default;
+
+    // Held by value: one allocation a list, not one a token.
+    std::vector<CToken> Items;
     int32_t Count() const { return static_cast<int32_t>(Items.size()); }
-    CToken& Get(int32_t i) const { return *Items[i - 1]; }
+    const CToken& Get(int32_t i) const { return Items[i - 1]; }
     void Clear() {
         Items.clear();
         Compiled.reset();
