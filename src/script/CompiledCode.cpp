@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 #include "lang/TokenClass.h"
 #include "script/InterpretUnit.h"
@@ -365,9 +366,9 @@ public:
     explicit ProgramWriter(std::vector<NumberOp>& out) : out_(out) {}
 
     bool Emit(const Node& n) {
-        // Every operator node is tried on its own: bounding each try keeps a long chain of
-        // signs or operators from costing its length squared. Longer subtrees run from the
-        // tree, with programs for their parts.
+        // A failed try is made again for each operand: bounding each keeps a long chain
+        // from costing its length squared. Larger subtrees run from the tree, with programs
+        // for their parts.
         if (++visited_ > MaxProgramNodes || depth_ > MaxNumberStack) return false;
         switch (n.Kind) {
             case NodeKind::Literal:
@@ -481,17 +482,39 @@ bool IsOperator(NodeKind kind) {
     }
 }
 
-// Gives the nodes made since first their number programs. One operator alone runs as fast
-// from the tree.
-void WritePrograms(CompiledCode& code, size_t first) {
-    for (size_t i = first; i < code.Nodes.size(); ++i) {
-        Node& n = code.Nodes[i];
-        if (!IsOperator(n.Kind) || n.HasCall) continue;
-        std::vector<NumberOp> program;
-        ProgramWriter writer(program);
-        if (writer.Emit(n) && writer.Operators() > 1 && writer.MaxDepth() <= MaxNumberStack)
-            n.Program = std::move(program);
+// Calls f with the operands n's program is made of: the operand of a sign or a group, the
+// terms of a chain.
+template <class F>
+void ForEachOperand(const Node& n, F f) {
+    if (!IsOperator(n.Kind)) return;
+    if (n.A) f(*n.A);
+    for (const Step& s : n.Steps) f(*s.Right);
+}
+
+// Gives n a number program or, where it can have none, its operands theirs. One operator
+// alone runs as fast from the tree.
+void WriteProgram(const Node& n) {
+    if (!IsOperator(n.Kind) || n.HasCall) return;
+    std::vector<NumberOp> program;
+    ProgramWriter writer(program);
+    if (writer.Emit(n) && writer.Operators() > 1 && writer.MaxDepth() <= MaxNumberStack) {
+        n.Program = std::move(program);
+        return;
     }
+    ForEachOperand(n, WriteProgram);
+}
+
+// Gives the nodes made since first their number programs. A program covers its operands,
+// which run inside it: only expressions that are no call-free operator's operand are
+// started from, or a chain of signs would hold its length squared in programs.
+void WritePrograms(CompiledCode& code, size_t first) {
+    std::unordered_set<const Node*> operands;
+    for (size_t i = first; i < code.Nodes.size(); ++i) {
+        const Node& n = code.Nodes[i];
+        if (!n.HasCall) ForEachOperand(n, [&](const Node& o) { operands.insert(&o); });
+    }
+    for (size_t i = first; i < code.Nodes.size(); ++i)
+        if (!operands.contains(&code.Nodes[i])) WriteProgram(code.Nodes[i]);
 }
 
 // The object names as last seen, and their generation.
