@@ -361,15 +361,32 @@ private:
 
 // Appends n's number program to out; false when n is not a call-free expression over
 // plain numbers and names (a text, an error, a call), which has no program.
+//
+// A failed try is made again for each operand. Two things keep a long chain from costing its
+// length squared: each try is bounded (larger subtrees run from the tree, with programs for
+// their parts), and a subtree that holds what no program can is known to fail from then on.
 class ProgramWriter {
 public:
-    explicit ProgramWriter(std::vector<NumberOp>& out) : out_(out) {}
+    ProgramWriter(std::vector<NumberOp>& out, std::unordered_set<const Node*>& failed)
+        : out_(out), failed_(failed) {}
 
     bool Emit(const Node& n) {
-        // A failed try is made again for each operand: bounding each keeps a long chain
-        // from costing its length squared. Larger subtrees run from the tree, with programs
-        // for their parts.
-        if (++visited_ > MaxProgramNodes || depth_ > MaxNumberStack) return false;
+        if (++visited_ > MaxProgramNodes || depth_ > MaxNumberStack) {
+            bounded_ = true;
+            return false;
+        }
+        if (failed_.contains(&n)) return false;
+        if (EmitNode(n)) return true;
+        // Past the bound, a failure may be the bound's, and a try from below may succeed.
+        if (!bounded_) failed_.insert(&n);
+        return false;
+    }
+
+    int32_t Operators() const { return operators_; }
+    int32_t MaxDepth() const { return maxDepth_; }
+
+private:
+    bool EmitNode(const Node& n) {
         switch (n.Kind) {
             case NodeKind::Literal:
                 if (n.Value.Kind != kindNumber || !n.Value.Text.empty()) return false;
@@ -399,10 +416,6 @@ public:
         }
     }
 
-    int32_t Operators() const { return operators_; }
-    int32_t MaxDepth() const { return maxDepth_; }
-
-private:
     void Push(const NumberOp& op) {
         out_.push_back(op);
         maxDepth_ = std::max(maxDepth_, ++depth_);
@@ -460,6 +473,8 @@ private:
     static constexpr int32_t MaxProgramNodes = 256;
 
     std::vector<NumberOp>& out_;
+    std::unordered_set<const Node*>& failed_;
+    bool bounded_ = false;
     int32_t visited_ = 0;
     int32_t depth_ = 0;
     int32_t maxDepth_ = 0;
@@ -493,15 +508,15 @@ void ForEachOperand(const Node& n, F f) {
 
 // Gives n a number program or, where it can have none, its operands theirs. One operator
 // alone runs as fast from the tree.
-void WriteProgram(const Node& n) {
+void WriteProgram(const Node& n, std::unordered_set<const Node*>& failed) {
     if (!IsOperator(n.Kind) || n.HasCall) return;
     std::vector<NumberOp> program;
-    ProgramWriter writer(program);
+    ProgramWriter writer(program, failed);
     if (writer.Emit(n) && writer.Operators() > 1 && writer.MaxDepth() <= MaxNumberStack) {
         n.Program = std::move(program);
         return;
     }
-    ForEachOperand(n, WriteProgram);
+    ForEachOperand(n, [&](const Node& o) { WriteProgram(o, failed); });
 }
 
 // Gives the nodes made since first their number programs. A program covers its operands,
@@ -513,8 +528,9 @@ void WritePrograms(CompiledCode& code, size_t first) {
         const Node& n = code.Nodes[i];
         if (!n.HasCall) ForEachOperand(n, [&](const Node& o) { operands.insert(&o); });
     }
+    std::unordered_set<const Node*> failed;
     for (size_t i = first; i < code.Nodes.size(); ++i)
-        if (!operands.contains(&code.Nodes[i])) WriteProgram(code.Nodes[i]);
+        if (!operands.contains(&code.Nodes[i])) WriteProgram(code.Nodes[i], failed);
 }
 
 // The object names as last seen, and their generation.

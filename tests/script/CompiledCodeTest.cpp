@@ -285,6 +285,27 @@ TEST_F(CompiledCodeTest, RandomProgramsRunAsTheWalkRunsThem) {
     }
 }
 
+// Long chains, where number programs are bounded and a failing part is remembered: past
+// the bound, with a text or an error at the bottom, and right-nested past the stack.
+TEST_F(CompiledCodeTest, LongChainsRunAsTheWalkRunsThem) {
+    const std::string signs(270, '-'), nots(9, '!');
+    std::string rightNested, closing;
+    for (int i = 0; i < 40; ++i) {
+        rightNested += "a + (";
+        closing += ")";
+    }
+    for (const std::string& code : {
+             "x := " + signs + "a",
+             "x := " + signs + "t",
+             "x := " + signs + "(a * 2 + " + signs + "b)",
+             "x := " + std::string(310, '-') + "1",
+             "x := " + nots + "(a - t) + " + signs + "(a * 3 - 1)",
+             "x := " + rightNested + "1" + closing,
+             "x := " + rightNested + "t" + closing,
+         })
+        ExpectSameAsWalk(code);
+}
+
 // A name's meaning follows the object list as it is at each run, though the compiled form
 // of the code is kept.
 TEST_F(CompiledCodeTest, NamesFollowTheObjectList) {
