@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "lang/TokenClass.h"
@@ -362,23 +363,23 @@ private:
 // Appends n's number program to out; false when n is not a call-free expression over
 // plain numbers and names (a text, an error, a call), which has no program.
 //
-// A failed try is made again for each operand. Two things keep a long chain from costing its
-// length squared: each try is bounded (larger subtrees run from the tree, with programs for
-// their parts), and a subtree that holds what no program can is known to fail from then on.
+// A failed try is made again for each operand. Whether a subtree can be written depends on
+// it and on the stack's depth where it starts alone: failures are remembered by both, so a
+// long chain costs its length, not its square.
 class ProgramWriter {
 public:
-    ProgramWriter(std::vector<NumberOp>& out, std::unordered_set<const Node*>& failed)
-        : out_(out), failed_(failed) {}
+    using Failures = std::unordered_map<const Node*, uint32_t>;  // a bit per starting depth
+    static_assert(MaxNumberStack < 32);
+
+    ProgramWriter(std::vector<NumberOp>& out, Failures& failed) : out_(out), failed_(failed) {}
 
     bool Emit(const Node& n) {
-        if (++visited_ > MaxProgramNodes || depth_ > MaxNumberStack) {
-            bounded_ = true;
-            return false;
-        }
-        if (failed_.contains(&n)) return false;
+        if (depth_ > MaxNumberStack) return false;
+        const uint32_t at = 1u << depth_;
+        const auto known = failed_.find(&n);
+        if (known != failed_.end() && (known->second & at) != 0) return false;
         if (EmitNode(n)) return true;
-        // Past the bound, a failure may be the bound's, and a try from below may succeed.
-        if (!bounded_) failed_.insert(&n);
+        failed_[&n] |= at;
         return false;
     }
 
@@ -470,12 +471,8 @@ private:
         return true;
     }
 
-    static constexpr int32_t MaxProgramNodes = 256;
-
     std::vector<NumberOp>& out_;
-    std::unordered_set<const Node*>& failed_;
-    bool bounded_ = false;
-    int32_t visited_ = 0;
+    Failures& failed_;
     int32_t depth_ = 0;
     int32_t maxDepth_ = 0;
     int32_t operators_ = 0;
@@ -508,7 +505,7 @@ void ForEachOperand(const Node& n, F f) {
 
 // Gives n a number program or, where it can have none, its operands theirs. One operator
 // alone runs as fast from the tree.
-void WriteProgram(const Node& n, std::unordered_set<const Node*>& failed) {
+void WriteProgram(const Node& n, ProgramWriter::Failures& failed) {
     if (!IsOperator(n.Kind) || n.HasCall) return;
     std::vector<NumberOp> program;
     ProgramWriter writer(program, failed);
@@ -528,7 +525,7 @@ void WritePrograms(CompiledCode& code, size_t first) {
         const Node& n = code.Nodes[i];
         if (!n.HasCall) ForEachOperand(n, [&](const Node& o) { operands.insert(&o); });
     }
-    std::unordered_set<const Node*> failed;
+    ProgramWriter::Failures failed;
     for (size_t i = first; i < code.Nodes.size(); ++i)
         if (!operands.contains(&code.Nodes[i])) WriteProgram(code.Nodes[i], failed);
 }
