@@ -1,6 +1,9 @@
 // Tokens of the script language and the scanner that cuts argument texts into them.
 #include "lang/TokenClass.h"
 
+#include <string_view>
+#include <unordered_map>
+
 void CToken::SetNumber(int32_t kind, const std::string& name, int32_t pos, double number) {
     Kind = kind;
     Name = name;
@@ -98,6 +101,22 @@ const ConstantEntry Constants[] = {
     {"vk_f1", 112},
     {"vk_numpad0", 96},
 };
+
+struct WordMeaning {
+    int32_t Kind;
+    double Number;
+};
+
+// The keywords and constants by their text: every name of every code text is looked up.
+const std::unordered_map<std::string_view, WordMeaning>& Words() {
+    static const auto words = [] {
+        std::unordered_map<std::string_view, WordMeaning> found;
+        for (const auto& k : Keywords) found.emplace(k.Word, WordMeaning{k.Kind, 0});
+        for (const auto& k : Constants) found.emplace(k.Word, WordMeaning{tkValue, k.Number});
+        return found;
+    }();
+    return words;
+}
 
 struct SymbolEntry {
     const char* Text;
@@ -217,17 +236,10 @@ CToken ScanToken(const std::string& text, int32_t& p) {
     const char c = text[p - 1];
     if (IsLetter(c)) {
         std::string word = ReadWord(text, p, false);
-        for (const auto& k : Keywords) {
-            if (word == k.Word) {
-                token.SetNumber(k.Kind, "", p, 0);
-                return token;
-            }
-        }
-        for (const auto& k : Constants) {
-            if (word == k.Word) {
-                token.SetNumber(tkValue, "", p, k.Number);
-                return token;
-            }
+        const auto& words = Words();
+        if (const auto found = words.find(word); found != words.end()) {
+            token.SetNumber(found->second.Kind, "", p, found->second.Number);
+            return token;
         }
         token.SetNumber(tkName, word, p, 0);
         return token;
