@@ -110,10 +110,10 @@ struct WordMeaning {
 // The keywords and constants by their text: every name of every code text is looked up.
 const std::unordered_map<std::string_view, WordMeaning>& Words() {
     static const auto words = [] {
-        std::unordered_map<std::string_view, WordMeaning> found;
-        for (const auto& k : Keywords) found.emplace(k.Word, WordMeaning{k.Kind, 0});
-        for (const auto& k : Constants) found.emplace(k.Word, WordMeaning{tkValue, k.Number});
-        return found;
+        std::unordered_map<std::string_view, WordMeaning> byText;
+        for (const auto& k : Keywords) byText.emplace(k.Word, WordMeaning{k.Kind, 0});
+        for (const auto& k : Constants) byText.emplace(k.Word, WordMeaning{tkValue, k.Number});
+        return byText;
     }();
     return words;
 }

@@ -323,15 +323,11 @@ bool Bitmap::FindDiffering(WinColor colour, int& left, int& top, int& right,
         if (first == width) continue;
         int last = width - 1;
         while (row[last] == wanted) --last;
-        if (!found) {
-            left = first;
-            right = last;
-            top = y;
-            found = true;
-        }
-        left = std::min(left, first);
-        right = std::max(right, last);
+        left = found ? std::min(left, first) : first;
+        right = found ? std::max(right, last) : last;
+        if (!found) top = y;
         bottom = y;
+        found = true;
     }
     return found;
 }

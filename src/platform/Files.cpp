@@ -137,7 +137,7 @@ std::string GameFilePath(const std::string& gameFolder, const std::string& name)
     }
     fs::path current(gameFolder);
     bool lookUp = true;
-    size_t onDisk = 0;
+    bool onDisk = false;
     std::string result = gameFolder;
     if (result.empty() || result.back() != '/') result += '/';
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -152,12 +152,12 @@ std::string GameFilePath(const std::string& gameFolder, const std::string& name)
                     part = match;
             }
             current /= part;
-            if (lookUp) ++onDisk;
+            onDisk = onDisk || lookUp;
         }
         result += (i > 0 ? "/" : "") + part;
     }
     // Only a part that exists can be a link leading out; names that do not exist, with no
     // "..", stay in the folder.
-    if (onDisk > 0 && !Inside(gameFolder, result)) return "";
+    if (onDisk && !Inside(gameFolder, result)) return "";
     return result;
 }

@@ -5,8 +5,6 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "platform/Bitmap.h"
@@ -16,6 +14,7 @@
 #include "shell/PlayRecord.h"
 #include "state/GameUnit.h"
 #include "state/GlobalUnit.h"
+#include "support/FileText.h"
 #include "support/GameFixture.h"
 #include "support/QtApp.h"
 
@@ -482,13 +481,11 @@ TEST_F(MainWindow, RecordsTheWindowsInputAtTheStepThatTakesItAndTheClose) {
     TheRunThread.reset();
     form->FinishRecord();
 
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
+    const std::string text = ReadFile(path);
     PlayRecord record;
     int line = 0;
-    ASSERT_TRUE(ParsePlayRecord(text.str(), record, line)) << text.str();
-    ASSERT_GE(record.Events.size(), 2u) << text.str();
+    ASSERT_TRUE(ParsePlayRecord(text, record, line)) << text;
+    ASSERT_GE(record.Events.size(), 2u) << text;
     const int step = record.Events[0].Step;
     EXPECT_GE(step, 1);
     EXPECT_EQ(FormatInputEvent(record.Events[0]), std::to_string(step) + " key-down 65");
@@ -497,7 +494,7 @@ TEST_F(MainWindow, RecordsTheWindowsInputAtTheStepThatTakesItAndTheClose) {
     // The close is either a close before the step that ran after it, or the steps run.
     const bool closeEvent =
         record.Events.size() == 3 && record.Events[2].What == InputEvent::Kind::Close;
-    EXPECT_TRUE(closeEvent != (record.Steps > 0)) << text.str();
+    EXPECT_TRUE(closeEvent != (record.Steps > 0)) << text;
 }
 
 }  // namespace

@@ -2,10 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "shell/PlayRecord.h"
+#include "support/FileText.h"
 #include "support/GameFixture.h"
 
 namespace {
@@ -60,12 +59,10 @@ TEST(PlayRecord, RecorderWritesWhatParsePlayRecordReads) {
         recorder.Answer("text:two\nlines");
         recorder.Steps(9);
     }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
+    const std::string text = ReadFile(path);
     PlayRecord record;
     int line = 0;
-    ASSERT_TRUE(ParsePlayRecord(text.str(), record, line)) << text.str();
+    ASSERT_TRUE(ParsePlayRecord(text, record, line)) << text;
     EXPECT_EQ(record.Seed, 77u);
     ASSERT_EQ(record.Events.size(), 1u);
     EXPECT_EQ(FormatInputEvent(record.Events[0]), "2 mouse-down 1 3 4");

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 
 #include "runtime/RunUnit.h"
 #include "runtime/WorldBuiltins.h"
 #include "state/GlobalUnit.h"
+#include "support/FileText.h"
 
 namespace fs = std::filesystem;
 
@@ -48,10 +48,7 @@ void TempGameFolder::Write(const std::string& name, const std::string& content, 
 }
 
 std::string TempGameFolder::Read(const std::string& name) const {
-    std::ifstream in(fs::path(Folder()) / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return ReadFile(fs::path(Folder()) / name);
 }
 
 void FreshGameState() {
