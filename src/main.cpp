@@ -27,6 +27,7 @@
 #include "shell/HelpUnit.h"
 #include "shell/MainUnit.h"
 #include "shell/PlayRecord.h"
+#include "shell/PlayerIcon.h"
 #include "state/GameUnit.h"
 #include "state/GlobalUnit.h"
 #include "state/Saves.h"
@@ -412,6 +413,9 @@ int main(int argc, char** argv) {
     }
     QApplication::setApplicationName("Kessary");
     QApplication::setApplicationVersion(KESSARY_VERSION);
+    // Wayland shells match the window to kessary.desktop by this name.
+    QGuiApplication::setDesktopFileName("kessary");
+    QApplication::setWindowIcon(PlayerIcon(ExecutableFolder()));
     // The window's close only stops the game; KillTimer ends the program after the clean-up.
     QApplication::setQuitOnLastWindowClosed(false);
     QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");

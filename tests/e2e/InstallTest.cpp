@@ -1,10 +1,13 @@
 // The player as installed: where it finds games, what an install puts where, sound levels.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
+#include <QXmlStreamReader>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "support/FileText.h"
@@ -82,41 +85,87 @@ TEST(GameFolders, WithoutAFolderTheFirstPlaceHoldingAGameIsPlayed) {
     }
 }
 
-TEST(InstalledPlayer, InstallsWhatADesktopNeedsAndPlaysTheDemo) {
-    TempGameFolder temp;
-    const fs::path prefix = fs::path(temp.Games()) / "usr";
-    PlayerRun install = RunPlayer({"--install", KESSARY_BINARY_DIR, "--prefix", prefix.string()},
-                                  60000, KESSARY_CMAKE);
-    ASSERT_EQ(install.ExitCode, 0) << install.Out << install.Err;
-
-    for (const char* file :
-         {"bin/kessary", "share/applications/kessary.desktop",
-          "share/icons/hicolor/64x64/apps/kessary.png",
-          "share/icons/hicolor/256x256/apps/kessary.png", "share/man/man6/kessary.6",
-          "share/games/kessary/Games/LanternGarden/objects"})
-        EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
-    for (int size : {64, 256}) {
-        const std::string icon = "share/icons/hicolor/" + std::to_string(size) + "x" +
-                                 std::to_string(size) + "/apps/kessary.png";
-        EXPECT_EQ(QImage(QString::fromStdString((prefix / icon).string())).size(),
-                  QSize(size, size))
-            << icon;
+// Installs the build into a fresh prefix once for the tests below.
+class InstalledPlayer : public testing::Test {
+protected:
+    void SetUp() override {
+        prefix_ = fs::path(temp_.Games()) / "usr";
+        PlayerRun install = RunPlayer(
+            {"--install", KESSARY_BINARY_DIR, "--prefix", prefix_.string()}, 60000, KESSARY_CMAKE);
+        ASSERT_EQ(install.ExitCode, 0) << install.Out << install.Err;
     }
-    const std::string desktop = ReadFile(prefix / "share/applications/kessary.desktop");
-    for (const char* line : {"[Desktop Entry]\n", "\nExec=kessary %f\n", "\nIcon=kessary\n"})
+    fs::path Installed(const std::string& file) const { return prefix_ / file; }
+    TempGameFolder temp_;
+    fs::path prefix_;
+};
+
+TEST_F(InstalledPlayer, InstallsWhatADesktopAndAPackageNeedAndPlaysTheDemo) {
+    for (const char* file :
+         {"bin/kessary", "share/applications/kessary.desktop", "share/man/man6/kessary.6.gz",
+          "share/doc/kessary/copyright", "share/doc/kessary/changelog.gz",
+          "share/metainfo/example.kessary.kessary.metainfo.xml",
+          "share/games/kessary/Games/LanternGarden/objects"})
+        EXPECT_TRUE(fs::is_regular_file(Installed(file))) << file;
+    const std::string desktop = ReadFile(Installed("share/applications/kessary.desktop"));
+    for (const char* line :
+         {"[Desktop Entry]\n", "\nExec=kessary %f\n", "\nIcon=kessary\n", "\nActions=choose;\n",
+          "\n[Desktop Action choose]\nName=Choose a game\nExec=kessary --choose\n"})
         EXPECT_NE(desktop.find(line), std::string::npos) << line;
     // A play in the source tree leaves saves there; they are no part of the installed game.
     for (const char* save : {"iodata", "scores"})
-        EXPECT_FALSE(fs::exists(prefix / "share/games/kessary/Games/LanternGarden" / save));
+        EXPECT_FALSE(fs::exists(Installed("share/games/kessary/Games/LanternGarden") / save));
 
-    const std::string shot = temp.Games() + "shot.png";
+    const std::string shot = temp_.Games() + "shot.png";
     PlayerRun run =
         RunPlayer({"--headless", "--fast", "--steps", "50", "--screenshot", shot}, 30000,
-                  (prefix / "bin/kessary").string(), {"XDG_DATA_HOME=" + temp.Games() + "data"});
+                  Installed("bin/kessary").string(), {"XDG_DATA_HOME=" + temp_.Games() + "data"});
     ASSERT_FALSE(run.TimedOut);
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 480));
-    EXPECT_FALSE(fs::exists(prefix / "bin/Games"));
+    EXPECT_FALSE(fs::exists(Installed("bin/Games")));
+}
+
+TEST_F(InstalledPlayer, IconsOfEverySizeAndAScalableOne) {
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const std::string icon = "share/icons/hicolor/" + std::to_string(size) + "x" +
+                                 std::to_string(size) + "/apps/kessary.png";
+        EXPECT_EQ(QImage(QString::fromStdString(Installed(icon).string())).size(),
+                  QSize(size, size))
+            << icon;
+    }
+    QFile svg(QString::fromStdString(Installed("share/icons/hicolor/scalable/apps/kessary.svg")));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&svg);
+    ASSERT_TRUE(xml.readNextStartElement());
+    EXPECT_EQ(xml.name(), QStringLiteral("svg"));
+    EXPECT_EQ(xml.attributes().value("viewBox"), QStringLiteral("0 0 1 1"));
+    while (!xml.atEnd()) xml.readNext();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+}
+
+// The manual page and the metainfo carry the version the player reports and one release date.
+TEST_F(InstalledPlayer, ManualPageAndMetainfoNameTheRelease) {
+    const PlayerRun version = RunPlayer({"--version"}, 30000, Installed("bin/kessary").string());
+    std::smatch m;
+    const std::string out = version.Out;
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("([0-9]+\\.[0-9]+\\.[0-9]+)"))) << out;
+    const std::string number = m[1];
+
+    const PlayerRun unpacked =
+        RunPlayer({"-dc", Installed("share/man/man6/kessary.6.gz").string()}, 30000, "/bin/gzip");
+    ASSERT_EQ(unpacked.ExitCode, 0) << unpacked.Err;
+    const std::string page = unpacked.Out;
+    const std::regex th("^\\.TH KESSARY 6 \"([0-9]{4}-[0-9]{2}-[0-9]{2})\" \"Kessary ([^\"]+)\"");
+    ASSERT_TRUE(std::regex_search(page, m, th)) << page.substr(0, 200);
+    const std::string date = m[1];
+    EXPECT_EQ(m[2], number);
+
+    const std::string meta =
+        ReadFile(Installed("share/metainfo/example.kessary.kessary.metainfo.xml"));
+    EXPECT_NE(meta.find("<release version=\"" + number + "\" date=\"" + date + "\"/>"),
+              std::string::npos)
+        << meta;
+    EXPECT_EQ(meta.find('@'), std::string::npos) << "a placeholder was left in:\n" << meta;
 }
 
 // Not headless, so that the SDL backend plays: SDL's disk driver writes what is heard.

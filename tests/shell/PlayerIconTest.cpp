@@ -1,0 +1,66 @@
+// The window icon: taken from an installed player's icon theme or a build folder's icons.
+#include <gtest/gtest.h>
+
+#include <QIcon>
+#include <filesystem>
+
+#include "shell/PlayerIcon.h"
+#include "support/GameFixture.h"
+#include "support/QtApp.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Icons = fs::path(KESSARY_SOURCE_DIR) / "packaging/icons";
+
+void PlaceInstalled(const fs::path& prefix, int size) {
+    const std::string side = std::to_string(size);
+    const fs::path apps = prefix / "share/icons/hicolor" / (side + "x" + side) / "apps";
+    fs::create_directories(apps);
+    fs::copy_file(Icons / ("kessary-" + side + ".png"), apps / "kessary.png");
+}
+
+void PlaceInBuildFolder(const fs::path& bin, int size) {
+    fs::create_directories(bin / "icons");
+    const std::string name = "kessary-" + std::to_string(size) + ".png";
+    fs::copy_file(Icons / name, bin / "icons" / name);
+}
+
+TEST(PlayerIcon, FoundInstalledOrInTheBuildFolder) {
+    EnsureQtApplication();
+    struct Case {
+        const char* name;
+        std::vector<int> installed, buildFolder;
+        std::vector<int> expected;  // the sizes of the icon made
+    };
+    const Case cases[] = {
+        {"installed", {16, 48, 256}, {}, {16, 48, 256}},
+        {"a build folder", {}, {24, 64}, {24, 64}},
+        {"the installed theme comes first", {32}, {128}, {32}},
+        {"neither: no icon", {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempGameFolder temp;
+        const fs::path prefix = fs::path(temp.Games()) / "prefix";
+        const fs::path bin = prefix / "bin";
+        fs::create_directories(bin);
+        for (int size : c.installed) PlaceInstalled(prefix, size);
+        for (int size : c.buildFolder) PlaceInBuildFolder(bin, size);
+        // The theme's other entries are no icons of the player.
+        fs::create_directories(prefix / "share/icons/hicolor/scalable/apps");
+
+        const QIcon icon = PlayerIcon(bin.string() + "/");
+        std::vector<int> sizes;
+        for (const QSize& size : icon.availableSizes()) {
+            EXPECT_EQ(size.width(), size.height());
+            sizes.push_back(size.width());
+        }
+        std::sort(sizes.begin(), sizes.end());
+        EXPECT_EQ(sizes, c.expected);
+        EXPECT_EQ(icon.isNull(), c.expected.empty());
+    }
+}
+
+}  // namespace
