@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/MainUnit.h"
+#include "shell/MainWindow.h"
 
 struct PlayRecord {
     bool HasSeed = false;

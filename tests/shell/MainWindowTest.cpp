@@ -9,8 +9,8 @@
 
 #include "platform/Bitmap.h"
 #include "runtime/RunUnit.h"
-#include "shell/HelpUnit.h"
-#include "shell/MainUnit.h"
+#include "shell/InfoWindow.h"
+#include "shell/MainWindow.h"
 #include "shell/PlayRecord.h"
 #include "state/GameUnit.h"
 #include "state/GlobalUnit.h"

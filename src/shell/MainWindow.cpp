@@ -1,5 +1,5 @@
 // The main window: the game screen, its keyboard and mouse handlers and the run controls.
-#include "shell/MainUnit.h"
+#include "shell/MainWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -17,7 +17,7 @@
 #include "runtime/RoomDrawing.h"
 #include "runtime/RunUnit.h"
 #include "runtime/StepPhases.h"
-#include "shell/HelpUnit.h"
+#include "shell/InfoWindow.h"
 #include "shell/PlayRecord.h"
 #include "state/GlobalUnit.h"
 
