@@ -10,7 +10,6 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 #include "platform/ScriptedDialogs.h"
 #include "platform/Text.h"
@@ -103,59 +102,6 @@ int32_t VirtualKeyCode(int qtKey, Qt::KeyboardModifiers modifiers, uint32_t scan
     for (const KeyName& k : PlainKeys)
         if (k.Qt == qtKey) return k.Vk;
     return 0;
-}
-
-bool ParseInputScript(const std::string& text, std::vector<InputEvent>& events, int& errorLine) {
-    static const std::map<std::string, std::pair<InputEvent::Kind, int>> kinds = {
-        {"key-down", {InputEvent::Kind::KeyDown, 1}},
-        {"key-up", {InputEvent::Kind::KeyUp, 1}},
-        {"mouse-down", {InputEvent::Kind::MouseDown, 3}},
-        {"mouse-up", {InputEvent::Kind::MouseUp, 3}},
-        {"mouse-move", {InputEvent::Kind::MouseMove, 2}},
-        {"close", {InputEvent::Kind::Close, 0}},
-    };
-    std::istringstream in(text);
-    std::string line;
-    int lineNumber = 0;
-    while (std::getline(in, line)) {
-        ++lineNumber;
-        std::istringstream words(line);
-        InputEvent e;
-        std::string name;
-        if (!(words >> e.Step)) {
-            std::string rest;
-            words.clear();
-            if (!(words >> rest)) continue;  // a blank line
-            errorLine = lineNumber;
-            return false;
-        }
-        auto kind = kinds.find(words >> name ? name : "");
-        bool ok = e.Step >= 1 && kind != kinds.end();
-        if (ok) {
-            e.What = kind->second.first;
-            int args[3] = {0, 0, 0};
-            for (int i = 0; i < kind->second.second && ok; ++i)
-                ok = static_cast<bool>(words >> args[i]);
-            std::string extra;
-            ok = ok && !(words >> extra);
-            if (e.What == InputEvent::Kind::MouseMove) {
-                e.X = args[0];
-                e.Y = args[1];
-            } else {
-                e.Code = args[0];
-                e.X = args[1];
-                e.Y = args[2];
-            }
-            if (e.What == InputEvent::Kind::MouseDown || e.What == InputEvent::Kind::MouseUp)
-                ok = ok && e.Code >= 1 && e.Code <= 3;
-        }
-        if (!ok) {
-            errorLine = lineNumber;
-            return false;
-        }
-        events.push_back(e);
-    }
-    return true;
 }
 
 // The shape over the client area: it shows the room and takes the mouse.

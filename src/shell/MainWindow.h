@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "input/InputEvent.h"
 #include "platform/Host.h"
 
 class PlayRecorder;
@@ -35,19 +36,6 @@ int FitScale(QSize room, QSize area);
 // carries Qt::KeypadModifier; scanCode (the X11 key code) tells the digit of a shifted digit
 // key, whose Qt key is its symbol.
 int32_t VirtualKeyCode(int qtKey, Qt::KeyboardModifiers modifiers, uint32_t scanCode);
-
-// One line of an --input file: STEP EVENT ARGS.
-struct InputEvent {
-    enum class Kind { KeyDown, KeyUp, MouseDown, MouseUp, MouseMove, Close };
-    int Step = 0;
-    Kind What = Kind::Close;
-    int Code = 0;  // key code or mouse button
-    int X = 0;
-    int Y = 0;
-};
-
-// Reads input lines; on a malformed line gives false and the line's number in errorLine.
-bool ParseInputScript(const std::string& text, std::vector<InputEvent>& events, int& errorLine);
 
 class TRoomPanel;
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/MainWindow.h"
+#include "input/InputEvent.h"
 
 struct PlayRecord {
     bool HasSeed = false;
@@ -24,8 +24,6 @@ struct PlayRecord {
 
 // Reads a record; on a malformed line gives false and the line's number in errorLine.
 bool ParsePlayRecord(const std::string& text, PlayRecord& record, int& errorLine);
-// The --input line of an event, without its line end.
-std::string FormatInputEvent(const InputEvent& e);
 
 // Writes a record as the play goes, a line at a time: a play cut short still leaves what it
 // did up to then.
