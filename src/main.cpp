@@ -26,7 +26,7 @@
 #include "shell/Chooser.h"
 #include "shell/InfoWindow.h"
 #include "shell/MainWindow.h"
-#include "shell/PlayRecord.h"
+#include "input/PlayRecord.h"
 #include "state/GameUnit.h"
 #include "state/GlobalUnit.h"
 #include "state/Saves.h"

@@ -17,7 +17,7 @@
 #include "runtime/RunUnit.h"
 #include "runtime/StepPhases.h"
 #include "shell/InfoWindow.h"
-#include "shell/PlayRecord.h"
+#include "input/PlayRecord.h"
 #include "state/GlobalUnit.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "runtime/RunUnit.h"
 #include "shell/InfoWindow.h"
 #include "shell/MainWindow.h"
-#include "shell/PlayRecord.h"
+#include "input/PlayRecord.h"
 #include "state/GameUnit.h"
 #include "state/GlobalUnit.h"
 #include "support/FileText.h"

@@ -1,5 +1,5 @@
 // The record of a play: reading and writing its lines.
-#include "shell/PlayRecord.h"
+#include "input/PlayRecord.h"
 
 #include <sstream>
 

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "shell/PlayRecord.h"
+#include "input/PlayRecord.h"
 #include "support/FileText.h"
 #include "support/GameFixture.h"
 
