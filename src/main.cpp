@@ -320,13 +320,13 @@ int PlayOne(const Options& o, const std::string& folder, const Backends& b) {
             State.Play.SeedFromClock = false;
         }
         mainForm.SetFast(o.Fast);
-        mainForm.SetStepLimit(o.Steps);
-        mainForm.SetInput(o.Input);
+        mainForm.Input().SetStepLimit(o.Steps);
+        mainForm.Input().SetScript(o.Input);
         mainForm.SetScreenshotPath(o.Screenshot);
         mainForm.SetScale(o.Scale);
         mainForm.SetFullScreen(o.FullScreen);
-        mainForm.SetRecorder(b.Recorder);
-        mainForm.SetReplaying(o.Replaying);
+        mainForm.Input().SetRecorder(b.Recorder);
+        mainForm.Input().SetReplaying(o.Replaying);
         mainForm.show();
         mainForm.Run();
         exitCode = QApplication::exec();
@@ -335,7 +335,7 @@ int PlayOne(const Options& o, const std::string& folder, const Backends& b) {
         mainForm.Stop();
         TheRunThread->WaitUntilFinished([] { QCoreApplication::processEvents(); });
         TheRunThread.reset();
-        mainForm.FinishRecord();
+        mainForm.Input().FinishRecord();
         if (!o.Screenshot.empty() && !mainForm.ScreenshotOk())
             std::cerr << "Cannot write the screenshot " << o.Screenshot << "\n";
         if (!State.Play.SaveError.empty()) {
