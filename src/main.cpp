@@ -1,15 +1,12 @@
 // Program entry: the command line, the choice of backends, start-up and the message loop.
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QFont>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <random>
-#include <sstream>
 #include <stdexcept>
 
+#include "input/PlayRecord.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/FolderLock.h"
@@ -24,9 +21,9 @@
 #include "runtime/RunUnit.h"
 #include "runtime/WorldBuiltins.h"
 #include "shell/Chooser.h"
+#include "shell/CommandLine.h"
 #include "shell/InfoWindow.h"
 #include "shell/MainWindow.h"
-#include "input/PlayRecord.h"
 #include "state/GameUnit.h"
 #include "state/GlobalUnit.h"
 #include "state/Saves.h"
@@ -38,184 +35,6 @@ constexpr int ExitNoGame = 1;
 constexpr int ExitBadCommandLine = 2;
 constexpr int ExitSavesLost = 3;
 constexpr int ExitProblems = 3;  // --check
-
-struct Options {
-    std::string Folder;  // empty: the first game beside the executable
-    bool Headless = false;
-    bool Fast = false;
-    bool Check = false;
-    bool InfoText = false;
-    int Steps = 0;
-    bool HasSeed = false;
-    uint32_t Seed = 0;
-    std::vector<InputEvent> Input;
-    std::vector<std::string> Answers;
-    bool Scripted = false;  // answers or a dialog log asked for
-    std::string DialogLog;
-    std::string Screenshot;
-    int Scale = 0;  // 0: the screen's default
-    bool FullScreen = false;
-    bool Choose = false;  // Folder, if any, holds the games to choose from
-    std::string Record;
-    bool Replaying = false;
-    int Volume = 100;  // percent, for waves and music alike
-};
-
-enum class Parsed { Play, Answered, Bad };  // Answered: help or version printed
-
-bool ReadWholeFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
-}
-
-// Qt's own usage line names "<executable_name>" when no application object exists yet, and
-// the command line is read before one can be made.
-std::string HelpText(const QCommandLineParser& parser) {
-    const std::string text = parser.helpText().toStdString();
-    return "Usage: kessary [options] [GAME_FOLDER]" + text.substr(text.find('\n'));
-}
-
-// Parses the command line; on a mistake writes it and the usage to stderr.
-Parsed ParseCommandLine(int argc, char** argv, Options& o) {
-    QStringList args;
-    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        "Plays the first game folder under Games/ beside the program, or GAME_FOLDER.");
-    QCommandLineOption headless("headless", "No window on screen, silent sound, scripted dialogs.");
-    QCommandLineOption steps("steps", "Stop the game after the N-th step.", "N");
-    QCommandLineOption fast("fast", "No waiting between steps.");
-    QCommandLineOption seed("seed", "Seed the random generator with N.", "N");
-    QCommandLineOption input("input", "Input events, one a line: STEP EVENT ARGS.", "FILE");
-    QCommandLineOption answers("answers", "Dialog answers, one a line.", "FILE");
-    QCommandLineOption dialogLog("dialog-log", "Write one line per dialog shown.", "FILE");
-    QCommandLineOption screenshot("screenshot", "Write the room as PNG when the game ends.",
-                                  "FILE");
-    QCommandLineOption check("check",
-                             "Load the game, list what it holds and what is wrong with it, "
-                             "do not play (exit 0: no problem, 3: problems, 1: does not load).");
-    QCommandLineOption infoText("info-text",
-                                "Print the game's information text as plain UTF-8, do not play.");
-    QCommandLineOption scale("scale", "Show each room pixel as N x N screen pixels, 1 to 8.", "N");
-    QCommandLineOption fullScreen("fullscreen", "Play on the whole screen (Alt+Enter toggles).");
-    QCommandLineOption choose("choose", "Choose a game of GAME_FOLDER (default: Games/).");
-    QCommandLineOption record("record", "Write the seed, input and answers of the play.", "FILE");
-    QCommandLineOption replay("replay", "Play a recorded play again exactly.", "FILE");
-    QCommandLineOption volume("volume", "Sound and music at N percent (0 to 100, default 100).",
-                              "N");
-    QCommandLineOption mute("mute", "No sound and no music (volume 0).");
-    QCommandLineOption help(QStringList{"h", "help"}, "Show this help and exit.");
-    QCommandLineOption version("version", "Show the name and version and exit.");
-    parser.addOptions({headless, steps, fast, seed, input, answers, dialogLog, screenshot, check,
-                       infoText, scale, fullScreen, choose, record, replay, volume, mute, help,
-                       version});
-    parser.addPositionalArgument("GAME_FOLDER", "The game folder to play (or to choose from).",
-                                 "[GAME_FOLDER]");
-
-    auto fail = [&](const QString& why) {
-        std::cerr << why.toStdString() << "\n" << HelpText(parser);
-        return Parsed::Bad;
-    };
-    auto readFile = [](const QString& path, std::string& text) {
-        return ReadWholeFile(path.toStdString(), text);
-    };
-    if (!parser.parse(args)) return fail(parser.errorText());
-    if (parser.isSet(help)) {
-        std::cout << HelpText(parser);
-        return Parsed::Answered;
-    }
-    if (parser.isSet(version)) {
-        std::cout << "kessary " << KESSARY_VERSION << "\n";
-        return Parsed::Answered;
-    }
-    const QStringList positional = parser.positionalArguments();
-    if (positional.size() > 1) return fail("Only one game folder can be played.");
-    if (!positional.isEmpty()) o.Folder = positional.first().toStdString();
-    o.Headless = parser.isSet(headless);
-    o.Fast = parser.isSet(fast);
-    o.Check = parser.isSet(check);
-    o.InfoText = parser.isSet(infoText);
-    o.FullScreen = parser.isSet(fullScreen);
-    o.Choose = parser.isSet(choose);
-    o.Record = parser.value(record).toStdString();
-    o.Replaying = parser.isSet(replay);
-    if (o.Choose && (o.Check || o.InfoText || o.Replaying || !o.Record.empty()))
-        return fail(
-            "--choose plays many games: it cannot go with --check, --info-text, --record or "
-            "--replay.");
-    if (o.Replaying && (parser.isSet(seed) || parser.isSet(input) || parser.isSet(answers)))
-        return fail("--replay brings its own seed, input and answers.");
-    if (parser.isSet(steps)) {
-        bool ok = false;
-        o.Steps = parser.value(steps).toInt(&ok);
-        if (!ok || o.Steps < 1) return fail("--steps needs a whole number of at least 1.");
-    }
-    if (parser.isSet(seed)) {
-        bool ok = false;
-        o.Seed = parser.value(seed).toUInt(&ok);
-        if (!ok) return fail("--seed needs a whole number from 0 to 4294967295.");
-        o.HasSeed = true;
-    }
-    if (parser.isSet(scale)) {
-        bool ok = false;
-        o.Scale = parser.value(scale).toInt(&ok);
-        if (!ok || o.Scale < MinScale || o.Scale > MaxScale)
-            return fail("--scale needs a whole number from 1 to 8.");
-    }
-    if (parser.isSet(input)) {
-        std::string text;
-        if (!readFile(parser.value(input), text)) return fail("Cannot read " + parser.value(input));
-        int line = 0;
-        if (!ParseInputScript(text, o.Input, line))
-            return fail(parser.value(input) + ":" + QString::number(line) +
-                        ": not STEP EVENT ARGS");
-    }
-    if (parser.isSet(answers)) {
-        std::string text;
-        if (!readFile(parser.value(answers), text))
-            return fail("Cannot read " + parser.value(answers));
-        o.Answers = ScriptedDialogs::ParseAnswers(text);
-        o.Scripted = true;
-    }
-    if (o.Replaying) {
-        std::string text;
-        PlayRecord played;
-        int line = 0;
-        if (!readFile(parser.value(replay), text))
-            return fail("Cannot read " + parser.value(replay));
-        if (!ParsePlayRecord(text, played, line))
-            return fail(parser.value(replay) + ":" + QString::number(line) +
-                        ": not a line of a play record");
-        o.HasSeed = played.HasSeed;
-        o.Seed = played.Seed;
-        o.Input = played.Events;
-        o.Answers = played.Answers;
-        o.Scripted = true;
-        if (o.Steps == 0) o.Steps = played.Steps;
-    }
-    if (!o.Record.empty() && !o.HasSeed) {
-        // A recorded play must be replayable, so its seed is chosen here and written down.
-        o.Seed = std::random_device{}();
-        o.HasSeed = true;
-    }
-    if (parser.isSet(dialogLog)) {
-        o.DialogLog = parser.value(dialogLog).toStdString();
-        o.Scripted = true;
-    }
-    o.Screenshot = parser.value(screenshot).toStdString();
-    if (parser.isSet(volume)) {
-        bool ok = false;
-        o.Volume = parser.value(volume).toInt(&ok);
-        if (!ok || o.Volume < 0 || o.Volume > 100)
-            return fail("--volume needs a whole number from 0 to 100.");
-    }
-    if (parser.isSet(mute)) o.Volume = 0;
-    return Parsed::Play;
-}
 
 // Headless runs are read by tools and tests: their stderr carries the player's own lines,
 // not Qt's notes about the screenless platform (no runtime folder, no size hints).
@@ -378,7 +197,7 @@ int PlayChosen(const Options& o, const std::string& gamesDir, const Backends& b)
 
 int main(int argc, char** argv) {
     Options o;
-    switch (ParseCommandLine(argc, argv, o)) {
+    switch (ParseCommandLine(std::vector<std::string>(argv, argv + argc), o, std::cout, std::cerr)) {
         case Parsed::Bad:
             return ExitBadCommandLine;
         case Parsed::Answered:
@@ -427,7 +246,6 @@ int main(int argc, char** argv) {
         Services.Dialogs = qtDialogs.get();
     }
     std::unique_ptr<PlayRecorder> recorder;
-    std::unique_ptr<RecordingDialogs> recordingDialogs;
     if (!o.Record.empty()) {
         recorder = std::make_unique<PlayRecorder>(o.Record);
         if (!recorder->IsOpen()) {
@@ -435,9 +253,7 @@ int main(int argc, char** argv) {
             return ExitBadCommandLine;
         }
         recorder->Seed(o.Seed);
-        recordingDialogs = std::make_unique<RecordingDialogs>(
-            *Services.Dialogs, [&recorder](const std::string& a) { recorder->Answer(a); });
-        Services.Dialogs = recordingDialogs.get();
+        Services.Dialogs = &recorder->RecordAnswers(*Services.Dialogs);
     }
     SilentWavePlayer silentWave;
     SilentMediaPlayer silentMedia;

@@ -70,6 +70,12 @@ void PlayRecorder::Steps(int steps) {
     Line("steps " + std::to_string(steps));
 }
 
+IDialogs& PlayRecorder::RecordAnswers(IDialogs& inner) {
+    answers_ = std::make_unique<RecordingDialogs>(
+        inner, [this](const std::string& answer) { Answer(answer); });
+    return *answers_;
+}
+
 void PlayRecorder::Line(const std::string& line) {
     out_ << line << '\n';
     out_.flush();

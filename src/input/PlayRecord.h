@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "input/InputEvent.h"
+#include "platform/ScriptedDialogs.h"
 
 struct PlayRecord {
     bool HasSeed = false;
@@ -36,8 +38,11 @@ public:
     // Only the first line of a text that holds a line break: the format has one answer a line.
     void Answer(const std::string& answer);
     void Steps(int steps);
+    // Dialogs that ask inner and write each answer to the record.
+    IDialogs& RecordAnswers(IDialogs& inner);
 
 private:
     void Line(const std::string& line);
     std::ofstream out_;
+    std::unique_ptr<RecordingDialogs> answers_;
 };
