@@ -64,6 +64,73 @@ struct Backends {
     PlayRecorder* Recorder = nullptr;
 };
 
+// Finds and loads the game of folder, or without one the first game beside the program; says
+// why when there is none or it does not load.
+bool LoadOne(const Options& o, const std::string& folder, THelpForm& helpForm, const Backends& b) {
+    if (folder.empty())
+        SetUpGameFolder();
+    else
+        SetGameFolder(folder);
+    if (folder.empty() && !ChooseGame()) {
+        const std::string noGame = "ERROR: No game found to play.";
+        std::cerr << noGame << "\nLooked for game folders in:\n";
+        for (const std::string& games : GamesFolderCandidates()) std::cerr << "  " << games << "\n";
+        Services.Dialogs->Message(noGame);
+        return false;
+    }
+    try {
+        LoadGame(o.Check ? LoadMode::Check : LoadMode::Play);
+        helpForm.LoadHelpText();
+        State.Loaded.GameChanged = false;
+        return true;
+    } catch (const std::runtime_error& e) {
+        // IOError and GameError. Someone who started the player from a desktop sees
+        // no stderr: the window says it too.
+        std::cerr << e.what() << "\n";
+        if (b.Qt) b.Qt->Message(e.what());
+        return false;
+    }
+}
+
+// Plays the loaded game in mainForm until it ends; gives the exit status.
+int PlayLoaded(const Options& o, TMainForm& mainForm, const Backends& b) {
+    // Ctrl+C, kill and a closed terminal end the play as the window's close does.
+    SignalStop stopOnSignal([&mainForm](int) {
+        // A dialog open now is answered as its close button would answer it.
+        if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+        mainForm.close();
+    });
+    if (o.HasSeed) {
+        State.Play.Random.seed(o.Seed);
+        State.Play.SeedFromClock = false;
+    }
+    mainForm.SetFast(o.Fast);
+    mainForm.Input().SetStepLimit(o.Steps);
+    mainForm.Input().SetScript(o.Input);
+    mainForm.SetScreenshotPath(o.Screenshot);
+    mainForm.SetScale(o.Scale);
+    mainForm.SetFullScreen(o.FullScreen);
+    mainForm.Input().SetRecorder(b.Recorder);
+    mainForm.Input().SetReplaying(o.Replaying);
+    mainForm.show();
+    mainForm.Run();
+    int exitCode = QApplication::exec();
+    // KillTimer ends the loop only after the game-end clean-up; should anything else
+    // end it, the game is still stopped and cleaned up before the process goes.
+    mainForm.Stop();
+    TheRunThread->WaitUntilFinished([] { QCoreApplication::processEvents(); });
+    TheRunThread.reset();
+    mainForm.Input().FinishRecord();
+    if (!o.Screenshot.empty() && !mainForm.ScreenshotOk())
+        std::cerr << "Cannot write the screenshot " << o.Screenshot << "\n";
+    if (!State.Play.SaveError.empty()) {
+        // Already on stderr; a player at a window sees it too.
+        if (b.Qt) b.Qt->Message("The stored values could not be saved: " + State.Play.SaveError);
+        exitCode = ExitSavesLost;
+    }
+    return exitCode;
+}
+
 // Plays one game, from a fresh game state as if the program had just started (the services
 // stay): folder, or without one the first game beside the program.
 int PlayOne(const Options& o, const std::string& folder, const Backends& b) {
@@ -75,30 +142,7 @@ int PlayOne(const Options& o, const std::string& folder, const Backends& b) {
     Services.Host = &mainForm;
     if (b.Qt) b.Qt->SetParent(&mainForm);
     mainForm.SetInfoLog(b.Scripted);
-    if (folder.empty())
-        SetUpGameFolder();
-    else
-        SetGameFolder(folder);
-
-    bool loaded = false;
-    if (folder.empty() && !ChooseGame()) {
-        const std::string noGame = "ERROR: No game found to play.";
-        std::cerr << noGame << "\nLooked for game folders in:\n";
-        for (const std::string& games : GamesFolderCandidates()) std::cerr << "  " << games << "\n";
-        Services.Dialogs->Message(noGame);
-    } else {
-        try {
-            LoadGame(o.Check ? LoadMode::Check : LoadMode::Play);
-            helpForm.LoadHelpText();
-            State.Loaded.GameChanged = false;
-            loaded = true;
-        } catch (const std::runtime_error& e) {
-            // IOError and GameError. Someone who started the player from a desktop sees
-            // no stderr: the window says it too.
-            std::cerr << e.what() << "\n";
-            if (b.Qt) b.Qt->Message(e.what());
-        }
-    }
+    bool loaded = LoadOne(o, folder, helpForm, b);
 
     const bool plays = !o.Check && !o.InfoText;
     if (loaded && plays)
@@ -128,41 +172,7 @@ int PlayOne(const Options& o, const std::string& folder, const Backends& b) {
     } else if (o.InfoText) {
         std::cout << helpForm.PlainText();
     } else {
-        // Ctrl+C, kill and a closed terminal end the play as the window's close does.
-        SignalStop stopOnSignal([&mainForm](int) {
-            // A dialog open now is answered as its close button would answer it.
-            if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
-            mainForm.close();
-        });
-        if (o.HasSeed) {
-            State.Play.Random.seed(o.Seed);
-            State.Play.SeedFromClock = false;
-        }
-        mainForm.SetFast(o.Fast);
-        mainForm.Input().SetStepLimit(o.Steps);
-        mainForm.Input().SetScript(o.Input);
-        mainForm.SetScreenshotPath(o.Screenshot);
-        mainForm.SetScale(o.Scale);
-        mainForm.SetFullScreen(o.FullScreen);
-        mainForm.Input().SetRecorder(b.Recorder);
-        mainForm.Input().SetReplaying(o.Replaying);
-        mainForm.show();
-        mainForm.Run();
-        exitCode = QApplication::exec();
-        // KillTimer ends the loop only after the game-end clean-up; should anything else
-        // end it, the game is still stopped and cleaned up before the process goes.
-        mainForm.Stop();
-        TheRunThread->WaitUntilFinished([] { QCoreApplication::processEvents(); });
-        TheRunThread.reset();
-        mainForm.Input().FinishRecord();
-        if (!o.Screenshot.empty() && !mainForm.ScreenshotOk())
-            std::cerr << "Cannot write the screenshot " << o.Screenshot << "\n";
-        if (!State.Play.SaveError.empty()) {
-            // Already on stderr; a player at a window sees it too.
-            if (b.Qt)
-                b.Qt->Message("The stored values could not be saved: " + State.Play.SaveError);
-            exitCode = ExitSavesLost;
-        }
+        exitCode = PlayLoaded(o, mainForm, b);
     }
     if (b.Qt) b.Qt->SetParent(nullptr);
     Services.Host = nullptr;
@@ -193,6 +203,30 @@ int PlayChosen(const Options& o, const std::string& gamesDir, const Backends& b)
     }
 }
 
+// The game of the command line, or with --choose the games of its folder.
+int Play(const Options& o, const Backends& b) {
+    if (!o.Choose) return PlayOne(o, o.Folder, b);
+    std::string gamesDir = o.Folder;
+    if (gamesDir.empty()) {
+        SetUpGameFolder();
+        gamesDir = State.Loaded.GamesDir;
+    }
+    if (gamesDir.back() != '/') gamesDir += '/';
+    return PlayChosen(o, gamesDir, b);
+}
+
+// Why the folder of the command line cannot be played or chosen from, on stderr; false then.
+bool FolderUsable(const Options& o) {
+    if (o.Folder.empty()) return true;
+    const std::string problem = o.Choose
+                                    ? (DirectoryExists(o.Folder) ? "" : "there is no such folder")
+                                    : GameFolderProblem(o.Folder);
+    if (problem.empty()) return true;
+    std::cerr << "Cannot " << (o.Choose ? "choose a game of " : "play ") << o.Folder << ": "
+              << problem << ".\n";
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,16 +239,7 @@ int main(int argc, char** argv) {
         case Parsed::Play:
             break;
     }
-    if (!o.Folder.empty()) {
-        const std::string problem =
-            o.Choose ? (DirectoryExists(o.Folder) ? "" : "there is no such folder")
-                     : GameFolderProblem(o.Folder);
-        if (!problem.empty()) {
-            std::cerr << "Cannot " << (o.Choose ? "choose a game of " : "play ") << o.Folder << ": "
-                      << problem << ".\n";
-            return ExitNoGame;
-        }
-    }
+    if (!FolderUsable(o)) return ExitNoGame;
     // A check or the information text never plays, so it needs no screen and no sound either.
     const bool headless = o.Headless || o.Check || o.InfoText;
     if (headless) {
@@ -274,19 +299,7 @@ int main(int argc, char** argv) {
 
     RegisterWorldBuiltins();
 
-    const Backends backends{scripted.get(), qtDialogs.get(), recorder.get()};
-    int exitCode = ExitPlayed;
-    if (o.Choose) {
-        std::string gamesDir = o.Folder;
-        if (gamesDir.empty()) {
-            SetUpGameFolder();
-            gamesDir = State.Loaded.GamesDir;
-        }
-        if (gamesDir.back() != '/') gamesDir += '/';
-        exitCode = PlayChosen(o, gamesDir, backends);
-    } else {
-        exitCode = PlayOne(o, o.Folder, backends);
-    }
+    const int exitCode = Play(o, {scripted.get(), qtDialogs.get(), recorder.get()});
     Services = GameServices{};
     return exitCode;
 }
