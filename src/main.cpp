@@ -231,7 +231,8 @@ bool FolderUsable(const Options& o) {
 
 int main(int argc, char** argv) {
     Options o;
-    switch (ParseCommandLine(std::vector<std::string>(argv, argv + argc), o, std::cout, std::cerr)) {
+    const std::vector<std::string> args(argv, argv + argc);
+    switch (ParseCommandLine(args, o, std::cout, std::cerr)) {
         case Parsed::Bad:
             return ExitBadCommandLine;
         case Parsed::Answered:

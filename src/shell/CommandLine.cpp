@@ -149,10 +149,12 @@ void HelpLines(Group group, size_t column, std::string& text) {
 }  // namespace
 
 const std::vector<OptionRow>& CommandLineOptions() {
+    // clang-format off
     static const std::vector<OptionRow> rows = {
         {{"volume"}, "N", "Sound and music at N percent (0 to 100, default 100).", Group::Player,
          [](Options& o, const QString& v) {
-             return WholeNumber(v, 0, 100, o.Volume, "--volume needs a whole number from 0 to 100.");
+             return WholeNumber(v, 0, 100, o.Volume,
+                                "--volume needs a whole number from 0 to 100.");
          }},
         {{"mute"}, "", "No sound and no music (volume 0).", Group::Player, Switch<&Options::Mute>},
         {{"check"}, "",
@@ -196,6 +198,7 @@ const std::vector<OptionRow>& CommandLineOptions() {
         {{"screenshot"}, "FILE", "Write the room as PNG when the game ends.", Group::Testing,
          Value<&Options::Screenshot>},
     };
+    // clang-format on
     return rows;
 }
 
@@ -223,7 +226,8 @@ Parsed ParseCommandLine(const std::vector<std::string>& args, Options& o, std::o
     for (const OptionRow& row : CommandLineOptions()) {
         QStringList names;
         for (const std::string& name : row.Names) names << QString::fromStdString(name);
-        parser.addOption(QCommandLineOption(names, QString(), QString::fromStdString(row.Argument)));
+        parser.addOption(
+            QCommandLineOption(names, QString(), QString::fromStdString(row.Argument)));
     }
     auto fail = [&](const std::string& why) {
         err << why << "\n" << HelpText();

@@ -88,7 +88,7 @@ TEST_F(GameInputTest, F1ShowsTheInformationWindowAndIsHeldButNoKeyOfTheGame) {
 TEST_F(GameInputTest, DuringAPlayTheWindowsInputWaitsForTheNextStepAfterTheScriptsEvents) {
     Record();
     input->SetScript({{.Step = 2, .What = Kind::KeyDown, .Code = 65},
-                     {.Step = 2, .What = Kind::MouseMove, .X = 1, .Y = 1}});
+                      {.Step = 2, .What = Kind::MouseMove, .X = 1, .Y = 1}});
     Pace();
     RunStep();
     input->Feed({.What = Kind::KeyDown, .Code = 66});
@@ -128,9 +128,8 @@ TEST_F(GameInputTest, LosingTheFocusReleasesEveryHeldKeyOnce) {
     Record();
     input->ReleaseHeldKeys();
     RunStep();
-    EXPECT_EQ(Recorded(),
-              (std::vector<std::string>{"1 key-up 38", "1 key-down 39", "1 key-up 37",
-                                        "1 key-up 39"}))
+    EXPECT_EQ(Recorded(), (std::vector<std::string>{"1 key-up 38", "1 key-down 39", "1 key-up 37",
+                                                    "1 key-up 39"}))
         << "the keys on their way count, a key already on its way up is not released twice";
     for (int32_t key : {37, 38, 39}) EXPECT_FALSE(input->IsKeyHeld(key)) << key;
 }

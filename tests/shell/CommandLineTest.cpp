@@ -33,7 +33,8 @@ bool Holds(const std::vector<std::string>& lines, const std::string& text) {
     for (const std::string& line : lines)
         for (size_t at = line.find(text); at != std::string::npos; at = line.find(text, at + 1)) {
             const size_t end = at + text.size();
-            if (end == line.size() || line[end] == ' ' || line[end] == ',' || line[end] == '"') return true;
+            if (end == line.size() || line[end] == ' ' || line[end] == ',' || line[end] == '"')
+                return true;
         }
     return false;
 }
@@ -55,7 +56,8 @@ TEST(CommandLine, EveryOptionIsInTheReadmesTableAndTheManualPage) {
             const std::string arg = row.Argument.empty() ? "" : " " + row.Argument;
             EXPECT_TRUE(Holds(readme, "`" + Dashed(name, "-") + arg + "`"));
             std::string escaped;
-            for (char c : Dashed(name, "-")) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+            for (char c : Dashed(name, "-"))
+                escaped += c == '-' ? std::string("\\-") : std::string(1, c);
             const std::string manArg = row.Argument.empty() ? "" : " \\fI" + row.Argument + "\\fP";
             EXPECT_TRUE(Holds(manual, escaped + manArg));
         }
@@ -80,7 +82,7 @@ Parsing Parse(std::vector<std::string> args) {
 
 TEST(CommandLine, OptionsSetWhatTheyName) {
     const Parsing run = Parse({"--steps", "40", "--seed=7", "--scale", "3", "--volume", "30",
-                           "--fullscreen", "--fast", "--dialog-log", "log", "Games/One"});
+                               "--fullscreen", "--fast", "--dialog-log", "log", "Games/One"});
     ASSERT_EQ(run.Result, Parsed::Play) << run.Err;
     EXPECT_EQ(run.Set.Steps, 40);
     EXPECT_TRUE(run.Set.HasSeed);
