@@ -25,6 +25,11 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
     return true;
 }
 
+// The file an option names, in text; else why not.
+std::string ReadNamedFile(const QString& path, std::string& text) {
+    return ReadWholeFile(path.toStdString(), text) ? "" : "Cannot read " + path.toStdString();
+}
+
 // A whole number of [min, max] in n, else the complaint.
 std::string WholeNumber(const QString& value, int min, int max, int& n,
                         const std::string& complaint) {
@@ -35,7 +40,7 @@ std::string WholeNumber(const QString& value, int min, int max, int& n,
 
 std::string SetInput(Options& o, const QString& path) {
     std::string text;
-    if (!ReadWholeFile(path.toStdString(), text)) return "Cannot read " + path.toStdString();
+    if (std::string why = ReadNamedFile(path, text); !why.empty()) return why;
     int line = 0;
     if (!ParseInputScript(text, o.Input, line))
         return path.toStdString() + ":" + std::to_string(line) + ": not STEP EVENT ARGS";
@@ -44,7 +49,7 @@ std::string SetInput(Options& o, const QString& path) {
 
 std::string SetAnswers(Options& o, const QString& path) {
     std::string text;
-    if (!ReadWholeFile(path.toStdString(), text)) return "Cannot read " + path.toStdString();
+    if (std::string why = ReadNamedFile(path, text); !why.empty()) return why;
     o.Answers = ScriptedDialogs::ParseAnswers(text);
     o.Scripted = true;
     return "";
@@ -53,8 +58,8 @@ std::string SetAnswers(Options& o, const QString& path) {
 std::string SetReplay(Options& o, const QString& path) {
     o.Replaying = true;
     std::string text;
+    if (std::string why = ReadNamedFile(path, text); !why.empty()) return why;
     int line = 0;
-    if (!ReadWholeFile(path.toStdString(), text)) return "Cannot read " + path.toStdString();
     if (!ParsePlayRecord(text, o.Replay, line))
         return path.toStdString() + ":" + std::to_string(line) + ": not a line of a play record";
     return "";
