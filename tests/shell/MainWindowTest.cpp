@@ -1,4 +1,5 @@
-// The main window: key codes, the input handlers' rules, the hand-off and the host side.
+// The main window: Qt's keys and mouse reaching the game, the run controls, the hand-off and
+// the host side.
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -7,11 +8,11 @@
 #include <chrono>
 #include <thread>
 
+#include "input/PlayRecord.h"
 #include "platform/Bitmap.h"
 #include "runtime/RunUnit.h"
-#include "shell/HelpUnit.h"
-#include "shell/MainUnit.h"
-#include "shell/PlayRecord.h"
+#include "shell/InfoWindow.h"
+#include "shell/MainWindow.h"
 #include "state/GameUnit.h"
 #include "state/GlobalUnit.h"
 #include "support/FileText.h"
@@ -19,79 +20,6 @@
 #include "support/QtApp.h"
 
 namespace {
-
-TEST(VirtualKeyCode, MapsQtKeysToWindowsCodes) {
-    const Qt::KeyboardModifiers none = Qt::NoModifier, pad = Qt::KeypadModifier;
-    struct Case {
-        int qtKey;
-        Qt::KeyboardModifiers modifiers;
-        uint32_t scanCode;
-        int32_t vk;
-    };
-    // clang-format off
-    const Case cases[] = {
-        {Qt::Key_A, none, 0, 65},          {Qt::Key_Z, Qt::ShiftModifier, 0, 90},
-        {Qt::Key_0, none, 0, 48},          {Qt::Key_9, none, 0, 57},
-        {Qt::Key_Left, none, 0, 37},       {Qt::Key_Up, none, 0, 38},
-        {Qt::Key_Right, none, 0, 39},      {Qt::Key_Down, none, 0, 40},
-        {Qt::Key_F1, none, 0, 112},        {Qt::Key_F12, none, 0, 123},
-        {Qt::Key_Return, none, 0, 13},     {Qt::Key_Enter, pad, 0, 13},
-        {Qt::Key_Escape, none, 0, 27},     {Qt::Key_Space, none, 0, 32},
-        {Qt::Key_Shift, none, 0, 16},      {Qt::Key_Control, none, 0, 17},
-        {Qt::Key_Alt, none, 0, 18},        {Qt::Key_Tab, none, 0, 9},
-        {Qt::Key_Backtab, none, 0, 9},     {Qt::Key_Backspace, none, 0, 8},
-        {Qt::Key_Insert, none, 0, 45},     {Qt::Key_Delete, none, 0, 46},
-        {Qt::Key_Home, none, 0, 36},       {Qt::Key_End, none, 0, 35},
-        {Qt::Key_PageUp, none, 0, 33},     {Qt::Key_PageDown, none, 0, 34},
-        // The keypad with NumLock on, then off.
-        {Qt::Key_0, pad, 90, 96},          {Qt::Key_7, pad, 79, 103},
-        {Qt::Key_9, pad, 0, 105},          {Qt::Key_Asterisk, pad, 0, 106},
-        {Qt::Key_Plus, pad, 0, 107},       {Qt::Key_Minus, pad, 0, 109},
-        {Qt::Key_Home, pad, 79, 36},       {Qt::Key_Clear, pad, 84, 12},
-        {Qt::Key_Up, pad, 80, 38},         {Qt::Key_Insert, pad, 90, 45},
-        // Shifted digits: the scan code tells the key; without one the US layout does.
-        {Qt::Key_Exclam, Qt::ShiftModifier, 10, 49},
-        {Qt::Key_ParenRight, Qt::ShiftModifier, 19, 48},
-        {Qt::Key_Asterisk, Qt::ShiftModifier, 0, 56},
-        {Qt::Key_Plus, Qt::ShiftModifier, 0, 187},
-        {Qt::Key_VolumeUp, none, 0, 0},
-    };
-    // clang-format on
-    for (const Case& c : cases)
-        EXPECT_EQ(VirtualKeyCode(c.qtKey, c.modifiers, c.scanCode), c.vk)
-            << std::hex << "Qt key 0x" << c.qtKey << " scan " << std::dec << c.scanCode;
-}
-
-TEST(ParseInputScript, ReadsEventsAndPointsAtTheFirstBadLine) {
-    std::vector<InputEvent> events;
-    int line = 0;
-    ASSERT_TRUE(
-        ParseInputScript("1 key-down 37\n\n2 key-up 37\r\n3 mouse-down 2 10 20\n"
-                         "3 mouse-up 2 11 21\n4 mouse-move 5 6\n5 close\n",
-                         events, line));
-    ASSERT_EQ(events.size(), 6u);
-    EXPECT_EQ(events[0].Step, 1);
-    EXPECT_EQ(events[0].What, InputEvent::Kind::KeyDown);
-    EXPECT_EQ(events[0].Code, 37);
-    EXPECT_EQ(events[1].What, InputEvent::Kind::KeyUp);
-    EXPECT_EQ(events[2].What, InputEvent::Kind::MouseDown);
-    EXPECT_EQ(events[2].Code, 2);
-    EXPECT_EQ(events[2].X, 10);
-    EXPECT_EQ(events[2].Y, 20);
-    EXPECT_EQ(events[4].What, InputEvent::Kind::MouseMove);
-    EXPECT_EQ(events[4].X, 5);
-    EXPECT_EQ(events[4].Y, 6);
-    EXPECT_EQ(events[5].What, InputEvent::Kind::Close);
-    EXPECT_EQ(events[5].Step, 5);
-
-    for (const char* bad : {"0 close", "1 jump", "1 key-down", "1 key-down 5 6",
-                            "1 mouse-down 4 1 1", "1 mouse-move 3", "x close", "1 close now"}) {
-        std::vector<InputEvent> some;
-        line = 0;
-        EXPECT_FALSE(ParseInputScript(std::string("1 close\n") + bad + "\n", some, line)) << bad;
-        EXPECT_EQ(line, 2) << bad;
-    }
-}
 
 TEST(Scale, TheScreensRatioRoundedUpAndTheLargestFactorThatFits) {
     struct Case {
@@ -467,7 +395,7 @@ TEST_F(MainWindow, RecordsTheWindowsInputAtTheStepThatTakesItAndTheClose) {
     LoadGame();
     const std::string path = Game.Games() + "record";
     PlayRecorder recorder(path);
-    form->SetRecorder(&recorder);
+    form->Input().SetRecorder(&recorder);
     form->Run();
     ASSERT_TRUE(PumpUntil([] { return State.Room.CurrentRoom == 1; }));
     Key(QEvent::KeyPress, Qt::Key_A);
@@ -479,7 +407,7 @@ TEST_F(MainWindow, RecordsTheWindowsInputAtTheStepThatTakesItAndTheClose) {
     ASSERT_TRUE(PumpUntil([] { return TheRunThread->Finished(); }));
     form->KillTimer.stop();
     TheRunThread.reset();
-    form->FinishRecord();
+    form->Input().FinishRecord();
 
     const std::string text = ReadFile(path);
     PlayRecord record;

@@ -1,4 +1,5 @@
-// The main window: the game screen, its keyboard and mouse handlers and the run controls.
+// The main window: the game screen, its keys and mouse turned into input events, and the run
+// controls.
 //
 // Threads: the window and every handler live on the GUI thread, which owns all game data.
 // The run thread reaches the window only through Synchronize (blocking) and ArmKillTimer
@@ -8,16 +9,12 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
-#include <atomic>
 #include <cstdint>
-#include <map>
-#include <set>
 #include <string>
-#include <vector>
 
+#include "input/GameInput.h"
 #include "platform/Host.h"
 
-class PlayRecorder;
 class ScriptedDialogs;
 class THelpForm;
 
@@ -30,24 +27,6 @@ constexpr int MaxScale = 8;
 int DefaultScale(double devicePixelRatio);
 // The largest whole factor at which room fits into area, both in screen pixels; at least 1.
 int FitScale(QSize room, QSize area);
-
-// The Windows virtual-key code of a Qt key, or 0 for a key the game cannot see. The keypad
-// carries Qt::KeypadModifier; scanCode (the X11 key code) tells the digit of a shifted digit
-// key, whose Qt key is its symbol.
-int32_t VirtualKeyCode(int qtKey, Qt::KeyboardModifiers modifiers, uint32_t scanCode);
-
-// One line of an --input file: STEP EVENT ARGS.
-struct InputEvent {
-    enum class Kind { KeyDown, KeyUp, MouseDown, MouseUp, MouseMove, Close };
-    int Step = 0;
-    Kind What = Kind::Close;
-    int Code = 0;  // key code or mouse button
-    int X = 0;
-    int Y = 0;
-};
-
-// Reads input lines; on a malformed line gives false and the line's number in errorLine.
-bool ParseInputScript(const std::string& text, std::vector<InputEvent>& events, int& errorLine);
 
 class TRoomPanel;
 
@@ -64,14 +43,7 @@ public:
     void Stop() override;
     void Step();
 
-    // The game's input handlers, fed by the window and by --input. Keys are virtual-key codes,
-    // mouse buttons 1 left, 2 right, 3 middle, positions in room pixels. A press that no step
-    // has seen when its button is released still counts as held for the next step.
-    void FormKeyDown(int32_t key);
-    void FormKeyUp(int32_t key);
-    void RoomMouseDown(int button, int x, int y);
-    void RoomMouseMove(int x, int y);
-    void RoomMouseUp(int button, int x, int y);
+    // The music started again whenever it ends while the game runs.
     void ThePlayerNotify();
     void KillTimerTimer();
 
@@ -80,10 +52,8 @@ public:
     // --fast: no fixed waits either, so the program ends as soon as the game-end clean-up is
     // done rather than after KillTimer's 100 ms.
     void SetFast(bool fast) { KillTimer.setInterval(fast ? 0 : 100); }
-    // --steps: close the window after that many paced steps (0: no limit).
-    void SetStepLimit(int steps) { stepLimit_ = steps; }
-    // --input: events applied just before their step.
-    void SetInput(const std::vector<InputEvent>& events);
+    // The input of the play: --input, --steps, --record and --replay are set there.
+    GameInput& Input() { return input_; }
     // --screenshot: the room bitmap as it is when the game ends.
     void SetScreenshotPath(const std::string& path) { screenshotPath_ = path; }
     // True once the screenshot was written.
@@ -95,12 +65,6 @@ public:
     bool FullScreen() const { return fullScreen_; }
     // The factor the room is shown at now.
     int Scale() const { return scale_; }
-    // --record: every input event is written as the game takes it. Call FinishRecord once the
-    // game has ended: it writes how a close of the window stopped the play.
-    void SetRecorder(PlayRecorder* recorder) { recorder_ = recorder; }
-    void FinishRecord();
-    // --replay: the window's keys and mouse do not reach the game; its close still does.
-    void SetReplaying(bool replaying) { replaying_ = replaying; }
 
     // IGameHost
     void SetCaption(const std::string& text) override;
@@ -128,14 +92,9 @@ private:
     friend class TRoomPanel;
     void FormCloseQuery();
     void PaintRoom(QWidget& panel);
-    void BeforeStep();
-    void AfterStep();
     void SaveScreenshot();
-    // Input from the window: held for the next step while a game runs.
-    void Feed(const InputEvent& e);
-    // An event as the game takes it (recorded), and its handler.
-    void Enter(const InputEvent& e);
-    void Apply(const InputEvent& e);
+    // Input from the window, for the game.
+    void Feed(const InputEvent& e) { input_.Feed(e); }
     // The room's place and factor in the window; the window's size when not full screen.
     void Layout();
     void FitWindowToRoom();
@@ -146,23 +105,13 @@ private:
     TRoomPanel* roomPanel_;
     QImage presented_;
     bool painting_ = false;
-    std::set<int32_t> heldKeys_;
     ScriptedDialogs* infoLog_ = nullptr;
-    int stepLimit_ = 0;
-    int stepsDone_ = 0;
-    std::multimap<int, InputEvent> input_;
-    std::vector<InputEvent> pending_;  // from the window, for the next step
-    int32_t unseenPress_ = 0;          // a button pressed since the last step began
-    bool releaseAfterStep_ = false;    // this step holds a button already released
-    bool enterSwallowed_ = false;      // Alt+Enter's Enter is down
-    bool scriptedClose_ = false;       // a close of our own (--input, --steps)
-    int closedAfterSteps_ = -1;        // steps done when the window was closed during play
+    GameInput input_;
+    bool enterSwallowed_ = false;  // Alt+Enter's Enter is down
     std::string screenshotPath_;
     bool screenshotOk_ = false;
     QSize room_{480, 480};
     int windowScale_ = 1;
     int scale_ = 1;
     bool fullScreen_ = false;
-    PlayRecorder* recorder_ = nullptr;
-    bool replaying_ = false;
 };

@@ -1,5 +1,5 @@
 // The game information window: the game's help.rtf in a read-only rich-text editor.
-#include "shell/HelpUnit.h"
+#include "shell/InfoWindow.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "shell/PlayRecord.h"
+#include "input/PlayRecord.h"
 #include "support/FileText.h"
 #include "support/GameFixture.h"
 
@@ -34,18 +34,6 @@ TEST(PlayRecord, ReadsSeedEventsAnswersAndStepsAndSkipsComments) {
         EXPECT_FALSE(ParsePlayRecord(std::string("seed 1\n") + bad + "\n", some, line)) << bad;
         EXPECT_EQ(line, 2) << bad;
     }
-}
-
-TEST(PlayRecord, EventsAreWrittenAsInputLines) {
-    const std::string lines =
-        "1 key-down 37\n2 key-up 37\n3 mouse-down 2 10 20\n3 mouse-up 3 -1 0\n"
-        "4 mouse-move 5 6\n5 close\n";
-    std::vector<InputEvent> events;
-    int line = 0;
-    ASSERT_TRUE(ParseInputScript(lines, events, line));
-    std::string written;
-    for (const InputEvent& e : events) written += FormatInputEvent(e) + "\n";
-    EXPECT_EQ(written, lines);
 }
 
 TEST(PlayRecord, RecorderWritesWhatParsePlayRecordReads) {

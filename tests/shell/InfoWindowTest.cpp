@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "platform/TextFile.h"
-#include "shell/HelpUnit.h"
+#include "shell/InfoWindow.h"
 #include "state/GlobalUnit.h"
 #include "support/GameFixture.h"
 #include "support/QtApp.h"

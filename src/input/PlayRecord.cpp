@@ -1,5 +1,5 @@
 // The record of a play: reading and writing its lines.
-#include "shell/PlayRecord.h"
+#include "input/PlayRecord.h"
 
 #include <sstream>
 
@@ -37,8 +37,9 @@ bool ParsePlayRecord(const std::string& text, PlayRecord& record, int& errorLine
             const size_t start = line.find("answer") + 6;
             record.Answers.push_back(start < line.size() ? line.substr(start + 1) : "");
         } else {
-            int unused = 0;
-            ok = ParseInputScript(line, record.Events, unused);
+            InputEvent e;
+            ok = ParseInputLine(line, e);
+            if (ok) record.Events.push_back(e);
         }
         if (!ok) {
             errorLine = lineNumber;
@@ -46,29 +47,6 @@ bool ParsePlayRecord(const std::string& text, PlayRecord& record, int& errorLine
         }
     }
     return true;
-}
-
-std::string FormatInputEvent(const InputEvent& e) {
-    const std::string step = std::to_string(e.Step) + " ";
-    // Appended piece by piece: " " + std::to_string(x) makes GCC 12 warn (-Wrestrict) about
-    // the insert it inlines, a false positive.
-    std::string at = " ";
-    at.append(std::to_string(e.X)).append(" ").append(std::to_string(e.Y));
-    switch (e.What) {
-        case InputEvent::Kind::KeyDown:
-            return step + "key-down " + std::to_string(e.Code);
-        case InputEvent::Kind::KeyUp:
-            return step + "key-up " + std::to_string(e.Code);
-        case InputEvent::Kind::MouseDown:
-            return step + "mouse-down " + std::to_string(e.Code) + at;
-        case InputEvent::Kind::MouseUp:
-            return step + "mouse-up " + std::to_string(e.Code) + at;
-        case InputEvent::Kind::MouseMove:
-            return step + "mouse-move" + at;
-        case InputEvent::Kind::Close:
-            break;
-    }
-    return step + "close";
 }
 
 PlayRecorder::PlayRecorder(const std::string& path)
@@ -90,6 +68,12 @@ void PlayRecorder::Answer(const std::string& answer) {
 
 void PlayRecorder::Steps(int steps) {
     Line("steps " + std::to_string(steps));
+}
+
+IDialogs& PlayRecorder::RecordAnswers(IDialogs& inner) {
+    answers_ = std::make_unique<RecordingDialogs>(
+        inner, [this](const std::string& answer) { Answer(answer); });
+    return *answers_;
 }
 
 void PlayRecorder::Line(const std::string& line) {

@@ -1,5 +1,5 @@
 // The chooser of --choose.
-#include "shell/ChooserUnit.h"
+#include "shell/Chooser.h"
 
 #include <QKeyEvent>
 #include <QLabel>

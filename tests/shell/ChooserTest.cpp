@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "platform/Bitmap.h"
-#include "shell/ChooserUnit.h"
+#include "shell/Chooser.h"
 #include "state/GameUnit.h"
 #include "state/GlobalUnit.h"
 #include "support/GameFixture.h"

@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "shell/MainUnit.h"
+#include "input/InputEvent.h"
+#include "platform/ScriptedDialogs.h"
 
 struct PlayRecord {
     bool HasSeed = false;
@@ -24,8 +26,6 @@ struct PlayRecord {
 
 // Reads a record; on a malformed line gives false and the line's number in errorLine.
 bool ParsePlayRecord(const std::string& text, PlayRecord& record, int& errorLine);
-// The --input line of an event, without its line end.
-std::string FormatInputEvent(const InputEvent& e);
 
 // Writes a record as the play goes, a line at a time: a play cut short still leaves what it
 // did up to then.
@@ -38,8 +38,11 @@ public:
     // Only the first line of a text that holds a line break: the format has one answer a line.
     void Answer(const std::string& answer);
     void Steps(int steps);
+    // Dialogs that ask inner and write each answer to the record.
+    IDialogs& RecordAnswers(IDialogs& inner);
 
 private:
     void Line(const std::string& line);
     std::ofstream out_;
+    std::unique_ptr<RecordingDialogs> answers_;
 };
