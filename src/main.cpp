@@ -14,6 +14,7 @@
 #include "platform/Files.h"
 #include "platform/FolderLock.h"
 #include "platform/QtDialogs.h"
+#include "platform/QuietLibraries.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/SdlJoystick.h"
 #include "platform/SdlSound.h"
@@ -405,6 +406,7 @@ int main(int argc, char** argv) {
         qInstallMessageHandler(StartupMessages);
     }
 
+    QuietLibraries();
     QApplication app(argc, argv);
     if (!headless) {
         qInstallMessageHandler(nullptr);

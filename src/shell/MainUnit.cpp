@@ -7,7 +7,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -24,6 +27,8 @@
 namespace {
 
 constexpr int32_t vkF1 = 112;
+// How long a window manager has to put the window on the whole screen.
+constexpr int kFullScreenGrace_ms = 300;
 
 struct KeyName {
     int Qt;
@@ -461,6 +466,14 @@ void TMainForm::changeEvent(QEvent* event) {
     if (fullScreen_) {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        // Without a window manager nobody acts on the request: once a manager would have,
+        // the window covers the screen itself (sooner, it would fight one at work). Through
+        // its QWindow, as the widget's own setGeometry would drop the full-screen state.
+        QTimer::singleShot(kFullScreenGrace_ms, this, [this] {
+            const QRect whole = screen()->geometry();
+            QWindow* window = windowHandle();
+            if (window && fullScreen_ && geometry() != whole) window->setGeometry(whole);
+        });
     } else {
         FitWindowToRoom();
     }
