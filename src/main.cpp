@@ -11,6 +11,7 @@
 #include "platform/Files.h"
 #include "platform/FolderLock.h"
 #include "platform/QtDialogs.h"
+#include "platform/QuietLibraries.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/SdlJoystick.h"
 #include "platform/SdlSound.h"
@@ -251,6 +252,7 @@ int main(int argc, char** argv) {
         qInstallMessageHandler(StartupMessages);
     }
 
+    QuietLibraries();
     QApplication app(argc, argv);
     if (!headless) {
         qInstallMessageHandler(nullptr);

@@ -68,6 +68,28 @@ int Clamp(int v, int lo, int hi) {
     return std::clamp(v, lo, hi);
 }
 
+// Fills x1..x2-1 by y1..y2-1, corners in either order, with what lies outside left out.
+void FillBox(QImage& image, int x1, int y1, int x2, int y2, QRgb colour) {
+    x1 = Clamp(x1, 0, image.width());
+    x2 = Clamp(x2, 0, image.width());
+    y1 = Clamp(y1, 0, image.height());
+    y2 = Clamp(y2, 0, image.height());
+    const int left = std::min(x1, x2), width = std::abs(x2 - x1);
+    for (int y = std::min(y1, y2); y < std::max(y1, y2); ++y)
+        std::fill_n(Row(image, y) + left, width, colour);
+}
+
+// A box of no width paints nothing, and one a pixel across is outline only: a line of pen,
+// where Qt's shapes with no inside leave out the single pixel or the single row. True when
+// the box was one of these and has been painted.
+bool PaintedAsLine(QImage& image, int x1, int y1, int x2, int y2, WinColor pen) {
+    const int64_t w = Distance(x1, x2), h = Distance(y1, y2);
+    if (w == 0 || h == 0) return true;
+    if (w != 1 && h != 1) return false;
+    FillBox(image, x1, y1, x2, y2, ToQRgb(pen));
+    return true;
+}
+
 // The original ran on a 96-DPI screen; a QImage would take the DPI of ours.
 int PixelSize(int points) {
     long long px = std::llround(std::fabs(static_cast<double>(points)) * 96.0 / 72.0);
@@ -334,18 +356,11 @@ bool Bitmap::FindDiffering(WinColor colour, int& left, int& top, int& right,
 
 void Bitmap::FillRect(int x1, int y1, int x2, int y2) {
     if (image_->isNull()) return;
-    x1 = Clamp(x1, 0, Width());
-    x2 = Clamp(x2, 0, Width());
-    y1 = Clamp(y1, 0, Height());
-    y2 = Clamp(y2, 0, Height());
-    const QRgb colour = ToQRgb(BrushColor);
-    const int left = std::min(x1, x2), width = std::abs(x2 - x1);
-    for (int y = std::min(y1, y2); y < std::max(y1, y2); ++y)
-        std::fill_n(Row(*image_, y) + left, width, colour);
+    FillBox(*image_, x1, y1, x2, y2, ToQRgb(BrushColor));
 }
 
 void Bitmap::Rectangle(int x1, int y1, int x2, int y2) {
-    if (image_->isNull()) return;
+    if (image_->isNull() || PaintedAsLine(*image_, x1, y1, x2, y2, PenColor)) return;
     // An edge just outside stays outside: the outline is clamped one pixel beyond.
     x1 = Clamp(x1, -1, Width() + 1);
     x2 = Clamp(x2, -1, Width() + 1);
@@ -359,7 +374,7 @@ void Bitmap::Rectangle(int x1, int y1, int x2, int y2) {
 
 void Bitmap::Ellipse(int x1, int y1, int x2, int y2) {
     const int64_t w = Distance(x1, x2), h = Distance(y1, y2);
-    if (image_->isNull() || w == 0 || h == 0) return;
+    if (image_->isNull() || PaintedAsLine(*image_, x1, y1, x2, y2, PenColor)) return;
     Canvas canvas(*image_, PenColor, BrushColor);
     canvas->drawEllipse(QRectF(std::min(x1, x2), std::min(y1, y2), static_cast<double>(w - 1),
                                static_cast<double>(h - 1)));
@@ -367,7 +382,7 @@ void Bitmap::Ellipse(int x1, int y1, int x2, int y2) {
 
 void Bitmap::RoundRect(int x1, int y1, int x2, int y2, int cornerW, int cornerH) {
     const int64_t w = Distance(x1, x2), h = Distance(y1, y2);
-    if (image_->isNull() || w == 0 || h == 0) return;
+    if (image_->isNull() || PaintedAsLine(*image_, x1, y1, x2, y2, PenColor)) return;
     // Qt's own rounded rectangle comes out lopsided without antialiasing: build the outline
     // from one quarter ellipse, mirrored, so that all four corners are alike.
     const int left = std::min(x1, x2), top = std::min(y1, y2);

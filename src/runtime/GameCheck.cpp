@@ -1,6 +1,7 @@
 // --check: what a loaded game holds and what is wrong with it.
 #include "runtime/GameCheck.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "runtime/ActionKinds.h"
 #include "runtime/GameCommands.h"
 #include "script/InterpretUnit.h"
+#include "state/GameUnit.h"
 #include "state/GlobalUnit.h"
 
 namespace {
@@ -103,19 +105,32 @@ std::string SoundLine(int32_t n) {
            (sound.Exists ? ", exists" : ", missing");
 }
 
+// The first room that places object n, or 0.
+int32_t RoomPlacing(int32_t n) {
+    for (int32_t r = 1; r <= State.Loaded.TheRooms.Count(); ++r) {
+        const std::vector<int32_t>& placed = State.Loaded.TheRooms.Get(r).ObjectNumber;
+        if (std::find(placed.begin(), placed.end(), n) != placed.end()) return r;
+    }
+    return 0;
+}
+
 class Checker {
 public:
     std::vector<std::string> Problems = State.Loaded.Problems;
+    // What may be a mistake but need not be; they do not count in the verdict.
+    std::vector<std::string> Notes;
 
     void Files() {
         for (int32_t n = 1; n <= State.Loaded.TheObjects.Count(); ++n)
-            if (!FileExists(SpriteFile(n)))
-                Add(ObjectName(n) + ": sprite " + FileName(SpriteFile(n)) + " is missing");
+            if (!FileExists(SpriteFile(n))) MissingSprite(n);
         for (int32_t r = 1; r <= State.Loaded.TheRooms.Count(); ++r) {
             const CRoom& room = State.Loaded.TheRooms.Get(r);
             // A missing background leaves the room its colour (the loader turns it off).
             if (!room.BackFile.empty() && !FileExists(room.BackFile))
                 Add(RoomName(r) + ": background " + InGame(room.BackFile) + " is missing");
+            // The loader refuses only room 1 for this: a play ends when it enters another.
+            const std::string size = RoomSizeProblem(r);
+            if (!size.empty()) Add(size);
         }
         for (int32_t n = 1; n <= State.Loaded.TheSounds.Count(); ++n) {
             const CSound& sound = State.Loaded.TheSounds.Get(n);
@@ -155,6 +170,17 @@ public:
 
 private:
     void Add(const std::string& problem) { Problems.push_back(problem); }
+
+    // Objects without a sprite are common (controllers that draw or only count); one that is
+    // placed in a room and draws nothing stands there unseen.
+    void MissingSprite(int32_t n) {
+        CObject& object = State.Loaded.TheObjects.Get(n);
+        const int32_t room = RoomPlacing(n);
+        if (room == 0 || object.DrawEvent().Count() > 0) return;
+        Notes.push_back(ObjectName(n) + ": placed in " + RoomName(room) + " but has no sprite (" +
+                        FileName(SpriteFile(n)) + " is missing) and no draw event, so it is never "
+                        "seen");
+    }
 
     void Script(const std::string& where, const CTokenList& tokens, const std::string& source,
                 bool code) {
@@ -216,6 +242,7 @@ GameCheck CheckLoadedGame() {
     checker.Actions();
     for (const std::string& problem : checker.Problems)
         check.Report += "problem: " + problem + "\n";
+    for (const std::string& note : checker.Notes) check.Report += "note: " + note + "\n";
     check.Problems = static_cast<int>(checker.Problems.size());
     check.Report += check.Problems == 0
                         ? "verdict: the game loads with no problem\n"

@@ -5,8 +5,8 @@
 #include <string>
 
 struct GameCheck {
-    std::string Report;  // the summary, the problems, and last a verdict line
-    int Problems = 0;
+    std::string Report;  // the summary, the problems, the notes, and last a verdict line
+    int Problems = 0;    // notes do not count
 };
 
 // Of the game loaded with LoadGame(LoadMode::Check).

@@ -78,6 +78,15 @@ int PixelLength(int32_t cells, int32_t cellSize) {
     return static_cast<int>(length);
 }
 
+// Said on stderr for the game's maker and in the error box for the player; the game's end
+// runs as after any stop, so its stored values are written.
+void EndInUnshowableRoom(const std::string& problem) {
+    std::fprintf(stderr, "kessary: %s\n", problem.c_str());
+    ReportError(problem + ". The game ends.", true);
+    State.Room.NextRoom = -1;
+    if (State.Play.Running) Services.Host->Stop();
+}
+
 }  // namespace
 
 void RoomStart(int32_t n) {
@@ -85,6 +94,13 @@ void RoomStart(int32_t n) {
     // caller from indexing past the list: the game simply ends.
     if (n < 1 || n > State.Loaded.TheRooms.Count()) {
         State.Room.NextRoom = -1;
+        return;
+    }
+    // A room no bitmap can hold ends the game where the play enters it; the load has only
+    // refused such a room 1.
+    const std::string unshowable = RoomSizeProblem(n);
+    if (!unshowable.empty()) {
+        EndInUnshowableRoom(unshowable);
         return;
     }
     const CRoom& room = State.Loaded.TheRooms.Get(n);

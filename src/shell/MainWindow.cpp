@@ -7,7 +7,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -21,6 +24,9 @@
 #include "state/GlobalUnit.h"
 
 namespace {
+
+// How long a window manager has to put the window on the whole screen.
+constexpr int kFullScreenGrace_ms = 300;
 
 bool IsEnterKey(int qtKey) {
     return qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter;
@@ -295,6 +301,14 @@ void TMainForm::changeEvent(QEvent* event) {
     if (fullScreen_) {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        // Without a window manager nobody acts on the request: once a manager would have,
+        // the window covers the screen itself (sooner, it would fight one at work). Through
+        // its QWindow, as the widget's own setGeometry would drop the full-screen state.
+        QTimer::singleShot(kFullScreenGrace_ms, this, [this] {
+            const QRect whole = screen()->geometry();
+            QWindow* window = windowHandle();
+            if (window && fullScreen_ && geometry() != whole) window->setGeometry(whole);
+        });
     } else {
         FitWindowToRoom();
     }

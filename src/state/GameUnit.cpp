@@ -30,27 +30,14 @@ std::string Quoted(const std::string& s) {
     return "\"" + s + "\"";
 }
 
-// Room start makes a bitmap of the room's pixel size and sizes the window to it.
-void CheckRoomSize(const std::string& roomsPath, int32_t r, const CRoom& room) {
-    const int64_t width = int64_t{room.Width} * room.CellSize;
-    const int64_t height = int64_t{room.Height} * room.CellSize;
-    auto fits = [](int64_t side) { return side >= 1 && side <= Bitmap::MaxSide; };
-    if (fits(width) && fits(height) && width * height <= Bitmap::MaxPixels) return;
-    throw GameError(
-        roomsPath, "room " + std::to_string(r) + " " + Quoted(room.Name) + " is " +
-                       std::to_string(width) + " x " + std::to_string(height) + " pixels (" +
-                       std::to_string(room.Width) + " x " + std::to_string(room.Height) +
-                       " cells of " + std::to_string(room.CellSize) + "); each side must be 1 to " +
-                       std::to_string(Bitmap::MaxSide) + " pixels and the room at most " +
-                       std::to_string(Bitmap::MaxPixels) + " pixels");
-}
-
 void CheckPlayable(const std::string& roomsPath, LoadMode mode) {
     if (State.Loaded.TheRooms.Count() == 0)
         throw GameError(roomsPath, "the game has no room to play");
+    // Every play starts in room 1; any other room is looked at only if the play enters it.
+    const std::string firstRoom = RoomSizeProblem(1);
+    if (!firstRoom.empty()) throw GameError(roomsPath, firstRoom);
     for (int32_t r = 1; r <= State.Loaded.TheRooms.Count(); ++r) {
         const CRoom& room = State.Loaded.TheRooms.Get(r);
-        CheckRoomSize(roomsPath, r, room);
         for (int32_t i = 0; i < room.InstanceCount; ++i) {
             if (State.Loaded.TheObjects.Valid(room.ObjectNumber[i])) continue;
             // A check names it with the game's other problems; a play refuses the game.
@@ -134,6 +121,19 @@ bool ChooseGame() {
         real(entries[2]) ? entries[2] : *std::find_if(entries.begin(), entries.end(), real);
     State.Loaded.GameName = nameOf(entry);
     return true;
+}
+
+std::string RoomSizeProblem(int32_t r) {
+    const CRoom& room = State.Loaded.TheRooms.Get(r);
+    const int64_t width = int64_t{room.Width} * room.CellSize;
+    const int64_t height = int64_t{room.Height} * room.CellSize;
+    auto fits = [](int64_t side) { return side >= 1 && side <= Bitmap::MaxSide; };
+    if (fits(width) && fits(height) && width * height <= Bitmap::MaxPixels) return "";
+    return "room " + std::to_string(r) + " " + Quoted(room.Name) + " is " + std::to_string(width) +
+           " x " + std::to_string(height) + " pixels (" + std::to_string(room.Width) + " x " +
+           std::to_string(room.Height) + " cells of " + std::to_string(room.CellSize) +
+           "); each side must be 1 to " + std::to_string(Bitmap::MaxSide) +
+           " pixels and the room at most " + std::to_string(Bitmap::MaxPixels) + " pixels";
 }
 
 std::string BackgroundProblem(int32_t r, const std::string& why) {

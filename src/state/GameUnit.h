@@ -27,5 +27,8 @@ enum class LoadMode { Play, Check };
 // decoded, and in a check backgrounds too, are named in State.Loaded.Problems and played as
 // no picture.
 void LoadGame(LoadMode mode = LoadMode::Play);
+// Why room r (1-based) cannot be shown, its pixel size being out of what a room bitmap may be;
+// "" when it can. Only room 1 is refused at load: another is reported when the play enters it.
+std::string RoomSizeProblem(int32_t r);
 // How a background of room r (1-based) that cannot be decoded is named, with the reason why.
 std::string BackgroundProblem(int32_t r, const std::string& why);

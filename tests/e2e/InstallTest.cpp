@@ -70,8 +70,7 @@ TEST(GameFolders, WithoutAFolderTheFirstPlaceHoldingAGameIsPlayed) {
                                   {"XDG_DATA_HOME=" + (root / "data").string()});
         ASSERT_FALSE(run.TimedOut);
         if (c.played) {
-            EXPECT_EQ(run.ExitCode, 3) << "the games have no sprites, which the check names\n"
-                                       << run.Err;
+            EXPECT_EQ(run.ExitCode, 0) << "a game without sprites is only noted\n" << run.Err;
             EXPECT_EQ(run.Out.rfind(std::string("object 1 \"") + c.played + "\"", 0), 0u)
                 << run.Out;
         } else {

@@ -149,7 +149,7 @@ TEST_F(ShellE2E, AbortOfARunTimeErrorEndsTheGame) {
 TEST_F(ShellE2E, CheckPrintsTheSummaryWithoutPlaying) {
     WriteWalkGame(Game);
     PlayerRun run = RunPlayer({"--check", Game.Folder()});
-    EXPECT_EQ(run.ExitCode, 3) << "the game has no sprites, which the check names\n" << run.Err;
+    EXPECT_EQ(run.ExitCode, 0) << "a game without sprites is only noted\n" << run.Err;
     EXPECT_NE(run.Out.find("mover"), std::string::npos) << run.Out;
     EXPECT_NE(run.Out.find("Second"), std::string::npos) << run.Out;
     EXPECT_FALSE(fs::exists(Game.Folder() + "/iodata")) << "nothing was played";

@@ -161,13 +161,15 @@ std::string ReferenceLine(int w, int h, int x1, int y1, int x2, int y2) {
     return art;
 }
 
+// A shape from (X1, Y1) to (X2, Y2) and the pixels it paints.
+struct TwoPointCase {
+    const char* Name;
+    int X1, Y1, X2, Y2;
+    const char* Expected;
+};
+
 TEST_F(BitmapTest, LinesPaintTheirStartAndLeaveOutTheirEndInEveryDirection) {
-    struct LineCase {
-        const char* Name;
-        int X1, Y1, X2, Y2;
-        const char* Expected;
-    };
-    const LineCase cases[] = {
+    const TwoPointCase cases[] = {
         {"right", 1, 1, 4, 1, "......\n.PPP..\n......\n......\n"},
         {"left", 4, 1, 1, 1, "......\n..PPP.\n......\n......\n"},
         {"down", 1, 0, 1, 3, ".P....\n.P....\n.P....\n......\n"},
@@ -195,7 +197,7 @@ TEST_F(BitmapTest, LinesPaintTheirStartAndLeaveOutTheirEndInEveryDirection) {
         {"out through the bottom", 2, 1, 5, 7, "......\n..P...\n..P...\n...P..\n"},
         {"just above", 0, -1, 6, -1, "......\n......\n......\n......\n"},
     };
-    for (const LineCase& c : cases) {
+    for (const TwoPointCase& c : cases) {
         Bitmap b = Canvas(6, 4);
         b.Line(c.X1, c.Y1, c.X2, c.Y2);
         EXPECT_EQ(Art(b), c.Expected) << c.Name;
@@ -240,6 +242,40 @@ TEST_F(BitmapTest, RoundShapesStayInsideTheirBox) {
     round.RoundRect(2, 3, 18, 13, 10, 10);
     EXPECT_EQ(round.Pixel(2, 3), White) << "a rounded corner";
     EXPECT_EQ(round.Pixel(10, 3), Red);
+}
+
+// Boxes one or two pixels across, or of no width at all, in every corner order: the right and
+// bottom edges lie at x2 - 1 and y2 - 1 for rectangles, rounded rectangles and ellipses alike,
+// so a box one pixel wide is a line of pen and one of no width paints nothing.
+TEST_F(BitmapTest, ThinAndEmptyBoxesFollowTheEdgeRule) {
+    enum class Shape { Rectangle, RoundRect, Ellipse };
+    const TwoPointCase boxes[] = {
+        {"one pixel", 1, 1, 2, 2, ".....\n.P...\n.....\n.....\n"},
+        {"one pixel, corners swapped", 2, 2, 1, 1, ".....\n.P...\n.....\n.....\n"},
+        {"one pixel, x swapped", 2, 1, 1, 2, ".....\n.P...\n.....\n.....\n"},
+        {"one pixel, y swapped", 1, 2, 2, 1, ".....\n.P...\n.....\n.....\n"},
+        {"one column", 3, 0, 4, 4, "...P.\n...P.\n...P.\n...P.\n"},
+        {"one column, upwards", 3, 4, 4, 0, "...P.\n...P.\n...P.\n...P.\n"},
+        {"one row", 0, 2, 5, 3, ".....\n.....\nPPPPP\n.....\n"},
+        {"one row, leftwards", 5, 3, 0, 2, ".....\n.....\nPPPPP\n.....\n"},
+        {"two by two", 1, 1, 3, 3, ".....\n.PP..\n.PP..\n.....\n"},
+        {"two by two, corners swapped", 3, 3, 1, 1, ".....\n.PP..\n.PP..\n.....\n"},
+        {"x1 = x2", 2, 0, 2, 4, ".....\n.....\n.....\n.....\n"},
+        {"y1 = y2", 0, 2, 5, 2, ".....\n.....\n.....\n.....\n"},
+        {"a point", 2, 2, 2, 2, ".....\n.....\n.....\n.....\n"},
+        {"one pixel at the right edge", 4, 3, 5, 4, ".....\n.....\n.....\n....P\n"},
+    };
+    const std::pair<Shape, const char*> shapes[] = {
+        {Shape::Rectangle, "rectangle"}, {Shape::RoundRect, "rounded rectangle"},
+        {Shape::Ellipse, "ellipse"}};
+    for (const auto& [shape, shapeName] : shapes)
+        for (const TwoPointCase& box : boxes) {
+            Bitmap b = Canvas(5, 4);
+            if (shape == Shape::Rectangle) b.Rectangle(box.X1, box.Y1, box.X2, box.Y2);
+            if (shape == Shape::RoundRect) b.RoundRect(box.X1, box.Y1, box.X2, box.Y2, 10, 10);
+            if (shape == Shape::Ellipse) b.Ellipse(box.X1, box.Y1, box.X2, box.Y2);
+            EXPECT_EQ(Art(b), box.Expected) << shapeName << ": " << box.Name;
+        }
 }
 
 TEST_F(BitmapTest, CopiesClipAndKeepTransparentPixels) {

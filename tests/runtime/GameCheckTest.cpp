@@ -93,9 +93,6 @@ TEST_F(GameCheckTest, EachProblemIsNamed) {
     };
     const std::string none;
     const Case cases[] = {
-        {"missing sprite", Objects({}), kRooms, kSounds,
-         [](TempGameFolder& g) { std::filesystem::remove(g.Folder() + "/image2.gif"); },
-         "problem: object 2 \"wall\": sprite image2.gif is missing"},
         {"undecodable sprite", Objects({}), kRooms, kSounds,
          [](TempGameFolder& g) { g.Write("image1.gif", "GIF89a", true); },
          "problem: object 1 \"ball\": sprite image1.gif cannot be shown: "},
@@ -104,6 +101,10 @@ TEST_F(GameCheckTest, EachProblemIsNamed) {
         {"undecodable background", Objects({}), backRoom, kSounds,
          [](TempGameFolder& g) { g.Write("sky.bmp", "BM", true); },
          "problem: room 1 \"first\": background sky.bmp cannot be shown: "},
+        {"room that cannot be shown", Objects({}), std::string("2\n") + (kRooms + 2), kSounds,
+         nullptr,
+         "problem: room 2 \"\" is 0 x 0 pixels (0 x 0 cells of 0); each side must be 1 to 16384 "
+         "pixels and the room at most 16777216 pixels\n"},
         {"missing sound", Objects({}), kRooms, kSounds,
          [](TempGameFolder& g) { std::filesystem::remove(g.Folder() + "/jump.wav"); },
          "problem: sound 1 \"jump\": jump.wav is missing"},
@@ -132,6 +133,40 @@ TEST_F(GameCheckTest, EachProblemIsNamed) {
         EXPECT_NE(check.Report.find(c.Problem), std::string::npos) << check.Report;
         EXPECT_EQ(check.Problems, 1) << check.Report;
         EXPECT_NE(check.Report.find("verdict: the game loads with 1 problem\n"), std::string::npos);
+    }
+}
+
+// A game may well have objects without a sprite: only one placed in a room that draws
+// nothing there is worth a note, and no note counts in the verdict.
+TEST_F(GameCheckTest, AMissingSpriteIsANoteWhereItMayBeAMistake) {
+    const std::string note =
+        "note: object 1 \"ball\": placed in room 1 \"first\" but has no sprite (image1.gif is "
+        "missing) and no draw event, so it is never seen\n";
+    const std::string ballNotPlaced = "1\nfirst\n12632256\n\n0\n0\n30\n\n20 15\n32\n1\n0 0 2\n\n";
+    const std::string ballInRoomTwo = "2\nhall\n12632256\n\n0\n0\n30\n\n20 15\n32\n0\n\n" +
+                                      std::string(kRooms + 2);
+    struct Case {
+        const char* Name;
+        std::string Objects, Rooms, Note;
+    };
+    const Case cases[] = {
+        {"placed, drawing nothing", Objects({}), kRooms, note},
+        {"placed in a later room", Objects({}), ballInRoomTwo,
+         "note: object 1 \"ball\": placed in room 2 \"first\" but"},
+        {"placed, with a draw event", Objects({}, "draw_rectangle(0, 0, 4, 4)"), kRooms, ""},
+        {"never placed", Objects({}), ballNotPlaced, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        std::filesystem::remove(Game.Folder() + "/image1.gif");
+        const GameCheck check = Check(c.Objects, c.Rooms);
+        EXPECT_EQ(check.Problems, 0) << check.Report;
+        EXPECT_NE(check.Report.find("verdict: the game loads with no problem\n"), std::string::npos);
+        if (c.Note.empty())
+            EXPECT_EQ(check.Report.find("note: "), std::string::npos) << check.Report;
+        else
+            EXPECT_NE(check.Report.find(c.Note), std::string::npos) << check.Report;
     }
 }
 

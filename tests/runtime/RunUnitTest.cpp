@@ -213,6 +213,46 @@ TEST_F(RunUnitTest, RoomChangeRequestedInAStepHappensAfterIt) {
     EXPECT_EQ(threadHost.ClientHeight, 64);
 }
 
+// A room of zeros, as a rooms file that ends early gives, or one too large for a bitmap.
+TEST_F(RunUnitTest, EnteringARoomThatCannotBeShownEndsTheGameCleanly) {
+    struct Case {
+        const char* Name;
+        int32_t Width, Height, CellSize;
+        const char* Problem;
+    };
+    const Case cases[] = {
+        {"zeros", 0, 0, 0, "room 2 \"Two\" is 0 x 0 pixels (0 x 0 cells of 0)"},
+        {"too wide", 16385, 1, 1, "room 2 \"Two\" is 16385 x 1 pixels (16385 x 1 cells of 1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FreshGameState();
+        UseFolder();
+        State.Play.Running = true;
+        Dialogs->Log.clear();
+        threadHost.Stops = 0;
+        int32_t ball = AddBoxObject();
+        Code(Object(ball).StepEvent(), "begin write(3, room); goto_room(2) end");
+        Place(AddRoom("One"), ball, 0, 0);
+        CRoom& two = AddRoom("Two", c.Width, c.Height);
+        two.CellSize = c.CellSize;
+        Place(two, ball, 0, 0);
+        // The step asks for room 2 and the room change ends the game: no step runs in it.
+        EXPECT_EQ(RunThread(100), 1);
+        EXPECT_TRUE(TheRunThread->Finished());
+        EXPECT_EQ(threadHost.Stops, 1);
+        ASSERT_EQ(Dialogs->Log.size(), 1u);
+        EXPECT_EQ(Dialogs->Log[0].rfind(std::string("fatal\tFATAL ERROR: ") + c.Problem, 0), 0u)
+            << Dialogs->Log[0];
+        EXPECT_NE(Dialogs->Log[0].find(". The game ends."), std::string::npos);
+        // The game's end ran: stored values written, the room and the globals freed.
+        EXPECT_NE(Game.Read("iodata").find("3 0  1.0"), std::string::npos) << Game.Read("iodata");
+        EXPECT_EQ(State.Room.RoomBitmap, nullptr);
+        EXPECT_EQ(State.Room.TheInstances.Count, 0);
+        EXPECT_EQ(State.Play.TheGlobals, nullptr);
+    }
+}
+
 TEST_F(RunUnitTest, SuspendedThreadMakesNoStepsUntilResumed) {
     AddRoom("Room");
     Services.Host = &threadHost;

@@ -165,7 +165,8 @@ TEST_F(GameUnitTest, LoadGameFailures) {
          2, 1},
         {"placement of object 0", kObjects, "1\nfirst\n0\n\n0\n0\n30\n\n20 15\n32\n1\n0 0 0\n\n",
          kSounds, true, "names object 0", 2, 1},
-        // Room start makes a bitmap of the room's pixel size: none, or a giant one, is refused.
+        // Room start makes a bitmap of the room's pixel size: a first room of none, or a
+        // giant one, is refused.
         {"room of width 0", kObjects, "1\nflat\n0\n\n0\n0\n30\n\n0 15\n32\n0\n\n", kSounds, true,
          "room 1 \"flat\" is 0 x 480 pixels (0 x 15 cells of 32); each side must be 1 to 16384", 2,
          1},
@@ -177,9 +178,6 @@ TEST_F(GameUnitTest, LoadGameFailures) {
          "room 1 \"r\" is -640 x -480 pixels", 2, 1},
         {"room of too many pixels", kObjects, "1\nhuge\n0\n\n0\n0\n30\n\n200 200\n32\n0\n\n",
          kSounds, true, "room 1 \"huge\" is 6400 x 6400 pixels", 2, 1},
-        {"second room one pixel too wide", kObjects,
-         std::string("2\n") + (kRooms + 2) + "wide\n0\n\n0\n0\n30\n\n16385 1\n1\n0\n\n", kSounds,
-         true, "room 2 \"wide\" is 16385 x 1 pixels", 2, 2},
         {"pixel size beyond 32 bits", kObjects, "1\nr\n0\n\n0\n0\n30\n\n2000000000 2\n4\n0\n\n",
          kSounds, true, "room 1 \"r\" is 8000000000 x 8 pixels", 2, 1},
     };
@@ -204,6 +202,34 @@ TEST_F(GameUnitTest, LoadGameFailures) {
         }
         EXPECT_EQ(State.Loaded.TheObjects.Count(), c.objectsLoaded);
         EXPECT_EQ(State.Loaded.TheRooms.Count(), c.roomsLoaded);
+    }
+}
+
+// Every play starts in room 1, but a later room is the play's concern only if it gets there.
+TEST_F(GameUnitTest, LaterRoomsThatCannotBeShownStillLoad) {
+    struct Case {
+        const char* name;
+        std::string rooms;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"a file that announces two rooms and holds one", std::string("2\n") + (kRooms + 2),
+         "room 2 \"\" is 0 x 0 pixels (0 x 0 cells of 0); each side must be 1 to 16384 pixels "
+         "and the room at most 16777216 pixels"},
+        {"second room one pixel too wide",
+         std::string("2\n") + (kRooms + 2) + "wide\n0\n\n0\n0\n30\n\n16385 1\n1\n0\n\n",
+         "room 2 \"wide\" is 16385 x 1 pixels (16385 x 1 cells of 1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshGameState();
+        WriteGame();
+        Game.Write("ROOMS", c.rooms);
+        UseFolder();
+        LoadGame();
+        ASSERT_EQ(State.Loaded.TheRooms.Count(), 2);
+        EXPECT_EQ(RoomSizeProblem(1), "");
+        EXPECT_EQ(RoomSizeProblem(2).rfind(c.problem, 0), 0u) << RoomSizeProblem(2);
     }
 }
 

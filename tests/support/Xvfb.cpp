@@ -26,14 +26,14 @@ bool XvfbServer::Installed() {
     return false;
 }
 
-XvfbServer::XvfbServer() {
+XvfbServer::XvfbServer(const std::string& screen) {
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) return;
     // -displayfd: the server takes the first free display and writes its number once it
     // listens, so neither a guessed number nor a sleep is needed.
     std::string fd = std::to_string(ready[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd,  "-nolisten",
-                                     "tcp",  "-screen",    "0", "640x480x24"};
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-screen", "0",
+                                     screen};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -9,7 +9,8 @@
 // clients) and ends it when the object goes.
 class XvfbServer {
 public:
-    XvfbServer();
+    // screen: WIDTHxHEIGHTxDEPTH of its one screen.
+    explicit XvfbServer(const std::string& screen = "640x480x24");
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
