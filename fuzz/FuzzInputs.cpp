@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "formats/PictureFormat.h"
 #include "game/ImageClass.h"
 #include "game/InstanceClass.h"
 #include "lang/TokenClass.h"
@@ -135,7 +136,7 @@ void PictureInput(const uint8_t* data, size_t size) {
     const std::string bytes = Bytes(data + 1, size - 1);
     FuzzGame game;
     if (background) {
-        Bitmap::DecodePicture(bytes, name);
+        DecodePicture(bytes, name);
         return;
     }
     try {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "formats/PictureFormat.h"
 #include "platform/Files.h"
 #include "platform/GifImage.h"
 #include "platform/Services.h"
@@ -61,8 +62,8 @@ void CImage::Load(const std::string& path, const std::string* bytes, std::string
         const bool icon = format->Sprite == SpriteRule::Icon;
         const WinColor under = icon ? FillColour : White;
         std::unique_ptr<Bitmap> picture = bytes
-                                              ? Bitmap::DecodePicture(*bytes, path, under, &reason)
-                                              : Bitmap::LoadPicture(path, under, &reason);
+                                              ? DecodePicture(*bytes, path, under, &reason)
+                                              : LoadPicture(path, under, &reason);
         decoded = picture != nullptr;
         if (decoded && icon) CutIcon(*picture);
         if (decoded && !icon) CutBitmap(*picture);

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <limits>
 
+#include "formats/PictureFormat.h"
 #include "platform/Bitmap.h"
 #include "support/ImageFiles.h"
 #include "support/QtApp.h"
@@ -401,7 +402,7 @@ TEST_F(BitmapTest, LoadsBitmapsOfEveryDepthWithExactColours) {
          {0x123456, 0xABCDEF, 0x00FF80, 0x000000}},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<Bitmap> b = Bitmap::LoadPicture(Dir.File("p.bmp", c.Bytes));
+        std::unique_ptr<Bitmap> b = LoadPicture(Dir.File("p.bmp", c.Bytes));
         ASSERT_TRUE(b) << c.Name;
         ASSERT_EQ(b->Width(), 2) << c.Name;
         ASSERT_EQ(b->Height(), 2) << c.Name;
@@ -429,12 +430,12 @@ TEST_F(BitmapTest, RefusesPicturesItCannotOrShouldNotDecode) {
     Dir.File("picture.wmf", "\xD7\xCD\xC6\x9A");
     Dir.File("picture.png", Bmp24({{Red}}));
     Dir.File("broken.gif", "GIF89a\x10\x00");
-    for (const auto& c : cases) EXPECT_EQ(Bitmap::LoadPicture(Dir.Path(c.File)), nullptr) << c.Name;
+    for (const auto& c : cases) EXPECT_EQ(LoadPicture(Dir.Path(c.File)), nullptr) << c.Name;
 }
 
 TEST_F(BitmapTest, ZeroWidthBitmapKeepsItsHeight) {
     std::unique_ptr<Bitmap> b =
-        Bitmap::LoadPicture(Dir.File("zero.BMP", BmpBytes(0, 32, 24, {}, "")));
+        LoadPicture(Dir.File("zero.BMP", BmpBytes(0, 32, 24, {}, "")));
     ASSERT_TRUE(b);
     EXPECT_EQ(b->Width(), 0);
     EXPECT_EQ(b->Height(), 32);
@@ -446,7 +447,7 @@ TEST_F(BitmapTest, IconIsThirtyTwoSquareOverTheBackground) {
     for (int y = 0; y < 16; ++y) icon.setPixel(0, y, qRgba(0, 0, 0, 0));
     std::string path = Dir.Path("a.ico");
     ASSERT_TRUE(QImageWriter(QString::fromStdString(path), "ico").write(icon));
-    std::unique_ptr<Bitmap> b = Bitmap::LoadPicture(path, Green);
+    std::unique_ptr<Bitmap> b = LoadPicture(path, Green);
     ASSERT_TRUE(b);
     EXPECT_EQ(b->Width(), 32);
     EXPECT_EQ(b->Height(), 32);
@@ -477,7 +478,7 @@ TEST_F(BitmapTest, IconTakesTheImageNearestThirtyTwo) {
                        withOffset(small.substr(head, entry), data) +
                        withOffset(large.substr(head, entry), data + small.size() - head - entry) +
                        small.substr(head + entry) + large.substr(head + entry);
-    std::unique_ptr<Bitmap> b = Bitmap::LoadPicture(Dir.File("two.ico", icon));
+    std::unique_ptr<Bitmap> b = LoadPicture(Dir.File("two.ico", icon));
     ASSERT_TRUE(b);
     EXPECT_EQ(b->Pixel(20, 20), Blue);
 }
@@ -487,7 +488,7 @@ TEST_F(BitmapTest, GifPictureIsItsFirstFrameOnTheScreen) {
     GifFrame first{1, 1, 2, 1, {}, {1, 2}};
     GifFrame second{0, 0, 4, 3, {}, std::vector<uint8_t>(12, 2)};
     ASSERT_TRUE(WriteGif(path, 4, 3, {0x000000, Red, Blue, Green}, {first, second}));
-    std::unique_ptr<Bitmap> b = Bitmap::LoadPicture(path);
+    std::unique_ptr<Bitmap> b = LoadPicture(path);
     ASSERT_TRUE(b);
     EXPECT_EQ(Art(*b), "....\n.PB.\n....\n");
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "formats/PictureFormat.h"
 #include "platform/Bitmap.h"
 #include "platform/GifImage.h"
 #include "support/ImageFiles.h"
@@ -160,7 +161,7 @@ TEST_F(PictureFiles, BmpChannelsAreScaledToTheFullRange) {
     };
     for (const BmpCase& c : cases) {
         std::string why;
-        std::unique_ptr<Bitmap> b = Bitmap::LoadPicture(File("p.bmp", c.Bytes), White, &why);
+        std::unique_ptr<Bitmap> b = LoadPicture(File("p.bmp", c.Bytes), White, &why);
         ASSERT_TRUE(b) << c.Name << ": " << why;
         ASSERT_EQ(b->Width(), c.Width) << c.Name;
         ASSERT_EQ(b->Height(), c.Height) << c.Name;
@@ -205,12 +206,12 @@ TEST_F(PictureFiles, BmpPalettesOfEveryKind) {
     };
     for (const BmpCase& c : cases) {
         std::string why;
-        std::unique_ptr<Bitmap> b = Bitmap::LoadPicture(File("p.bmp", c.Bytes), White, &why);
+        std::unique_ptr<Bitmap> b = LoadPicture(File("p.bmp", c.Bytes), White, &why);
         ASSERT_TRUE(b) << c.Name << ": " << why;
         ASSERT_EQ(b->Width(), c.Width) << c.Name;
         EXPECT_EQ(Pixels(*b), c.Expected) << c.Name;
     }
-    std::unique_ptr<Bitmap> mono = Bitmap::LoadPicture(
+    std::unique_ptr<Bitmap> mono = LoadPicture(
         File("p.bmp", BmpFile(Layout(12, 1, 1, 1, 0, {}, {Blue, Red}), BmpRows({{1}}, 1))));
     ASSERT_TRUE(mono);
     EXPECT_TRUE(mono->Monochrome);
@@ -259,7 +260,7 @@ TEST_F(PictureFiles, BmpRunLengthsStayInTheirRow) {
     };
     for (const BmpCase& c : cases) {
         std::string why;
-        std::unique_ptr<Bitmap> b = Bitmap::LoadPicture(File("p.bmp", c.Bytes), White, &why);
+        std::unique_ptr<Bitmap> b = LoadPicture(File("p.bmp", c.Bytes), White, &why);
         ASSERT_TRUE(b) << c.Name << ": " << why;
         ASSERT_EQ(b->Height(), c.Height) << c.Name;
         EXPECT_EQ(Pixels(*b), c.Expected) << c.Name;
@@ -284,13 +285,13 @@ TEST_F(PictureFiles, UndecodableBmpsSayWhy) {
     };
     for (const auto& c : cases) {
         std::string why;
-        EXPECT_EQ(Bitmap::LoadPicture(File("p.bmp", c.Bytes), White, &why), nullptr) << c.Name;
+        EXPECT_EQ(LoadPicture(File("p.bmp", c.Bytes), White, &why), nullptr) << c.Name;
         EXPECT_NE(why.find(c.Reason), std::string::npos) << c.Name << ": " << why;
     }
     std::string why;
-    EXPECT_EQ(Bitmap::LoadPicture(Path("missing.bmp"), White, &why), nullptr);
+    EXPECT_EQ(LoadPicture(Path("missing.bmp"), White, &why), nullptr);
     EXPECT_FALSE(why.empty());
-    EXPECT_EQ(Bitmap::LoadPicture(File("p.png", "x"), White, &why), nullptr);
+    EXPECT_EQ(LoadPicture(File("p.png", "x"), White, &why), nullptr);
     EXPECT_NE(why.find(".png"), std::string::npos) << why;
 }
 
@@ -321,7 +322,7 @@ TEST_F(PictureFiles, GifsKeepTheFramesBeforeTheDamage) {
         ASSERT_EQ(gif->FrameCount(), c.Frames) << c.Name;
         EXPECT_EQ(Pixels(gif->GetFrame(0).Picture), std::vector<WinColor>(4, Red)) << c.Name;
         EXPECT_EQ(Pixels(gif->GetFrame(1).Picture), std::vector<WinColor>(4, Green)) << c.Name;
-        std::unique_ptr<Bitmap> picture = Bitmap::LoadPicture(Path("cut.gif"));
+        std::unique_ptr<Bitmap> picture = LoadPicture(Path("cut.gif"));
         ASSERT_TRUE(picture) << c.Name;
         EXPECT_EQ(picture->Pixel(1, 1), Red) << c.Name;
     }
@@ -337,7 +338,7 @@ TEST_F(PictureFiles, AGifScreenTooLargeIsRefusedEvenWithoutFrames) {
     // to pay for the screen, only the screen itself can be refused.
     const std::string noFrames = std::string("GIF89a\x3b\x3b\x3b\x3b\x00\x00\x00", 13) + ";";
     std::string why;
-    EXPECT_EQ(Bitmap::LoadPicture(File("huge.gif", noFrames), 0xFFFFFF, &why), nullptr);
+    EXPECT_EQ(LoadPicture(File("huge.gif", noFrames), 0xFFFFFF, &why), nullptr);
     EXPECT_NE(why.find("15163 x 15163"), std::string::npos) << why;
 }
 
@@ -347,7 +348,7 @@ TEST_F(PictureFiles, IconImagesAreSizedByTheirOwnHeaders) {
     std::vector<std::vector<bool>> mask(32, std::vector<bool>(32, false));
     for (auto& row : mask) row[0] = true;
     const std::string lying = IconFile({{16, 16, IconDib24(colours, mask)}});
-    std::unique_ptr<Bitmap> b = Bitmap::LoadPicture(File("lying.ico", lying), Green);
+    std::unique_ptr<Bitmap> b = LoadPicture(File("lying.ico", lying), Green);
     ASSERT_TRUE(b);
     EXPECT_EQ(b->Pixel(0, 31), Green) << "the mask's transparent column";
     EXPECT_EQ(b->Pixel(1, 31), Red) << "the rest is the image";
@@ -364,7 +365,7 @@ TEST_F(PictureFiles, IconImagesAreSizedByTheirOwnHeaders) {
     const std::string two = IconFile(
         {{32, 32, IconDib24(small, std::vector<std::vector<bool>>(16, std::vector<bool>(16)))},
          {48, 48, png.data().toStdString()}});
-    b = Bitmap::LoadPicture(File("two.ico", two));
+    b = LoadPicture(File("two.ico", two));
     ASSERT_TRUE(b);
     EXPECT_EQ(b->Pixel(20, 20), Blue);
 
@@ -379,7 +380,7 @@ TEST_F(PictureFiles, IconImagesAreSizedByTheirOwnHeaders) {
     };
     for (const auto& c : broken) {
         std::string why;
-        EXPECT_EQ(Bitmap::LoadPicture(File("bad.ico", c.Bytes), White, &why), nullptr) << c.Name;
+        EXPECT_EQ(LoadPicture(File("bad.ico", c.Bytes), White, &why), nullptr) << c.Name;
         EXPECT_FALSE(why.empty()) << c.Name;
     }
 }
