@@ -3,11 +3,9 @@
 #include <QCommandLineParser>
 #include <QFont>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/Clock.h"
@@ -62,15 +60,6 @@ struct Options {
 };
 
 enum class Parsed { Play, Answered, Bad };  // Answered: help or version printed
-
-bool ReadWholeFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
-}
 
 // Qt's own usage line names "<executable_name>" when no application object exists yet, and
 // the command line is read before one can be made.
