@@ -37,6 +37,9 @@ public:
     CObject() { Reset(); }
     std::string Name;
     std::unique_ptr<CImage> Image;
+    // The file the sprite was looked for in, there or not: imageN.gif, else, in the old
+    // layout, imageN.bmp.
+    std::string SpriteFile;
     int32_t BoxLeft = 0;
     int32_t BoxRight = 0;
     int32_t BoxTop = 0;
