@@ -10,13 +10,13 @@
 #include <string>
 
 #include "formats/PictureFormat.h"
+#include "formats/RtfReader.h"
 #include "game/ImageClass.h"
 #include "game/InstanceClass.h"
 #include "lang/TokenClass.h"
 #include "platform/Bitmap.h"
 #include "platform/Clock.h"
 #include "platform/Host.h"
-#include "platform/RtfReader.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/SilentSound.h"
 #include "platform/TextFile.h"

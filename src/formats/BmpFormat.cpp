@@ -1,8 +1,8 @@
 // BMP pictures in the table: read only as far as their header says, decoded by the BMP reader.
 #include <QImage>
 
+#include "formats/BmpReader.h"
 #include "formats/PictureFormat.h"
-#include "platform/BmpReader.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "formats/IcoReader.h"
 #include "formats/PictureFormat.h"
-#include "platform/IcoReader.h"
 
 namespace {
 

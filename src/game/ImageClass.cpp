@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "formats/GifImage.h"
 #include "formats/PictureFormat.h"
 #include "platform/Files.h"
-#include "platform/GifImage.h"
 #include "platform/Services.h"
 #include "platform/TextFile.h"
 

@@ -29,8 +29,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/RtfReader.h"
 #include "platform/Files.h"
-#include "platform/RtfReader.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
 #include "state/GlobalUnit.h"

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "formats/GifImage.h"
 #include "formats/PictureFormat.h"
 #include "platform/Bitmap.h"
-#include "platform/GifImage.h"
 #include "support/ImageFiles.h"
 #include "support/QtApp.h"
 
