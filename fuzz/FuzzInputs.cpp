@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "formats/PictureFormat.h"
+#include "formats/PictureFormats.h"
 #include "formats/RtfReader.h"
 #include "game/ImageClass.h"
 #include "game/InstanceClass.h"

@@ -2,7 +2,7 @@
 #include <QImage>
 
 #include "formats/BmpReader.h"
-#include "formats/PictureFormat.h"
+#include "formats/PictureFormats.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // GIF pictures in the table: an animation's picture is its first frame on its screen; sprites
 // take all of its frames from the GIF reader itself.
 #include "formats/GifImage.h"
-#include "formats/PictureFormat.h"
+#include "formats/PictureFormats.h"
 
 namespace {
 

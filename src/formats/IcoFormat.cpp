@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "formats/IcoReader.h"
-#include "formats/PictureFormat.h"
+#include "formats/PictureFormats.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The table of picture formats and the choice of a picture's format by its extension.
-#include "formats/PictureFormat.h"
+#include "formats/PictureFormats.h"
 
 #include <QFile>
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "formats/GifImage.h"
-#include "formats/PictureFormat.h"
+#include "formats/PictureFormats.h"
 #include "platform/Files.h"
 #include "platform/Services.h"
 #include "platform/TextFile.h"
@@ -61,9 +61,8 @@ void CImage::Load(const std::string& path, const std::string* bytes, std::string
         // An icon's transparent parts show the colour every subimage is painted on.
         const bool icon = format->Sprite == SpriteRule::Icon;
         const WinColor under = icon ? FillColour : White;
-        std::unique_ptr<Bitmap> picture = bytes
-                                              ? DecodePicture(*bytes, path, under, &reason)
-                                              : LoadPicture(path, under, &reason);
+        std::unique_ptr<Bitmap> picture =
+            bytes ? DecodePicture(*bytes, path, under, &reason) : LoadPicture(path, under, &reason);
         decoded = picture != nullptr;
         if (decoded && icon) CutIcon(*picture);
         if (decoded && !icon) CutBitmap(*picture);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/PictureFormat.h"
+#include "formats/PictureFormats.h"
 #include "platform/Host.h"
 #include "runtime/EventUnit.h"
 #include "runtime/RoomDrawing.h"

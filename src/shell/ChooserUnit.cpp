@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "formats/PictureFormat.h"
+#include "formats/PictureFormats.h"
 #include "platform/Bitmap.h"
 #include "platform/Files.h"
 #include "platform/Text.h"

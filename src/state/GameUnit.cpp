@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "formats/PictureFormat.h"
+#include "formats/PictureFormats.h"
 #include "platform/Bitmap.h"
 #include "platform/Files.h"
 #include "platform/TextFile.h"

@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "formats/GifImage.h"
-#include "formats/PictureFormat.h"
+#include "formats/PictureFormats.h"
 #include "platform/Bitmap.h"
 #include "support/ImageFiles.h"
 #include "support/QtApp.h"

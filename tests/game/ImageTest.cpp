@@ -7,7 +7,7 @@
 #include <map>
 
 #include "game/ImageClass.h"
-#include "formats/PictureFormat.h"
+#include "formats/PictureFormats.h"
 #include "platform/TextFile.h"
 #include "support/GameFixture.h"
 #include "support/ImageFiles.h"

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <limits>
 
-#include "formats/PictureFormat.h"
+#include "formats/PictureFormats.h"
 #include "platform/Bitmap.h"
 #include "support/ImageFiles.h"
 #include "support/QtApp.h"

@@ -41,8 +41,7 @@ std::unique_ptr<Bitmap> LoadPicture(const std::string& path, WinColor background
                                     std::string* why = nullptr);
 // The same from the file's bytes; the extension of name picks the format.
 std::unique_ptr<Bitmap> DecodePicture(const std::string& bytes, const std::string& name,
-                                      WinColor background = 0xFFFFFF,
-                                      std::string* why = nullptr);
+                                      WinColor background = 0xFFFFFF, std::string* why = nullptr);
 
 // For the handlers: enough for any header and palette, read before a file's header says
 // how much more it holds.
