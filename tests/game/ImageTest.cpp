@@ -6,8 +6,8 @@
 #include <QImageWriter>
 #include <map>
 
-#include "game/ImageClass.h"
 #include "formats/PictureFormats.h"
+#include "game/ImageClass.h"
 #include "platform/TextFile.h"
 #include "support/GameFixture.h"
 #include "support/ImageFiles.h"

@@ -43,9 +43,8 @@ TEST(FilesTest, ReadWholeFileReadsAllOrNothing) {
     };
     const size_t all = big.size();
     const Case cases[] = {
-        {"big", all, true, big},          {"big", all - 1, false, "kept"},
-        {"empty", 0, true, ""},           {"missing", all, false, "kept"},
-        {"folder", all, false, "kept"},
+        {"big", all, true, big},         {"big", all - 1, false, "kept"}, {"empty", 0, true, ""},
+        {"missing", all, false, "kept"}, {"folder", all, false, "kept"},
     };
     for (const Case& c : cases) {
         std::string bytes = "kept";
