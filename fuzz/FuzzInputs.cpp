@@ -11,8 +11,8 @@
 
 #include "formats/PictureFormats.h"
 #include "formats/RtfReader.h"
-#include "game/ImageClass.h"
-#include "game/InstanceClass.h"
+#include "game/Instance.h"
+#include "game/Sprite.h"
 #include "lang/TokenClass.h"
 #include "platform/Bitmap.h"
 #include "platform/Clock.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/ActionClass.h"
-#include "game/ImageClass.h"
+#include "game/Action.h"
+#include "game/Sprite.h"
 
 class TextReader;
 

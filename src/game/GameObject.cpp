@@ -1,5 +1,5 @@
 // Objects (the definitions instances are made from) with their event slots.
-#include "game/ObjectClass.h"
+#include "game/GameObject.h"
 
 #include <filesystem>
 

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "formats/PictureFormats.h"
-#include "game/ImageClass.h"
+#include "game/Sprite.h"
 #include "platform/TextFile.h"
 #include "support/GameFixture.h"
 #include "support/ImageFiles.h"

@@ -1,5 +1,5 @@
 // Sprites: equally sized subimages with masks and one bounding box of the visible pixels.
-#include "game/ImageClass.h"
+#include "game/Sprite.h"
 
 #include <algorithm>
 #include <memory>
