@@ -34,4 +34,5 @@ std::unique_ptr<Bitmap> LoadBmp(const std::string& path, WinColor background, st
 
 }  // namespace
 
-extern const PictureFormat BmpFormat{".bmp", SpriteRule::BitmapStrip, LoadBmp, DecodeBmp};
+extern const PictureFormat BmpFormat{
+    .Extension = ".bmp", .Sprite = SpriteRule::BitmapStrip, .Load = LoadBmp, .Decode = DecodeBmp};

@@ -35,4 +35,5 @@ std::unique_ptr<Bitmap> LoadIcon(const std::string& path, WinColor background, s
 
 }  // namespace
 
-extern const PictureFormat IcoFormat{".ico", SpriteRule::Icon, LoadIcon, DecodeIcon};
+extern const PictureFormat IcoFormat{
+    .Extension = ".ico", .Sprite = SpriteRule::Icon, .Load = LoadIcon, .Decode = DecodeIcon};

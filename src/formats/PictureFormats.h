@@ -6,12 +6,21 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Bitmap.h"
 
 // How a sprite is cut from a picture of a format: a 32 x 32 icon, a bitmap (a strip of
 // 32 x 32 frames when it is 32 high, else one picture), or the frames of an animation.
 enum class SpriteRule { Icon, BitmapStrip, Frames };
+
+// The frames of an animation as a sprite takes them: the size of its screen, and each frame
+// drawn opaque into a picture of the frame's own size that stands for the whole screen.
+struct PictureFrames {
+    int ScreenWidth = 0;
+    int ScreenHeight = 0;
+    std::vector<Bitmap> Frames;
+};
 
 // One format's handler.
 struct PictureFormat {
@@ -23,6 +32,11 @@ struct PictureFormat {
     std::unique_ptr<Bitmap> (*Load)(const std::string& path, WinColor background, std::string& why);
     std::unique_ptr<Bitmap> (*Decode)(const std::string& bytes, WinColor background,
                                       std::string& why);
+    // An animation's frames from the file at path, or from its bytes; false with the reason
+    // in why. Only for the sprite rule Frames, else nullptr.
+    bool (*LoadFrames)(const std::string& path, PictureFrames& frames, std::string& why) = nullptr;
+    bool (*DecodeFrames)(const std::string& bytes, PictureFrames& frames,
+                         std::string& why) = nullptr;
 };
 
 // The handlers, each in its format's own file.
