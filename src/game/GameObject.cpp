@@ -59,8 +59,10 @@ bool CObject::HasObjectCollisionEvents() {
 void CObject::LoadSprite(int32_t number, bool tryBitmap, ObjectsLoad& load) {
     const std::string base = "image" + std::to_string(number);
     SpriteFile = GameFilePath(load.GameFolder, base + ".gif");
-    if (tryBitmap && !FileExists(SpriteFile))
-        SpriteFile = GameFilePath(load.GameFolder, base + ".bmp");
+    if (tryBitmap && !FileExists(SpriteFile)) {
+        const std::string bitmap = GameFilePath(load.GameFolder, base + ".bmp");
+        if (FileExists(bitmap)) SpriteFile = bitmap;
+    }
     std::string why;
     try {
         Image->LoadFromFile(SpriteFile, &why);

@@ -37,8 +37,8 @@ public:
     CObject() { Reset(); }
     std::string Name;
     std::unique_ptr<CImage> Image;
-    // The file the sprite was looked for in, there or not: imageN.gif, else, in the old
-    // layout, imageN.bmp.
+    // The sprite's file, there or not: imageN.gif, or in the old layout imageN.bmp when only
+    // that is there.
     std::string SpriteFile;
     int32_t BoxLeft = 0;
     int32_t BoxRight = 0;

@@ -136,7 +136,7 @@ TEST_F(GameCheckTest, EachProblemIsNamed) {
 }
 
 // The check names the sprite file the loader looked for: the GIF, and only in the old layout
-// the BMP beside it.
+// a BMP that is there in its place.
 TEST_F(GameCheckTest, SpritesAreLookedForAsTheLoaderDoes) {
     const std::string oldLayout = "1\n\nwall\n1 0\n\n";
     const std::string newLayout = "version 1.4\n1\nwall\n1 0\n-1\n\n";
@@ -149,8 +149,8 @@ TEST_F(GameCheckTest, SpritesAreLookedForAsTheLoaderDoes) {
     };
     const Case cases[] = {
         {"old layout, bitmap", oldLayout, true, "sprite 2x1, 1 subimages", ""},
-        {"old layout, neither", oldLayout, false, "sprite image1.bmp missing",
-         "sprite image1.bmp is missing"},
+        {"old layout, neither", oldLayout, false, "sprite image1.gif missing",
+         "sprite image1.gif is missing"},
         {"new layout, bitmap", newLayout, true, "sprite image1.gif missing",
          "sprite image1.gif is missing"},
     };
