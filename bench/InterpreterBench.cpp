@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "game/InstanceClass.h"
-#include "game/ObjectClass.h"
+#include "game/GameObject.h"
+#include "game/Instance.h"
 #include "lang/TokenClass.h"
 #include "script/InterpretUnit.h"
 #include "state/GlobalUnit.h"

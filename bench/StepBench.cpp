@@ -8,7 +8,7 @@
 #include <set>
 #include <utility>
 
-#include "game/ObjectClass.h"
+#include "game/GameObject.h"
 #include "platform/Clock.h"
 #include "platform/Host.h"
 #include "platform/ImageList.h"

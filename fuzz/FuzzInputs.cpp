@@ -9,13 +9,14 @@
 #include <memory>
 #include <string>
 
-#include "game/ImageClass.h"
-#include "game/InstanceClass.h"
+#include "formats/PictureFormats.h"
+#include "formats/RtfReader.h"
+#include "game/Instance.h"
+#include "game/Sprite.h"
 #include "lang/TokenClass.h"
 #include "platform/Bitmap.h"
 #include "platform/Clock.h"
 #include "platform/Host.h"
-#include "platform/RtfReader.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/SilentSound.h"
 #include "platform/TextFile.h"
@@ -135,7 +136,7 @@ void PictureInput(const uint8_t* data, size_t size) {
     const std::string bytes = Bytes(data + 1, size - 1);
     FuzzGame game;
     if (background) {
-        Bitmap::DecodePicture(bytes, name);
+        DecodePicture(bytes, name);
         return;
     }
     try {

@@ -81,7 +81,7 @@ def loader_seeds(out):
     add(out, "LoaderFuzz", bytes([5]) + b"500 Ann\r\n400 Bob\r\n300 <nobody>\r\n0 \r\n0 x\r\n")
     # The tests' fixtures: every multi-line literal of a loader's test, as that file.
     fixtures = {
-        "game/ObjectTest.cpp": [0], "game/ActionTest.cpp": [0], "game/RoomTest.cpp": [1],
+        "game/GameObjectTest.cpp": [0], "game/ActionTest.cpp": [0], "game/RoomTest.cpp": [1],
         "game/SoundTest.cpp": [2], "state/IOUnitTest.cpp": [3, 4], "state/ScoreUnitTest.cpp": [5],
         "state/GameUnitTest.cpp": [0, 1, 2], "e2e/HostileGameTest.cpp": [0, 1, 2],
     }
@@ -159,7 +159,7 @@ def picture_seeds(out):
 
 def rtf_seeds(out):
     add(out, "RtfFuzz", read(os.path.join(DEMO, "help.rtf")))
-    path = os.path.join(TESTS, "platform", "RtfReaderTest.cpp")
+    path = os.path.join(TESTS, "formats", "RtfReaderTest.cpp")
     for data in literals(path):
         if b"{\\rtf" in data:
             add(out, "RtfFuzz", data)

@@ -1,7 +1,6 @@
 // An off-screen bitmap with a GDI-style canvas over a QImage.
 #include "platform/Bitmap.h"
 
-#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -9,14 +8,9 @@
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <mutex>
 
-#include "platform/BmpReader.h"
-#include "platform/Files.h"
-#include "platform/GifImage.h"
-#include "platform/IcoReader.h"
 #include "platform/Text.h"
 
 namespace {
@@ -129,125 +123,6 @@ private:
     QPainter painter_;
 };
 
-// Enough for any header and palette; the pixels are read once the header says how many.
-constexpr size_t HeadBytes = 64 * 1024;
-// An icon's images are read whole: no more than the largest picture's pixels and headers.
-constexpr size_t MaxIconBytes = 4 * Bitmap::MaxPixels + HeadBytes;
-
-bool ReadStart(const std::string& path, size_t limit, std::string& bytes, std::string& why) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        why = "the file cannot be opened";
-        return false;
-    }
-    const qint64 size = std::min<qint64>(file.size(), static_cast<qint64>(limit));
-    bytes.resize(static_cast<size_t>(size));
-    const qint64 got = file.read(bytes.data(), size);
-    if (got < 0) {
-        why = "the file cannot be read";
-        return false;
-    }
-    bytes.resize(static_cast<size_t>(got));
-    return true;
-}
-
-std::unique_ptr<Bitmap> DecodeBmp(const std::string& bytes, WinColor, std::string& why) {
-    DibPicture picture;
-    if (!ReadBmpFile(bytes, picture, why)) return nullptr;
-    std::unique_ptr<Bitmap> result;
-    if (picture.Pixels.isNull()) {
-        result = std::make_unique<Bitmap>(picture.Width, picture.Height);
-    } else {
-        // Every pixel came out opaque: the same bits are a plain RGB image.
-        result = std::make_unique<Bitmap>();
-        result->Image() = std::move(picture.Pixels);
-        result->Image().reinterpretAsFormat(QImage::Format_RGB32);
-    }
-    result->Monochrome = picture.BitCount == 1;
-    return result;
-}
-
-// Only as much of the file as its header says it holds is read.
-std::unique_ptr<Bitmap> LoadBmp(const std::string& path, WinColor background, std::string& why) {
-    std::string bytes;
-    if (!ReadStart(path, HeadBytes, bytes, why)) return nullptr;
-    const size_t needed = BmpBytesNeeded(bytes, why);
-    if (needed == 0) return nullptr;
-    if (needed > bytes.size() && !ReadStart(path, needed, bytes, why)) return nullptr;
-    return DecodeBmp(bytes, background, why);
-}
-
-// Windows draws an icon at the system icon size, picking the image that fits it best.
-std::unique_ptr<Bitmap> DecodeIcon(const std::string& bytes, WinColor background,
-                                   std::string& why) {
-    constexpr int iconSize = 32;
-    const QImage icon = ReadIcon(bytes, iconSize, why);
-    if (icon.isNull()) return nullptr;
-    auto result = std::make_unique<Bitmap>(iconSize, iconSize);
-    result->Image().fill(ToQRgb(background));
-    QPainter painter(&result->Image());
-    painter.drawImage(QRect(0, 0, iconSize, iconSize), icon);
-    return result;
-}
-
-std::unique_ptr<Bitmap> LoadIcon(const std::string& path, WinColor background, std::string& why) {
-    std::string bytes;
-    if (!ReadStart(path, MaxIconBytes, bytes, why)) return nullptr;
-    return DecodeIcon(bytes, background, why);
-}
-
-// An animation's picture is its first frame on its screen.
-std::unique_ptr<Bitmap> FirstFrame(const GifImage& gif) {
-    auto result = std::make_unique<Bitmap>(gif.ScreenWidth(), gif.ScreenHeight());
-    if (gif.FrameCount() > 0)
-        gif.DrawFrame(*result, 0, 0, 0, gif.ScreenWidth(), gif.ScreenHeight());
-    return result;
-}
-
-std::unique_ptr<Bitmap> DecodeGifPicture(const std::string& bytes, WinColor, std::string& why) {
-    std::unique_ptr<GifImage> gif = GifImage::Decode(bytes, &why);
-    return gif ? FirstFrame(*gif) : nullptr;
-}
-
-std::unique_ptr<Bitmap> LoadGifPicture(const std::string& path, WinColor, std::string& why) {
-    std::unique_ptr<GifImage> gif = GifImage::Load(path, &why);
-    return gif ? FirstFrame(*gif) : nullptr;
-}
-
-const PictureFormat kFormats[] = {
-    {".bmp", SpriteRule::BitmapStrip, LoadBmp, DecodeBmp},
-    {".ico", SpriteRule::Icon, LoadIcon, DecodeIcon},
-    {".gif", SpriteRule::Frames, LoadGifPicture, DecodeGifPicture},
-};
-
-// What is said of a picture of a type no format takes.
-std::unique_ptr<Bitmap> Unsupported(const std::string& name, std::string& why);
-
-std::unique_ptr<Bitmap> LoadAnyPicture(const std::string& path, WinColor background,
-                                       std::string& why) {
-    if (!IsRegularFile(path)) {
-        why = FileExists(path) ? "not a plain file" : "no such file";
-        return nullptr;
-    }
-    if (const PictureFormat* format = FindPictureFormat(path))
-        return format->Load(path, background, why);
-    return Unsupported(path, why);
-}
-
-std::unique_ptr<Bitmap> Unsupported(const std::string& name, std::string& why) {
-    const std::string ext = LowerExtension(name);
-    if (ext == ".wmf" || ext == ".emf") {
-        static std::once_flag told;
-        std::call_once(told, [] {
-            std::fprintf(stderr, "kessary: metafile pictures (.wmf, .emf) cannot be shown\n");
-        });
-        why = "metafile pictures (.wmf, .emf) cannot be shown";
-        return nullptr;
-    }
-    why = "pictures of type \"" + ext + "\" are not supported";
-    return nullptr;
-}
-
 }  // namespace
 
 Bitmap::Bitmap() : image_(std::make_unique<QImage>()) {}
@@ -288,31 +163,6 @@ Bitmap& Bitmap::operator=(const Bitmap& other) {
 }
 
 Bitmap::~Bitmap() = default;
-
-const PictureFormat* FindPictureFormat(const std::string& path) {
-    const std::string ext = LowerExtension(path);
-    for (const PictureFormat& format : kFormats)
-        if (ext == format.Extension) return &format;
-    return nullptr;
-}
-
-std::unique_ptr<Bitmap> Bitmap::DecodePicture(const std::string& bytes, const std::string& name,
-                                              WinColor background, std::string* why) {
-    std::string reason;
-    const PictureFormat* format = FindPictureFormat(name);
-    std::unique_ptr<Bitmap> picture =
-        format ? format->Decode(bytes, background, reason) : Unsupported(name, reason);
-    if (why) *why = picture ? std::string() : reason;
-    return picture;
-}
-
-std::unique_ptr<Bitmap> Bitmap::LoadPicture(const std::string& path, WinColor background,
-                                            std::string* why) {
-    std::string reason;
-    std::unique_ptr<Bitmap> picture = LoadAnyPicture(path, background, reason);
-    if (why) *why = picture ? std::string() : reason;
-    return picture;
-}
 
 int Bitmap::Width() const {
     return image_->isNull() ? emptyWidth_ : image_->width();

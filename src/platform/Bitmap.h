@@ -25,29 +25,6 @@ struct CanvasPoint {
     int X, Y;
 };
 
-class Bitmap;
-
-// How a sprite is cut from a picture of a format: a 32 x 32 icon, a bitmap (a strip of
-// 32 x 32 frames when it is 32 high, else one picture), or the frames of an animation.
-enum class SpriteRule { Icon, BitmapStrip, Frames };
-
-// A picture format the player reads. The table of them (FindPictureFormat) is the one place
-// formats are chosen: pictures, backgrounds and sprites all go through it, so a new format is
-// one entry.
-struct PictureFormat {
-    const char* Extension;  // lower case, with the dot
-    SpriteRule Sprite;
-    // The picture (an animation's first frame) of the file at path, or of the file's bytes;
-    // nullptr with the reason in why. An icon is drawn over background where it is
-    // transparent.
-    std::unique_ptr<Bitmap> (*Load)(const std::string& path, WinColor background, std::string& why);
-    std::unique_ptr<Bitmap> (*Decode)(const std::string& bytes, WinColor background,
-                                      std::string& why);
-};
-
-// The format of path by its extension (in any case), or nullptr.
-const PictureFormat* FindPictureFormat(const std::string& path);
-
 class Bitmap {
 public:
     Bitmap();                       // 0 x 0
@@ -56,17 +33,6 @@ public:
     Bitmap& operator=(const Bitmap& other);
     ~Bitmap();
 
-    // A picture of any format of FindPictureFormat, by extension; nullptr when it cannot be
-    // decoded, with the reason in why (the format, depth or compression it does not take,
-    // or where its data ended). Colours are exact; an icon is 32 x 32 over background where
-    // it is transparent.
-    static std::unique_ptr<Bitmap> LoadPicture(const std::string& path,
-                                               WinColor background = 0xFFFFFF,
-                                               std::string* why = nullptr);
-    // The same from the file's bytes; the extension of name picks the format.
-    static std::unique_ptr<Bitmap> DecodePicture(const std::string& bytes, const std::string& name,
-                                                 WinColor background = 0xFFFFFF,
-                                                 std::string* why = nullptr);
     // Pictures larger than this in either direction are refused before decoding.
     static constexpr int MaxSide = 16384;
     // 64 MiB of pixels: larger pictures and rooms are refused rather than allocated.
@@ -90,7 +56,7 @@ public:
     WinColor BrushColor = 0xFFFFFF;
     WinColor PenColor = 0;
     CanvasFont Font;
-    // Set by LoadPicture for a 1-bit bitmap.
+    // Set by the BMP format for a 1-bit bitmap.
     bool Monochrome = false;
 
     void FillRect(int x1, int y1, int x2, int y2);   // brush, no pen

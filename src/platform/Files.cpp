@@ -1,11 +1,14 @@
-// Files and folders: existence, creating folders, listing games, safe lookup in a game folder.
+// Files and folders: existence, creating folders, listing games, safe lookup in a game folder,
+// reading a whole file.
 #include "platform/Files.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -51,6 +54,27 @@ bool DirectoryExists(const std::string& path) {
 bool IsRegularFile(const std::string& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, size_t limit) {
+    // A plain file too big is refused before it is read.
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (!ec && size > limit) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string read;
+    char chunk[64 * 1024];
+    // Read piece by piece: a pipe has no size to ask for first.
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        const auto got = static_cast<size_t>(in.gcount());
+        if (got > limit - read.size()) return false;
+        read.append(chunk, got);
+    }
+    // A folder opens but cannot be read.
+    if (in.bad()) return false;
+    bytes = std::move(read);
+    return true;
 }
 
 bool CreateFolders(const std::string& path) {

@@ -1,6 +1,9 @@
-// Files and folders: existence, creating folders, listing games, safe lookup in a game folder.
+// Files and folders: existence, creating folders, listing games, safe lookup in a game folder,
+// reading a whole file.
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,11 @@ std::string InstalledGamesFolder();
 std::string UserDataFolder();
 // True when this process may create files in the folder.
 bool IsWritableFolder(const std::string& path);
+// The whole file at path in bytes; false, and bytes untouched, when it cannot be opened or
+// read to its end or holds more than limit bytes. A pipe is read to its end: a caller that
+// must not wait on one asks IsRegularFile first.
+bool ReadWholeFile(const std::string& path, std::string& bytes,
+                   size_t limit = std::numeric_limits<size_t>::max());
 // A..Z to a..z; game file names are compared this way.
 std::string LowerCase(std::string s);
 // The extension of the file name in path (from its last dot), in lower case; "" without one.

@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "game/ActionClass.h"
-#include "game/InstanceClass.h"
+#include "game/Action.h"
+#include "game/Instance.h"
 #include "platform/Numbers.h"
 #include "runtime/GameCommands.h"
 #include "script/InterpretUnit.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/InstanceClass.h"
+#include "game/Instance.h"
 
 // Which instances a grid holds: the solid ones, which the solid phase puts others back from,
 // or the others, which the object collisions meet.

@@ -1,7 +1,7 @@
 // The drawing state and the drawing commands, painting into the room bitmap.
 #include "runtime/DrawCommands.h"
 
-#include "game/InstanceClass.h"
+#include "game/Instance.h"
 #include "platform/Numbers.h"
 #include "script/CommandUnit.h"
 #include "state/GlobalUnit.h"

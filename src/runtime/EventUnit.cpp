@@ -1,8 +1,8 @@
 // Action execution: runs an event's action list for self and other.
 #include "runtime/EventUnit.h"
 
-#include "game/ActionClass.h"
-#include "game/InstanceClass.h"
+#include "game/Action.h"
+#include "game/Instance.h"
 #include "platform/Host.h"
 #include "runtime/ActionKinds.h"
 #include "runtime/Targets.h"

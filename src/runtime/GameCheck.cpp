@@ -48,13 +48,9 @@ std::string EventName(size_t slot) {
     return "event " + std::to_string(slot);
 }
 
-// The sprite's file as the loader looked for it: the new layout's GIF, else the old one's BMP.
-std::string SpriteFile(int32_t n) {
-    const std::string base = "image" + std::to_string(n);
-    std::string path = State.Loaded.Path(base + ".gif");
-    if (!FileExists(path) && FileExists(State.Loaded.Path(base + ".bmp")))
-        path = State.Loaded.Path(base + ".bmp");
-    return path;
+// The sprite's file as the loader looked for it.
+const std::string& SpriteFile(int32_t n) {
+    return State.Loaded.TheObjects.Get(n).SpriteFile;
 }
 
 std::string ObjectLine(int32_t n) {

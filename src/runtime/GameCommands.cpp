@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "game/InstanceClass.h"
+#include "game/Instance.h"
 #include "platform/Host.h"
 #include "runtime/EventUnit.h"
 #include "runtime/Targets.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/PictureFormats.h"
 #include "platform/Host.h"
 #include "runtime/EventUnit.h"
 #include "runtime/RoomDrawing.h"
@@ -42,7 +43,7 @@ std::unique_ptr<TImageList> PrepareBackTile(int32_t n, const CRoom& room, int ro
                                             int roomHeight_px) {
     if (room.BackMode < 0 || room.BackMode > 2) return nullptr;
     std::string why;
-    std::unique_ptr<Bitmap> picture = Bitmap::LoadPicture(room.BackFile, 0xFFFFFF, &why);
+    std::unique_ptr<Bitmap> picture = LoadPicture(room.BackFile, 0xFFFFFF, &why);
     if (!picture) {
         // Said once, however often the room starts.
         std::vector<std::string>& problems = State.Loaded.Problems;

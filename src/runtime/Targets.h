@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "game/InstanceClass.h"
+#include "game/Instance.h"
 #include "state/GlobalUnit.h"
 
 // Calls fn(target, partner) for what which names: -1 self (partner other), -2 other

@@ -9,7 +9,7 @@
 #include <array>
 #include <utility>
 
-#include "game/InstanceClass.h"
+#include "game/Instance.h"
 #include "lang/TokenClass.h"
 #include "platform/Numbers.h"
 #include "script/CommandUnit.h"

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "formats/PictureFormats.h"
 #include "platform/Bitmap.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -17,7 +18,7 @@ namespace {
 
 void DrawBackground(Bitmap& canvas, const CRoom& room) {
     std::unique_ptr<Bitmap> picture;
-    if (room.BackKind == 1) picture = Bitmap::LoadPicture(room.BackFile);
+    if (room.BackKind == 1) picture = LoadPicture(room.BackFile);
     if (!picture || picture->Width() <= 0 || picture->Height() <= 0) {
         canvas.BrushColor = static_cast<WinColor>(room.BackColor);
         canvas.FillRect(0, 0, canvas.Width(), canvas.Height());

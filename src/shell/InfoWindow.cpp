@@ -28,11 +28,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 
+#include "formats/RtfReader.h"
 #include "platform/Files.h"
-#include "platform/RtfReader.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
 #include "state/GlobalUnit.h"
@@ -40,7 +38,7 @@
 namespace {
 
 // A help text this big is not one; refuse it before reading it into memory.
-constexpr std::streamoff kMaxHelpBytes = 32 * 1024 * 1024;
+constexpr size_t kMaxHelpBytes = 32 * 1024 * 1024;
 constexpr int kTextMargin = 6;  // pixels left and right of the text
 constexpr int kGap = 8;         // pixels between the game window and one beside it
 
@@ -96,20 +94,6 @@ QIcon ColorIcon() {
     painter.drawText(QRect(0, 0, 16, 13), Qt::AlignCenter, "A");
     painter.fillRect(2, 13, 12, 3, Qt::red);
     return QIcon(pixmap);
-}
-
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    // A pipe or device would block the load or never end.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return false;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxHelpBytes) return false;
-    in.seekg(0);
-    bytes.resize(static_cast<size_t>(size));
-    in.read(bytes.data(), size);
-    return in.gcount() == size;
 }
 
 QString TextOfPlainFile(const std::string& bytes) {
@@ -263,7 +247,8 @@ void THelpForm::LoadHelpText() {
     std::string path = State.Loaded.Path("help.rtf");
     if (!path.empty() && FileExists(path)) {
         std::string bytes;
-        if (!ReadWholeFile(path, bytes)) {
+        // A pipe or device would block the load or never end.
+        if (!IsRegularFile(path) || !ReadWholeFile(path, bytes, kMaxHelpBytes)) {
             document->setUndoRedoEnabled(true);
             throw GameError(path, "Failed to Load Stream");
         }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "formats/PictureFormats.h"
 #include "platform/Bitmap.h"
 #include "platform/Files.h"
 #include "platform/TextFile.h"
@@ -151,7 +152,7 @@ void CheckBackgrounds() {
         const CRoom& room = State.Loaded.TheRooms.Get(r);
         if (room.BackKind != 1 || !FileExists(room.BackFile)) continue;
         std::string why;
-        if (!Bitmap::LoadPicture(room.BackFile, 0xFFFFFF, &why))
+        if (!LoadPicture(room.BackFile, 0xFFFFFF, &why))
             State.Loaded.Problems.push_back(BackgroundProblem(r, why));
     }
 }

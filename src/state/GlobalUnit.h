@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "game/InstanceClass.h"
-#include "game/ObjectClass.h"
-#include "game/RoomClass.h"
-#include "game/SoundClass.h"
+#include "game/GameObject.h"
+#include "game/Instance.h"
+#include "game/Room.h"
+#include "game/Sound.h"
 #include "lang/VariableClass.h"
 #include "platform/Bitmap.h"
 #include "platform/ImageList.h"

@@ -1,7 +1,7 @@
 // Reading actions and action lists.
 #include <gtest/gtest.h>
 
-#include "game/ActionClass.h"
+#include "game/Action.h"
 #include "platform/TextFile.h"
 #include "support/GameFixture.h"
 

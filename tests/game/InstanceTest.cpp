@@ -1,7 +1,7 @@
 // Instances: initialisation, the box tests and the list.
 #include <gtest/gtest.h>
 
-#include "game/InstanceClass.h"
+#include "game/Instance.h"
 #include "support/GameFixture.h"
 #include "support/WorldBuilder.h"
 

@@ -1,7 +1,7 @@
 // Rooms and the rooms file.
 #include <gtest/gtest.h>
 
-#include "game/RoomClass.h"
+#include "game/Room.h"
 #include "platform/TextFile.h"
 #include "state/GlobalUnit.h"
 #include "support/GameFixture.h"

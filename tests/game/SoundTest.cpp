@@ -1,7 +1,7 @@
 // Sounds: the sounds file and playing by number.
 #include <gtest/gtest.h>
 
-#include "game/SoundClass.h"
+#include "game/Sound.h"
 #include "platform/TextFile.h"
 #include "state/GlobalUnit.h"
 #include "support/GameFixture.h"

@@ -1,36 +1,17 @@
-// Pixel tests of the canvas: box rules, line ends, fills, copies, text and picture loading.
+// Pixel tests of the canvas: box rules, line ends, fills, copies, text and saving.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QImage>
-#include <QImageWriter>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <limits>
 
 #include "platform/Bitmap.h"
-#include "support/ImageFiles.h"
-#include "support/QtApp.h"
+#include "support/PictureFiles.h"
 
 namespace {
 
 constexpr WinColor White = 0xFFFFFF, Red = 0x0000FF, Blue = 0xFF0000, Green = 0x00FF00;
-
-// One character per pixel: '.' white, 'P' pen (red), 'B' brush (blue), '?' anything else.
-std::string Art(const Bitmap& b) {
-    std::string s;
-    for (int y = 0; y < b.Height(); ++y) {
-        for (int x = 0; x < b.Width(); ++x) {
-            WinColor c = b.Pixel(x, y);
-            s += c == White ? '.' : c == Red ? 'P' : c == Blue ? 'B' : '?';
-        }
-        s += '\n';
-    }
-    return s;
-}
 
 Bitmap Canvas(int w, int h) {
     Bitmap b(w, h);
@@ -60,30 +41,7 @@ Ink InkOf(const Bitmap& b, WinColor colour) {
     return ink;
 }
 
-class TempDir {
-public:
-    TempDir()
-        : path_(std::filesystem::temp_directory_path() /
-                ("kessary-bitmap-" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::string File(const std::string& name, const std::string& bytes) const {
-        std::string p = (path_ / name).string();
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p;
-    }
-    std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-class BitmapTest : public ::testing::Test {
-protected:
-    void SetUp() override { EnsureQtApplication(); }
-    TempDir Dir;
-};
+using BitmapTest = PictureFiles;
 
 struct ShapeCase {
     const char* Name;
@@ -385,153 +343,10 @@ TEST_F(BitmapTest, FontSizeStyleAndSubstitutionChangeTheWidth) {
     EXPECT_GT(width("Arial", 10, 0, "\x80"), 3);
 }
 
-TEST_F(BitmapTest, LoadsBitmapsOfEveryDepthWithExactColours) {
-    // 2 x 2 pictures: top row (c0, c1), bottom row (c2, c3).
-    const std::vector<TestColor> pal = {0x000000, 0x123456, 0xABCDEF, 0x00FF80};
-    const std::vector<std::vector<uint32_t>> indexed = {{1, 2}, {3, 0}};
-    const std::vector<std::vector<uint32_t>> direct = {{0x123456, 0xABCDEF}, {0x00FF80, 0}};
-    struct Case {
-        const char* Name;
-        std::string Bytes;
-        bool Mono;
-        std::vector<WinColor> Expected;
-    };
-    const Case cases[] = {
-        {"1-bit",
-         BmpBytes(2, 2, 1, {0x102030, 0xF0E0D0}, BmpRows({{1, 0}, {0, 1}}, 1)),
-         true,
-         {0xF0E0D0, 0x102030, 0x102030, 0xF0E0D0}},
-        {"4-bit",
-         BmpBytes(2, 2, 4, pal, BmpRows(indexed, 4)),
-         false,
-         {0x123456, 0xABCDEF, 0x00FF80, 0x000000}},
-        {"8-bit",
-         BmpBytes(2, 2, 8, pal, BmpRows(indexed, 8)),
-         false,
-         {0x123456, 0xABCDEF, 0x00FF80, 0x000000}},
-        {"24-bit",
-         BmpBytes(2, 2, 24, {}, BmpRows(direct, 24)),
-         false,
-         {0x123456, 0xABCDEF, 0x00FF80, 0x000000}},
-        {"32-bit",
-         BmpBytes(2, 2, 32, {}, BmpRows(direct, 32)),
-         false,
-         {0x123456, 0xABCDEF, 0x00FF80, 0x000000}},
-        {"top-down 8-bit",
-         BmpBytes(2, -2, 8, pal, BmpRows({{3, 0}, {1, 2}}, 8)),
-         false,
-         {0x123456, 0xABCDEF, 0x00FF80, 0x000000}},
-        // RLE8: bottom row "3 0", end of line, top row "1 2", end of bitmap.
-        {"RLE8",
-         BmpBytes(2, 2, 8, pal,
-                  std::string("\x01\x03\x01\x00\x00\x00\x01\x01\x01\x02"
-                              "\x00\x01",
-                              12),
-                  1),
-         false,
-         {0x123456, 0xABCDEF, 0x00FF80, 0x000000}},
-        // RLE4: a run of two pixels alternating the two nibbles.
-        {"RLE4",
-         BmpBytes(2, 2, 4, pal, std::string("\x02\x30\x00\x00\x02\x12\x00\x01", 8), 2),
-         false,
-         {0x123456, 0xABCDEF, 0x00FF80, 0x000000}},
-    };
-    for (const Case& c : cases) {
-        std::unique_ptr<Bitmap> b = Bitmap::LoadPicture(Dir.File("p.bmp", c.Bytes));
-        ASSERT_TRUE(b) << c.Name;
-        ASSERT_EQ(b->Width(), 2) << c.Name;
-        ASSERT_EQ(b->Height(), 2) << c.Name;
-        EXPECT_EQ(b->Monochrome, c.Mono) << c.Name;
-        std::vector<WinColor> got = {b->Pixel(0, 0), b->Pixel(1, 0), b->Pixel(0, 1),
-                                     b->Pixel(1, 1)};
-        EXPECT_EQ(got, c.Expected) << c.Name;
-    }
-}
-
-TEST_F(BitmapTest, RefusesPicturesItCannotOrShouldNotDecode) {
-    const struct {
-        const char* Name;
-        std::string File;
-    } cases[] = {
-        {"not a bitmap", "garbage.bmp"}, {"absurd width", "wide.bmp"},
-        {"absurd height", "tall.bmp"},   {"truncated pixels", "short.bmp"},
-        {"metafile", "picture.wmf"},     {"unknown extension", "picture.png"},
-        {"missing", "missing.bmp"},      {"broken gif", "broken.gif"},
-    };
-    Dir.File("garbage.bmp", "this is not a picture");
-    Dir.File("wide.bmp", BmpBytes(20000, 1, 24, {}, std::string(60000, '\0')));
-    Dir.File("tall.bmp", BmpBytes(1, -20000, 24, {}, ""));
-    Dir.File("short.bmp", BmpBytes(64, 64, 24, {}, std::string(10, '\0')));
-    Dir.File("picture.wmf", "\xD7\xCD\xC6\x9A");
-    Dir.File("picture.png", Bmp24({{Red}}));
-    Dir.File("broken.gif", "GIF89a\x10\x00");
-    for (const auto& c : cases) EXPECT_EQ(Bitmap::LoadPicture(Dir.Path(c.File)), nullptr) << c.Name;
-}
-
-TEST_F(BitmapTest, ZeroWidthBitmapKeepsItsHeight) {
-    std::unique_ptr<Bitmap> b =
-        Bitmap::LoadPicture(Dir.File("zero.BMP", BmpBytes(0, 32, 24, {}, "")));
-    ASSERT_TRUE(b);
-    EXPECT_EQ(b->Width(), 0);
-    EXPECT_EQ(b->Height(), 32);
-}
-
-TEST_F(BitmapTest, IconIsThirtyTwoSquareOverTheBackground) {
-    QImage icon(16, 16, QImage::Format_ARGB32);
-    icon.fill(qRgba(255, 0, 0, 255));
-    for (int y = 0; y < 16; ++y) icon.setPixel(0, y, qRgba(0, 0, 0, 0));
-    std::string path = Dir.Path("a.ico");
-    ASSERT_TRUE(QImageWriter(QString::fromStdString(path), "ico").write(icon));
-    std::unique_ptr<Bitmap> b = Bitmap::LoadPicture(path, Green);
-    ASSERT_TRUE(b);
-    EXPECT_EQ(b->Width(), 32);
-    EXPECT_EQ(b->Height(), 32);
-    EXPECT_EQ(b->Pixel(0, 31), Green) << "transparent pixels show the background";
-    EXPECT_EQ(b->Pixel(1, 31), Green) << "the 16-pixel icon is drawn at 32 pixels";
-    EXPECT_EQ(b->Pixel(2, 0), Red);
-    EXPECT_EQ(b->Pixel(31, 31), Red);
-}
-
-TEST_F(BitmapTest, IconTakesTheImageNearestThirtyTwo) {
-    // Two one-image icons written by Qt, merged into one file: 16 px red, then 32 px blue.
-    auto write = [&](int size, QRgb colour) {
-        QImage image(size, size, QImage::Format_ARGB32);
-        image.fill(colour);
-        std::string path = Dir.Path("one.ico");
-        EXPECT_TRUE(QImageWriter(QString::fromStdString(path), "ico").write(image));
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    const std::string small = write(16, qRgb(255, 0, 0)), large = write(32, qRgb(0, 0, 255));
-    constexpr size_t head = 6, entry = 16;
-    auto withOffset = [](std::string e, uint32_t offset) {
-        for (int k = 0; k < 4; ++k) e[12 + k] = static_cast<char>(offset >> (8 * k));
-        return e;
-    };
-    const size_t data = head + 2 * entry;
-    std::string icon = small.substr(0, 4) + std::string("\x02\x00", 2) +
-                       withOffset(small.substr(head, entry), data) +
-                       withOffset(large.substr(head, entry), data + small.size() - head - entry) +
-                       small.substr(head + entry) + large.substr(head + entry);
-    std::unique_ptr<Bitmap> b = Bitmap::LoadPicture(Dir.File("two.ico", icon));
-    ASSERT_TRUE(b);
-    EXPECT_EQ(b->Pixel(20, 20), Blue);
-}
-
-TEST_F(BitmapTest, GifPictureIsItsFirstFrameOnTheScreen) {
-    std::string path = Dir.Path("b.gif");
-    GifFrame first{1, 1, 2, 1, {}, {1, 2}};
-    GifFrame second{0, 0, 4, 3, {}, std::vector<uint8_t>(12, 2)};
-    ASSERT_TRUE(WriteGif(path, 4, 3, {0x000000, Red, Blue, Green}, {first, second}));
-    std::unique_ptr<Bitmap> b = Bitmap::LoadPicture(path);
-    ASSERT_TRUE(b);
-    EXPECT_EQ(Art(*b), "....\n.PB.\n....\n");
-}
-
 TEST_F(BitmapTest, SavesPng) {
     Bitmap b = Canvas(3, 2);
     b.FillRect(0, 0, 1, 1);
-    std::string path = Dir.Path("shot.png");
+    std::string path = Path("shot.png");
     ASSERT_TRUE(b.SavePng(path));
     QImage back(QString::fromStdString(path));
     ASSERT_EQ(back.size(), QSize(3, 2));

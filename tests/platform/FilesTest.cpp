@@ -1,9 +1,12 @@
 // Files and folders, and the safe lookup of game files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <thread>
 
 #include "platform/Files.h"
 #include "support/EnvOverride.h"
@@ -24,6 +27,43 @@ TEST(FilesTest, ExistenceAndCreation) {
     EXPECT_TRUE(CreateFolders(dir.Folder() + "/a/b/c"));
     EXPECT_TRUE(DirectoryExists(dir.Folder() + "/a/b/c"));
     EXPECT_FALSE(CreateFolders(dir.Folder() + "/file/sub"));
+}
+
+TEST(FilesTest, ReadWholeFileReadsAllOrNothing) {
+    TempGameFolder dir;
+    const std::string big(200 * 1024, 'x');  // more than one piece of the read
+    dir.Write("big", big);
+    dir.Write("empty", "");
+    fs::create_directory(dir.Folder() + "/folder");
+    struct Case {
+        const char* Name;
+        size_t Limit;
+        bool Read;
+        std::string Bytes;
+    };
+    const size_t all = big.size();
+    const Case cases[] = {
+        {"big", all, true, big},         {"big", all - 1, false, "kept"}, {"empty", 0, true, ""},
+        {"missing", all, false, "kept"}, {"folder", all, false, "kept"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = "kept";
+        EXPECT_EQ(ReadWholeFile(dir.Folder() + "/" + c.Name, bytes, c.Limit), c.Read) << c.Name;
+        EXPECT_EQ(bytes, c.Bytes) << c.Name;
+    }
+}
+
+TEST(FilesTest, ReadWholeFileReadsAPipeToItsEnd) {
+    TempGameFolder dir;
+    const std::string fifo = dir.Folder() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string text(100 * 1024, 'p');
+    std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << text; });
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(fifo, bytes));
+    writer.join();
+    EXPECT_EQ(bytes, text);
+    EXPECT_FALSE(IsRegularFile(fifo));
 }
 
 TEST(FilesTest, ListSubFoldersSortsIgnoringCase) {

@@ -3,7 +3,7 @@
 
 #include <QImage>
 
-#include "game/InstanceClass.h"
+#include "game/Instance.h"
 #include "runtime/DrawCommands.h"
 #include "state/GlobalUnit.h"
 #include "support/GameFixture.h"

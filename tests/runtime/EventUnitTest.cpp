@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "game/InstanceClass.h"
+#include "game/Instance.h"
 #include "runtime/EventUnit.h"
 #include "support/GameFixture.h"
 #include "support/WorldBuilder.h"

@@ -170,6 +170,36 @@ TEST_F(GameCheckTest, AMissingSpriteIsANoteWhereItMayBeAMistake) {
     }
 }
 
+// The check names the sprite file the loader looked for: the GIF, and only in the old layout
+// a BMP that is there in its place. A missing one is never a problem.
+TEST_F(GameCheckTest, SpritesAreLookedForAsTheLoaderDoes) {
+    const std::string oldLayout = "1\n\nwall\n1 0\n\n";
+    const std::string newLayout = "version 1.4\n1\nwall\n1 0\n-1\n\n";
+    const std::string emptyRoom = "1\nfirst\n12632256\n\n0\n0\n30\n\n20 15\n32\n0\n\n";
+    struct Case {
+        const char* Name;
+        std::string Objects;
+        bool Bitmap;
+        std::string Line;
+    };
+    const Case cases[] = {
+        {"old layout, bitmap", oldLayout, true, "sprite 2x1, 1 subimages"},
+        {"old layout, neither", oldLayout, false, "sprite image1.gif missing"},
+        {"new layout, bitmap", newLayout, true, "sprite image1.gif missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        std::filesystem::remove(Game.Folder() + "/image1.gif");
+        std::filesystem::remove(Game.Folder() + "/image1.bmp");
+        if (c.Bitmap) Game.Write("image1.bmp", Bmp24({{0x0000FF, 0x00FF00}}), true);
+        const GameCheck check = Check(c.Objects, emptyRoom);
+        EXPECT_NE(check.Report.find("object 1 \"wall\": " + c.Line + ","), std::string::npos)
+            << check.Report;
+        EXPECT_EQ(check.Problems, 0) << check.Report;
+    }
+}
+
 TEST_F(GameCheckTest, ValidScriptsAndStopAllSoundsAreNoProblems) {
     const GameCheck check = Check(
         Objects({{811, "x := 1; if x > 0 then y := 2", ""}, {401, "0", ""}, {111, "2 * 3", ""}}));

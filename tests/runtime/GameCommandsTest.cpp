@@ -4,7 +4,7 @@
 #include <deque>
 #include <utility>
 
-#include "game/InstanceClass.h"
+#include "game/Instance.h"
 #include "runtime/EventUnit.h"
 #include "runtime/GameCommands.h"
 #include "script/InterpretUnit.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/InstanceClass.h"
+#include "game/Instance.h"
 #include "runtime/DrawCommands.h"
 #include "runtime/RoomDrawing.h"
 #include "runtime/RunUnit.h"

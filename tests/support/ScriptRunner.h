@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/InstanceClass.h"
+#include "game/Instance.h"
 #include "lang/VariableClass.h"
 #include "support/GameFixture.h"
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/ActionClass.h"
-#include "game/ObjectClass.h"
+#include "game/Action.h"
+#include "game/GameObject.h"
 #include "state/GlobalUnit.h"
 
 // Appends an object whose sprite is size x size pixels, all of them visible (box 0 to

@@ -1,5 +1,5 @@
 // A reader of device-independent bitmaps: BMP files and the colour images inside icons.
-#include "platform/BmpReader.h"
+#include "formats/BmpReader.h"
 
 #include <algorithm>
 #include <bit>

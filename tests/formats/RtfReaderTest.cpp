@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/RtfReader.h"
+#include "formats/RtfReader.h"
 #include "support/QtApp.h"
 
 namespace {

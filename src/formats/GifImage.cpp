@@ -1,5 +1,5 @@
 // A GIF reader that keeps every frame raw, with its place and size in the logical screen.
-#include "platform/GifImage.h"
+#include "formats/GifImage.h"
 
 #include <gif_lib.h>
 

@@ -1,5 +1,5 @@
 // A reader for the rich text that editors of the games' time wrote, into a Qt text document.
-#include "platform/RtfReader.h"
+#include "formats/RtfReader.h"
 
 #include <QColor>
 #include <QPointer>

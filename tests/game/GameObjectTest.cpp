@@ -1,7 +1,7 @@
 // Objects: the three layouts of the objects file, sprites and event slots.
 #include <gtest/gtest.h>
 
-#include "game/ObjectClass.h"
+#include "game/GameObject.h"
 #include "platform/TextFile.h"
 #include "state/GlobalUnit.h"
 #include "support/GameFixture.h"

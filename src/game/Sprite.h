@@ -6,7 +6,7 @@
 
 #include "platform/ImageList.h"
 
-class GifImage;
+struct PictureFrames;
 
 class CImage : public TImageList {
 public:
@@ -28,6 +28,6 @@ private:
     void Load(const std::string& path, const std::string* bytes, std::string* why);
     void CutIcon(const Bitmap& icon);
     void CutBitmap(const Bitmap& picture);
-    void CutFrames(const GifImage& gif);
+    void CutFrames(const PictureFrames& frames);
     void ComputeBoundingBox();
 };

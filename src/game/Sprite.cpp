@@ -1,11 +1,11 @@
 // Sprites: equally sized subimages with masks and one bounding box of the visible pixels.
-#include "game/ImageClass.h"
+#include "game/Sprite.h"
 
 #include <algorithm>
 #include <memory>
 
+#include "formats/PictureFormats.h"
 #include "platform/Files.h"
-#include "platform/GifImage.h"
 #include "platform/Services.h"
 #include "platform/TextFile.h"
 
@@ -52,17 +52,16 @@ void CImage::Load(const std::string& path, const std::string* bytes, std::string
     std::string reason;
     bool decoded = false;
     if (format->Sprite == SpriteRule::Frames) {
-        std::unique_ptr<GifImage> gif =
-            bytes ? GifImage::Decode(*bytes, &reason) : GifImage::Load(path, &reason);
-        decoded = gif != nullptr;
-        if (decoded) CutFrames(*gif);
+        PictureFrames frames;
+        decoded = bytes ? format->DecodeFrames(*bytes, frames, reason)
+                        : format->LoadFrames(path, frames, reason);
+        if (decoded) CutFrames(frames);
     } else {
         // An icon's transparent parts show the colour every subimage is painted on.
         const bool icon = format->Sprite == SpriteRule::Icon;
         const WinColor under = icon ? FillColour : White;
-        std::unique_ptr<Bitmap> picture = bytes
-                                              ? Bitmap::DecodePicture(*bytes, path, under, &reason)
-                                              : Bitmap::LoadPicture(path, under, &reason);
+        std::unique_ptr<Bitmap> picture =
+            bytes ? DecodePicture(*bytes, path, under, &reason) : LoadPicture(path, under, &reason);
         decoded = picture != nullptr;
         if (decoded && icon) CutIcon(*picture);
         if (decoded && !icon) CutBitmap(*picture);
@@ -99,12 +98,9 @@ void CImage::CutBitmap(const Bitmap& picture) {
     }
 }
 
-void CImage::CutFrames(const GifImage& gif) {
-    SetSize(gif.ScreenWidth(), gif.ScreenHeight());
-    for (int i = 0; i < gif.FrameCount(); ++i) {
-        const Bitmap& own = gif.GetFrame(i).Picture;
-        Bitmap framed(own.Width(), own.Height());
-        gif.DrawFrame(framed, i, 0, 0, own.Width(), own.Height());
+void CImage::CutFrames(const PictureFrames& frames) {
+    SetSize(frames.ScreenWidth, frames.ScreenHeight);
+    for (const Bitmap& framed : frames.Frames) {
         Bitmap sub = Filled(Width, Height);
         sub.DrawTransparent(0, 0, framed, BottomLeft(framed));
         Add(sub, BottomLeft(sub));

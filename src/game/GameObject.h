@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/ActionClass.h"
-#include "game/ImageClass.h"
+#include "game/Action.h"
+#include "game/Sprite.h"
 
 class TextReader;
 
@@ -37,6 +37,9 @@ public:
     CObject() { Reset(); }
     std::string Name;
     std::unique_ptr<CImage> Image;
+    // The sprite's file, there or not: imageN.gif, or in the old layout imageN.bmp when only
+    // that is there.
+    std::string SpriteFile;
     int32_t BoxLeft = 0;
     int32_t BoxRight = 0;
     int32_t BoxTop = 0;

@@ -6,7 +6,8 @@
 #include <QImageWriter>
 #include <map>
 
-#include "game/ImageClass.h"
+#include "formats/PictureFormats.h"
+#include "game/Sprite.h"
 #include "platform/TextFile.h"
 #include "support/GameFixture.h"
 #include "support/ImageFiles.h"
@@ -268,7 +269,7 @@ TEST_F(ImageTest, PipesAreRefusedRatherThanWaitedOn) {
         const std::string path = Game.Folder() + "/" + name;
         ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
         EXPECT_THROW(Image.LoadFromFile(path), IOError) << name;
-        EXPECT_EQ(Bitmap::LoadPicture(path), nullptr) << name;
+        EXPECT_EQ(LoadPicture(path), nullptr) << name;
     }
 }
 

@@ -1,5 +1,5 @@
 // Sounds: the sounds file, and playing waves and looping music by number.
-#include "game/SoundClass.h"
+#include "game/Sound.h"
 
 #include "game/CountedFile.h"
 #include "platform/Files.h"

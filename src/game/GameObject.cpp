@@ -1,5 +1,5 @@
 // Objects (the definitions instances are made from) with their event slots.
-#include "game/ObjectClass.h"
+#include "game/GameObject.h"
 
 #include <filesystem>
 
@@ -21,6 +21,7 @@ constexpr int32_t kOldDrawCode = 128;
 void CObject::Reset() {
     Name = "<new>";
     Image = std::make_unique<CImage>();
+    SpriteFile.clear();
     BoxLeft = 0;
     BoxRight = 0;
     BoxTop = 0;
@@ -57,17 +58,20 @@ bool CObject::HasObjectCollisionEvents() {
 
 void CObject::LoadSprite(int32_t number, bool tryBitmap, ObjectsLoad& load) {
     const std::string base = "image" + std::to_string(number);
-    std::string path = GameFilePath(load.GameFolder, base + ".gif");
-    if (tryBitmap && !FileExists(path)) path = GameFilePath(load.GameFolder, base + ".bmp");
+    SpriteFile = GameFilePath(load.GameFolder, base + ".gif");
+    if (tryBitmap && !FileExists(SpriteFile)) {
+        const std::string bitmap = GameFilePath(load.GameFolder, base + ".bmp");
+        if (FileExists(bitmap)) SpriteFile = bitmap;
+    }
     std::string why;
     try {
-        Image->LoadFromFile(path, &why);
+        Image->LoadFromFile(SpriteFile, &why);
     } catch (const IOError& e) {
         if (why.empty()) throw;
         // Read but not decodable: the object goes on without a sprite, and the player is told.
         Image->Clear();
         load.Problems.push_back("object " + std::to_string(number) + " \"" + Name + "\": sprite " +
-                                std::filesystem::path(path).filename().string() +
+                                std::filesystem::path(SpriteFile).filename().string() +
                                 " cannot be shown: " + why);
     }
     Image->GetBoundingBox(BoxLeft, BoxRight, BoxBottom, BoxTop);

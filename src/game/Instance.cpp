@@ -1,7 +1,7 @@
 // Live instances of the current room and their list, with the bounding-box tests.
-#include "game/InstanceClass.h"
+#include "game/Instance.h"
 
-#include "game/ObjectClass.h"
+#include "game/GameObject.h"
 
 void CInstance::Init(CObject& object, int32_t objectNumber, double x, double y) {
     ObjectNumber = objectNumber;

@@ -1,5 +1,5 @@
 // Actions (the fixed records of an event's behaviour) and action lists.
-#include "game/ActionClass.h"
+#include "game/Action.h"
 
 #include "platform/TextFile.h"
 

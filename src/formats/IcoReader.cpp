@@ -1,12 +1,12 @@
 // A reader of icon files: the image nearest a wanted size, sized by its own header.
-#include "platform/IcoReader.h"
+#include "formats/IcoReader.h"
 
 #include <QByteArrayView>
 #include <cstdint>
 #include <cstdlib>
 
+#include "formats/BmpReader.h"
 #include "platform/Bitmap.h"
-#include "platform/BmpReader.h"
 
 namespace {
 

@@ -1,18 +1,10 @@
-// Pictures as paint programs of many machines wrote them: every BMP header, depth, mask
-// layout and compression, damaged GIFs, icons whose directory lies.
+// Bitmaps as paint programs of many machines wrote them: every BMP header, depth, mask
+// layout and compression.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <QBuffer>
-#include <QImage>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
-#include "platform/Bitmap.h"
-#include "platform/GifImage.h"
+#include "formats/PictureFormats.h"
 #include "support/ImageFiles.h"
-#include "support/QtApp.h"
+#include "support/PictureFiles.h"
 
 namespace {
 
@@ -23,38 +15,7 @@ WinColor Rgb(int r, int g, int b) {
     return static_cast<WinColor>(r | g << 8 | b << 16);
 }
 
-class PictureFiles : public ::testing::Test {
-protected:
-    PictureFiles()
-        : dir_(std::filesystem::temp_directory_path() /
-               ("kessary-pictures-" + std::to_string(::getpid()))) {
-        EnsureQtApplication();
-        std::filesystem::create_directories(dir_);
-    }
-    ~PictureFiles() override { std::filesystem::remove_all(dir_); }
-
-    std::string File(const std::string& name, const std::string& bytes) const {
-        const std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    std::string Read(const std::string& path) const {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-private:
-    std::filesystem::path dir_;
-};
-
-// The pixels of a picture, top row first.
-std::vector<WinColor> Pixels(const Bitmap& b) {
-    std::vector<WinColor> out;
-    for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x) out.push_back(b.Pixel(x, y));
-    return out;
-}
+using BmpReaderTest = PictureFiles;
 
 BmpLayout Layout(int infoSize, int width, int height, int bitCount, int compression = 0,
                  std::vector<uint32_t> masks = {}, std::vector<TestColor> palette = {},
@@ -79,7 +40,7 @@ std::string Rle(std::initializer_list<int> codes) {
     return s;
 }
 
-TEST_F(PictureFiles, BmpChannelsAreScaledToTheFullRange) {
+TEST_F(BmpReaderTest, BmpChannelsAreScaledToTheFullRange) {
     const BmpCase cases[] = {
         // 5 bits: 31 is 255, 15 is 123, 1 is 8.
         {"16-bit 555 without masks",
@@ -160,7 +121,7 @@ TEST_F(PictureFiles, BmpChannelsAreScaledToTheFullRange) {
     };
     for (const BmpCase& c : cases) {
         std::string why;
-        std::unique_ptr<Bitmap> b = Bitmap::LoadPicture(File("p.bmp", c.Bytes), White, &why);
+        std::unique_ptr<Bitmap> b = LoadPicture(File("p.bmp", c.Bytes), White, &why);
         ASSERT_TRUE(b) << c.Name << ": " << why;
         ASSERT_EQ(b->Width(), c.Width) << c.Name;
         ASSERT_EQ(b->Height(), c.Height) << c.Name;
@@ -168,7 +129,7 @@ TEST_F(PictureFiles, BmpChannelsAreScaledToTheFullRange) {
     }
 }
 
-TEST_F(PictureFiles, BmpPalettesOfEveryKind) {
+TEST_F(BmpReaderTest, BmpPalettesOfEveryKind) {
     const BmpCase cases[] = {
         // The old OS/2 header: 3-byte entries, and a palette shorter than 256 that ends where
         // the pixels begin; an index beyond it is black.
@@ -205,18 +166,18 @@ TEST_F(PictureFiles, BmpPalettesOfEveryKind) {
     };
     for (const BmpCase& c : cases) {
         std::string why;
-        std::unique_ptr<Bitmap> b = Bitmap::LoadPicture(File("p.bmp", c.Bytes), White, &why);
+        std::unique_ptr<Bitmap> b = LoadPicture(File("p.bmp", c.Bytes), White, &why);
         ASSERT_TRUE(b) << c.Name << ": " << why;
         ASSERT_EQ(b->Width(), c.Width) << c.Name;
         EXPECT_EQ(Pixels(*b), c.Expected) << c.Name;
     }
-    std::unique_ptr<Bitmap> mono = Bitmap::LoadPicture(
+    std::unique_ptr<Bitmap> mono = LoadPicture(
         File("p.bmp", BmpFile(Layout(12, 1, 1, 1, 0, {}, {Blue, Red}), BmpRows({{1}}, 1))));
     ASSERT_TRUE(mono);
     EXPECT_TRUE(mono->Monochrome);
 }
 
-TEST_F(PictureFiles, BmpRunLengthsStayInTheirRow) {
+TEST_F(BmpReaderTest, BmpRunLengthsStayInTheirRow) {
     const std::vector<TestColor> pal = {White, Red, Green, Blue};
     auto rle8 = [&](const std::string& codes, int height = 2) {
         return BmpFile(Layout(40, 3, height, 8, 1, {}, pal), codes);
@@ -259,14 +220,14 @@ TEST_F(PictureFiles, BmpRunLengthsStayInTheirRow) {
     };
     for (const BmpCase& c : cases) {
         std::string why;
-        std::unique_ptr<Bitmap> b = Bitmap::LoadPicture(File("p.bmp", c.Bytes), White, &why);
+        std::unique_ptr<Bitmap> b = LoadPicture(File("p.bmp", c.Bytes), White, &why);
         ASSERT_TRUE(b) << c.Name << ": " << why;
         ASSERT_EQ(b->Height(), c.Height) << c.Name;
         EXPECT_EQ(Pixels(*b), c.Expected) << c.Name;
     }
 }
 
-TEST_F(PictureFiles, UndecodableBmpsSayWhy) {
+TEST_F(BmpReaderTest, UndecodableBmpsSayWhy) {
     const struct {
         const char* Name;
         std::string Bytes, Reason;
@@ -284,104 +245,84 @@ TEST_F(PictureFiles, UndecodableBmpsSayWhy) {
     };
     for (const auto& c : cases) {
         std::string why;
-        EXPECT_EQ(Bitmap::LoadPicture(File("p.bmp", c.Bytes), White, &why), nullptr) << c.Name;
+        EXPECT_EQ(LoadPicture(File("p.bmp", c.Bytes), White, &why), nullptr) << c.Name;
         EXPECT_NE(why.find(c.Reason), std::string::npos) << c.Name << ": " << why;
     }
     std::string why;
-    EXPECT_EQ(Bitmap::LoadPicture(Path("missing.bmp"), White, &why), nullptr);
+    EXPECT_EQ(LoadPicture(Path("missing.bmp"), White, &why), nullptr);
     EXPECT_FALSE(why.empty());
-    EXPECT_EQ(Bitmap::LoadPicture(File("p.png", "x"), White, &why), nullptr);
+    EXPECT_EQ(LoadPicture(File("p.png", "x"), White, &why), nullptr);
     EXPECT_NE(why.find(".png"), std::string::npos) << why;
 }
 
-// Three full-screen frames, red, green and blue, of a 2 x 2 screen, written to path.
-void WriteThreeFrames(const std::string& path) {
-    std::vector<GifFrame> frames;
-    for (uint8_t index : {1, 2, 3})
-        frames.push_back({0, 0, 2, 2, {}, std::vector<uint8_t>(4, index)});
-    EXPECT_TRUE(WriteGif(path, 2, 2, {Black, Red, Green, Blue}, frames));
-}
-
-TEST_F(PictureFiles, GifsKeepTheFramesBeforeTheDamage) {
-    WriteThreeFrames(Path("whole.gif"));
-    const std::string whole = Read(Path("whole.gif"));
-    ASSERT_EQ(whole.back(), ';');
-    const struct {
+TEST_F(BmpReaderTest, LoadsBitmapsOfEveryDepthWithExactColours) {
+    // 2 x 2 pictures: top row (c0, c1), bottom row (c2, c3).
+    const std::vector<TestColor> pal = {0x000000, 0x123456, 0xABCDEF, 0x00FF80};
+    const std::vector<std::vector<uint32_t>> indexed = {{1, 2}, {3, 0}};
+    const std::vector<std::vector<uint32_t>> direct = {{0x123456, 0xABCDEF}, {0x00FF80, 0}};
+    struct Case {
         const char* Name;
         std::string Bytes;
-        int Frames;
-    } cases[] = {
-        {"last frame cut off", whole.substr(0, whole.size() - 4), 2},
-        {"garbage instead of the end", whole.substr(0, whole.size() - 1) + "garbage", 3},
+        bool Mono;
+        std::vector<WinColor> Expected;
     };
-    for (const auto& c : cases) {
-        std::string why;
-        std::unique_ptr<GifImage> gif = GifImage::Load(File("cut.gif", c.Bytes), &why);
-        ASSERT_TRUE(gif) << c.Name << ": " << why;
-        ASSERT_EQ(gif->FrameCount(), c.Frames) << c.Name;
-        EXPECT_EQ(Pixels(gif->GetFrame(0).Picture), std::vector<WinColor>(4, Red)) << c.Name;
-        EXPECT_EQ(Pixels(gif->GetFrame(1).Picture), std::vector<WinColor>(4, Green)) << c.Name;
-        std::unique_ptr<Bitmap> picture = Bitmap::LoadPicture(Path("cut.gif"));
-        ASSERT_TRUE(picture) << c.Name;
-        EXPECT_EQ(picture->Pixel(1, 1), Red) << c.Name;
+    const Case cases[] = {
+        {"1-bit",
+         BmpBytes(2, 2, 1, {0x102030, 0xF0E0D0}, BmpRows({{1, 0}, {0, 1}}, 1)),
+         true,
+         {0xF0E0D0, 0x102030, 0x102030, 0xF0E0D0}},
+        {"4-bit",
+         BmpBytes(2, 2, 4, pal, BmpRows(indexed, 4)),
+         false,
+         {0x123456, 0xABCDEF, 0x00FF80, 0x000000}},
+        {"8-bit",
+         BmpBytes(2, 2, 8, pal, BmpRows(indexed, 8)),
+         false,
+         {0x123456, 0xABCDEF, 0x00FF80, 0x000000}},
+        {"24-bit",
+         BmpBytes(2, 2, 24, {}, BmpRows(direct, 24)),
+         false,
+         {0x123456, 0xABCDEF, 0x00FF80, 0x000000}},
+        {"32-bit",
+         BmpBytes(2, 2, 32, {}, BmpRows(direct, 32)),
+         false,
+         {0x123456, 0xABCDEF, 0x00FF80, 0x000000}},
+        {"top-down 8-bit",
+         BmpBytes(2, -2, 8, pal, BmpRows({{3, 0}, {1, 2}}, 8)),
+         false,
+         {0x123456, 0xABCDEF, 0x00FF80, 0x000000}},
+        // RLE8: bottom row "3 0", end of line, top row "1 2", end of bitmap.
+        {"RLE8",
+         BmpBytes(2, 2, 8, pal,
+                  std::string("\x01\x03\x01\x00\x00\x00\x01\x01\x01\x02"
+                              "\x00\x01",
+                              12),
+                  1),
+         false,
+         {0x123456, 0xABCDEF, 0x00FF80, 0x000000}},
+        // RLE4: a run of two pixels alternating the two nibbles.
+        {"RLE4",
+         BmpBytes(2, 2, 4, pal, std::string("\x02\x30\x00\x00\x02\x12\x00\x01", 8), 2),
+         false,
+         {0x123456, 0xABCDEF, 0x00FF80, 0x000000}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<Bitmap> b = LoadPicture(File("p.bmp", c.Bytes));
+        ASSERT_TRUE(b) << c.Name;
+        ASSERT_EQ(b->Width(), 2) << c.Name;
+        ASSERT_EQ(b->Height(), 2) << c.Name;
+        EXPECT_EQ(b->Monochrome, c.Mono) << c.Name;
+        std::vector<WinColor> got = {b->Pixel(0, 0), b->Pixel(1, 0), b->Pixel(0, 1),
+                                     b->Pixel(1, 1)};
+        EXPECT_EQ(got, c.Expected) << c.Name;
     }
-    // Cut inside the first frame there is nothing to show.
-    const size_t firstFrame = whole.find(',');
-    std::string why;
-    EXPECT_EQ(GifImage::Load(File("cut.gif", whole.substr(0, firstFrame + 12)), &why), nullptr);
-    EXPECT_FALSE(why.empty());
 }
 
-TEST_F(PictureFiles, AGifScreenTooLargeIsRefusedEvenWithoutFrames) {
-    // 15163 x 15163 fits each side's limit, not the pixels a picture may have; with no frame
-    // to pay for the screen, only the screen itself can be refused.
-    const std::string noFrames = std::string("GIF89a\x3b\x3b\x3b\x3b\x00\x00\x00", 13) + ";";
-    std::string why;
-    EXPECT_EQ(Bitmap::LoadPicture(File("huge.gif", noFrames), 0xFFFFFF, &why), nullptr);
-    EXPECT_NE(why.find("15163 x 15163"), std::string::npos) << why;
-}
-
-TEST_F(PictureFiles, IconImagesAreSizedByTheirOwnHeaders) {
-    // 32 x 32 red with a transparent left column, though the directory says 16 x 16.
-    std::vector<std::vector<TestColor>> colours(32, std::vector<TestColor>(32, Red));
-    std::vector<std::vector<bool>> mask(32, std::vector<bool>(32, false));
-    for (auto& row : mask) row[0] = true;
-    const std::string lying = IconFile({{16, 16, IconDib24(colours, mask)}});
-    std::unique_ptr<Bitmap> b = Bitmap::LoadPicture(File("lying.ico", lying), Green);
+TEST_F(BmpReaderTest, ZeroWidthBitmapKeepsItsHeight) {
+    std::unique_ptr<Bitmap> b = LoadPicture(File("zero.BMP", BmpBytes(0, 32, 24, {}, "")));
     ASSERT_TRUE(b);
-    EXPECT_EQ(b->Pixel(0, 31), Green) << "the mask's transparent column";
-    EXPECT_EQ(b->Pixel(1, 31), Red) << "the rest is the image";
-    EXPECT_EQ(b->Pixel(31, 0), Red);
-
-    // The image nearest 32 by its own size: a PNG of 32 whose entry claims 48, not the
-    // bitmap of 16 whose entry claims 32.
-    QImage blue(32, 32, QImage::Format_ARGB32);
-    blue.fill(qRgb(0, 0, 255));
-    QBuffer png;
-    png.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(blue.save(&png, "PNG"));
-    const std::vector<std::vector<TestColor>> small(16, std::vector<TestColor>(16, Red));
-    const std::string two = IconFile(
-        {{32, 32, IconDib24(small, std::vector<std::vector<bool>>(16, std::vector<bool>(16)))},
-         {48, 48, png.data().toStdString()}});
-    b = Bitmap::LoadPicture(File("two.ico", two));
-    ASSERT_TRUE(b);
-    EXPECT_EQ(b->Pixel(20, 20), Blue);
-
-    const struct {
-        const char* Name;
-        std::string Bytes;
-    } broken[] = {
-        {"not an icon", "not an icon"},
-        {"no images", IconFile({})},
-        {"image beyond the end", IconFile({{32, 32, ""}})},
-        {"pixels cut short", IconFile({{32, 32, IconDib24(colours, mask).substr(0, 100)}})},
-    };
-    for (const auto& c : broken) {
-        std::string why;
-        EXPECT_EQ(Bitmap::LoadPicture(File("bad.ico", c.Bytes), White, &why), nullptr) << c.Name;
-        EXPECT_FALSE(why.empty()) << c.Name;
-    }
+    EXPECT_EQ(b->Width(), 0);
+    EXPECT_EQ(b->Height(), 32);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Rooms (levels) and the rooms file.
-#include "game/RoomClass.h"
+#include "game/Room.h"
 
 #include "game/CountedFile.h"
 #include "platform/Files.h"

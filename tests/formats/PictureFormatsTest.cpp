@@ -1,0 +1,34 @@
+// The picture formats' table: what no format takes, and what none may read.
+#include <gtest/gtest.h>
+
+#include "formats/PictureFormats.h"
+#include "support/ImageFiles.h"
+#include "support/PictureFiles.h"
+
+namespace {
+
+constexpr WinColor Red = 0x0000FF;
+
+using PictureFormatsTest = PictureFiles;
+
+TEST_F(PictureFormatsTest, RefusesPicturesItCannotOrShouldNotDecode) {
+    const struct {
+        const char* Name;
+        std::string File;
+    } cases[] = {
+        {"not a bitmap", "garbage.bmp"}, {"absurd width", "wide.bmp"},
+        {"absurd height", "tall.bmp"},   {"truncated pixels", "short.bmp"},
+        {"metafile", "picture.wmf"},     {"unknown extension", "picture.png"},
+        {"missing", "missing.bmp"},      {"broken gif", "broken.gif"},
+    };
+    File("garbage.bmp", "this is not a picture");
+    File("wide.bmp", BmpBytes(20000, 1, 24, {}, std::string(60000, '\0')));
+    File("tall.bmp", BmpBytes(1, -20000, 24, {}, ""));
+    File("short.bmp", BmpBytes(64, 64, 24, {}, std::string(10, '\0')));
+    File("picture.wmf", "\xD7\xCD\xC6\x9A");
+    File("picture.png", Bmp24({{Red}}));
+    File("broken.gif", "GIF89a\x10\x00");
+    for (const auto& c : cases) EXPECT_EQ(LoadPicture(Path(c.File)), nullptr) << c.Name;
+}
+
+}  // namespace
