@@ -7,7 +7,7 @@
 #include "game/Instance.h"
 #include "lang/TokenClass.h"
 #include "script/InterpretUnit.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 
 namespace {
 

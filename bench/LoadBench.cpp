@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/ScriptedDialogs.h"
-#include "state/GameUnit.h"
-#include "state/GlobalUnit.h"
+#include "state/GameLoader.h"
+#include "state/GameState.h"
 
 namespace {
 

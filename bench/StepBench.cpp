@@ -16,9 +16,9 @@
 #include "platform/SilentSound.h"
 #include "runtime/GameLifecycle.h"
 #include "runtime/RoomDrawing.h"
-#include "runtime/RunUnit.h"
+#include "runtime/RunThread.h"
 #include "runtime/StepPhases.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 
 namespace {
 

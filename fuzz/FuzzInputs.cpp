@@ -21,9 +21,9 @@
 #include "platform/SilentSound.h"
 #include "platform/TextFile.h"
 #include "script/InterpretUnit.h"
-#include "state/GlobalUnit.h"
-#include "state/IOUnit.h"
-#include "state/ScoreUnit.h"
+#include "state/GameState.h"
+#include "state/StoredValues.h"
+#include "state/HighScores.h"
 
 namespace {
 

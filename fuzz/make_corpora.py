@@ -82,8 +82,8 @@ def loader_seeds(out):
     # The tests' fixtures: every multi-line literal of a loader's test, as that file.
     fixtures = {
         "game/GameObjectTest.cpp": [0], "game/ActionTest.cpp": [0], "game/RoomTest.cpp": [1],
-        "game/SoundTest.cpp": [2], "state/IOUnitTest.cpp": [3, 4], "state/ScoreUnitTest.cpp": [5],
-        "state/GameUnitTest.cpp": [0, 1, 2], "e2e/HostileGameTest.cpp": [0, 1, 2],
+        "game/SoundTest.cpp": [2], "state/StoredValuesTest.cpp": [3, 4], "state/HighScoresTest.cpp": [5],
+        "state/GameLoaderTest.cpp": [0, 1, 2], "e2e/HostileGameTest.cpp": [0, 1, 2],
     }
     for test, files in fixtures.items():
         path = os.path.join(TESTS, test)

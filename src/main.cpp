@@ -19,15 +19,15 @@
 #include "platform/SilentSound.h"
 #include "platform/TextFile.h"
 #include "runtime/GameCheck.h"
-#include "runtime/RunUnit.h"
+#include "runtime/RunThread.h"
 #include "runtime/WorldBuiltins.h"
 #include "shell/Chooser.h"
 #include "shell/CommandLine.h"
 #include "shell/InfoWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/PlayerIcon.h"
-#include "state/GameUnit.h"
-#include "state/GlobalUnit.h"
+#include "state/GameLoader.h"
+#include "state/GameState.h"
 #include "state/Saves.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "input/PlayRecord.h"
 #include "platform/Host.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 
 namespace {
 

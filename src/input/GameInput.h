@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "input/InputEvent.h"
-#include "runtime/RunUnit.h"
+#include "runtime/RunThread.h"
 
 class PlayRecorder;
 

@@ -10,8 +10,8 @@
 #include "runtime/GameCommands.h"
 #include "script/InterpretUnit.h"
 #include "state/ErrorReport.h"
-#include "state/GlobalUnit.h"
-#include "state/ScoreUnit.h"
+#include "state/GameState.h"
+#include "state/HighScores.h"
 
 namespace {
 

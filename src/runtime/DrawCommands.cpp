@@ -4,7 +4,7 @@
 #include "game/Instance.h"
 #include "platform/Numbers.h"
 #include "script/CommandUnit.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 
 namespace {
 

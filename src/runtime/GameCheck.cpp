@@ -10,8 +10,8 @@
 #include "runtime/ActionKinds.h"
 #include "runtime/GameCommands.h"
 #include "script/InterpretUnit.h"
-#include "state/GameUnit.h"
-#include "state/GlobalUnit.h"
+#include "state/GameLoader.h"
+#include "state/GameState.h"
 
 namespace {
 

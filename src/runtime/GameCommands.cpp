@@ -6,11 +6,11 @@
 
 #include "game/Instance.h"
 #include "platform/Host.h"
-#include "runtime/EventUnit.h"
+#include "runtime/ActionRunner.h"
 #include "runtime/Targets.h"
 #include "script/CommandUnit.h"
 #include "state/ErrorReport.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 
 namespace {
 

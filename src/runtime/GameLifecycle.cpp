@@ -11,12 +11,12 @@
 
 #include "formats/PictureFormats.h"
 #include "platform/Host.h"
-#include "runtime/EventUnit.h"
+#include "runtime/ActionRunner.h"
 #include "runtime/RoomDrawing.h"
 #include "state/ErrorReport.h"
-#include "state/GameUnit.h"
-#include "state/GlobalUnit.h"
-#include "state/IOUnit.h"
+#include "state/GameLoader.h"
+#include "state/GameState.h"
+#include "state/StoredValues.h"
 
 void GameStart() {
     State.Play.Score = 0;

@@ -7,7 +7,7 @@
 #include "platform/Numbers.h"
 #include "runtime/DrawCommands.h"
 #include "script/InterpretUnit.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 
 namespace {
 

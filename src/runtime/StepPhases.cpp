@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "runtime/CollisionGrid.h"
-#include "runtime/EventUnit.h"
+#include "runtime/ActionRunner.h"
 #include "runtime/RoomDrawing.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "game/Instance.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 
 // Calls fn(target, partner) for what which names: -1 self (partner other), -2 other
 // (partner self), an object number each of its instances not destroyed (partner itself), in

@@ -7,7 +7,7 @@
 #include "runtime/GameCommands.h"
 #include "runtime/RoomDrawing.h"
 #include "script/CommandUnit.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "platform/Host.h"
 #include "platform/Numbers.h"
-#include "state/GlobalUnit.h"
-#include "state/IOUnit.h"
-#include "state/ScoreUnit.h"
+#include "state/GameState.h"
+#include "state/StoredValues.h"
+#include "state/HighScores.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "lang/TokenClass.h"
 #include "script/InterpretUnit.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 
 namespace {
 

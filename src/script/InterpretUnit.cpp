@@ -16,7 +16,7 @@
 #include "script/CompiledCode.h"
 #include "script/VariableUnit.h"
 #include "state/ErrorReport.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 
 namespace {
 

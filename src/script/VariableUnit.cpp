@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/Numbers.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 
 namespace {
 

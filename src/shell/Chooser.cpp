@@ -11,8 +11,8 @@
 #include "platform/Bitmap.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
-#include "state/GameUnit.h"
-#include "state/GlobalUnit.h"
+#include "state/GameLoader.h"
+#include "state/GameState.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 
 namespace {
 

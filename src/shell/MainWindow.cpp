@@ -17,11 +17,11 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/Text.h"
 #include "runtime/RoomDrawing.h"
-#include "runtime/RunUnit.h"
+#include "runtime/RunThread.h"
 #include "runtime/StepPhases.h"
 #include "shell/InfoWindow.h"
 #include "shell/KeyCodes.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 
 namespace {
 

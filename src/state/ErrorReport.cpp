@@ -2,7 +2,7 @@
 #include "state/ErrorReport.h"
 
 #include "platform/Host.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 
 void ReportError(const std::string& message, bool fatal) {
     if (!State.Play.Running) return;

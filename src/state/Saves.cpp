@@ -6,7 +6,7 @@
 #include "platform/Files.h"
 #include "platform/SaveFolder.h"
 #include "platform/TextFile.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "lang/TokenClass.h"
 #include "script/InterpretUnit.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 #include "support/FileText.h"
 #include "support/GameFixture.h"
 #include "support/ImageFiles.h"

@@ -3,7 +3,7 @@
 
 #include "game/GameObject.h"
 #include "platform/TextFile.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 #include "support/GameFixture.h"
 #include "support/ImageFiles.h"
 

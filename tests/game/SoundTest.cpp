@@ -3,7 +3,7 @@
 
 #include "game/Sound.h"
 #include "platform/TextFile.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 #include "support/GameFixture.h"
 
 namespace {

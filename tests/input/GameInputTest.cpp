@@ -4,7 +4,7 @@
 
 #include "input/GameInput.h"
 #include "input/PlayRecord.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 #include "support/FileText.h"
 #include "support/GameFixture.h"
 

@@ -5,7 +5,7 @@
 
 #include "game/Instance.h"
 #include "runtime/DrawCommands.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 #include "support/GameFixture.h"
 #include "support/QtApp.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "runtime/GameCheck.h"
-#include "state/GameUnit.h"
-#include "state/GlobalUnit.h"
+#include "state/GameLoader.h"
+#include "state/GameState.h"
 #include "support/GameFixture.h"
 #include "support/ImageFiles.h"
 

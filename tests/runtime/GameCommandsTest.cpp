@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "game/Instance.h"
-#include "runtime/EventUnit.h"
+#include "runtime/ActionRunner.h"
 #include "runtime/GameCommands.h"
 #include "script/InterpretUnit.h"
 #include "support/GameFixture.h"

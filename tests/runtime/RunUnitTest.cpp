@@ -13,13 +13,13 @@
 #include <utility>
 
 #include "platform/Host.h"
-#include "runtime/EventUnit.h"
+#include "runtime/ActionRunner.h"
 #include "runtime/GameLifecycle.h"
 #include "runtime/RoomDrawing.h"
-#include "runtime/RunUnit.h"
+#include "runtime/RunThread.h"
 #include "runtime/StepPhases.h"
-#include "state/GlobalUnit.h"
-#include "state/IOUnit.h"
+#include "state/GameState.h"
+#include "state/StoredValues.h"
 #include "support/GameFixture.h"
 #include "support/ImageFiles.h"
 #include "support/WorldBuilder.h"

@@ -10,7 +10,7 @@
 #include "lang/TokenClass.h"
 #include "script/InterpretUnit.h"
 #include "script/TokenWalker.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 #include "support/ScriptRunner.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "script/InterpretUnit.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 #include "support/ScriptRunner.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "script/InterpretUnit.h"
 #include "script/VariableUnit.h"
 #include "state/ErrorReport.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "script/VariableUnit.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 #include "support/ScriptRunner.h"
 #include "support/Values.h"
 

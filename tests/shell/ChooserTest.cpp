@@ -8,8 +8,8 @@
 
 #include "platform/Bitmap.h"
 #include "shell/Chooser.h"
-#include "state/GameUnit.h"
-#include "state/GlobalUnit.h"
+#include "state/GameLoader.h"
+#include "state/GameState.h"
 #include "support/GameFixture.h"
 #include "support/QtApp.h"
 #include "support/TinyGames.h"

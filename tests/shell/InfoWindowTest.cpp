@@ -14,7 +14,7 @@
 
 #include "platform/TextFile.h"
 #include "shell/InfoWindow.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 #include "support/GameFixture.h"
 #include "support/QtApp.h"
 

@@ -6,10 +6,10 @@
 
 #include "platform/SaveFolder.h"
 #include "platform/TextFile.h"
-#include "state/GlobalUnit.h"
-#include "state/IOUnit.h"
+#include "state/GameState.h"
+#include "state/StoredValues.h"
 #include "state/Saves.h"
-#include "state/ScoreUnit.h"
+#include "state/HighScores.h"
 #include "support/EnvOverride.h"
 #include "support/GameFixture.h"
 #include "support/Permissions.h"

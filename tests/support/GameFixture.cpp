@@ -5,9 +5,9 @@
 #include <fstream>
 #include <random>
 
-#include "runtime/RunUnit.h"
+#include "runtime/RunThread.h"
 #include "runtime/WorldBuiltins.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 #include "support/FileText.h"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 #include "lang/TokenClass.h"
 #include "script/InterpretUnit.h"
 #include "script/VariableUnit.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 
 void ScriptRunner::SetUp() {
     GameFixture::SetUp();

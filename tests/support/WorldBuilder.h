@@ -9,7 +9,7 @@
 
 #include "game/Action.h"
 #include "game/GameObject.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 
 // Appends an object whose sprite is size x size pixels, all of them visible (box 0 to
 // size - 1); gives its number.

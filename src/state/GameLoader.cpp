@@ -1,5 +1,5 @@
 // Choosing and loading the game folder.
-#include "state/GameUnit.h"
+#include "state/GameLoader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Files.h"
 #include "platform/TextFile.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "platform/Files.h"
 #include "platform/TextFile.h"
-#include "state/GameUnit.h"
-#include "state/GlobalUnit.h"
+#include "state/GameLoader.h"
+#include "state/GameState.h"
 #include "support/GameFixture.h"
 #include "support/ImageFiles.h"
 

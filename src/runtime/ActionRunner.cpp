@@ -1,5 +1,5 @@
 // Action execution: runs an event's action list for self and other.
-#include "runtime/EventUnit.h"
+#include "runtime/ActionRunner.h"
 
 #include "game/Action.h"
 #include "game/Instance.h"
@@ -8,7 +8,7 @@
 #include "runtime/Targets.h"
 #include "script/InterpretUnit.h"
 #include "state/ErrorReport.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "platform/TextFile.h"
-#include "state/GlobalUnit.h"
-#include "state/IOUnit.h"
+#include "state/GameState.h"
+#include "state/StoredValues.h"
 #include "support/GameFixture.h"
 #include "support/Values.h"
 

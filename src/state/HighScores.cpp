@@ -1,12 +1,12 @@
 // The high-score table of the game folder's scores file.
-#include "state/ScoreUnit.h"
+#include "state/HighScores.h"
 
 #include <stdexcept>
 
 #include "platform/Files.h"
 #include "platform/TextFile.h"
 #include "state/ErrorReport.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 #include "state/Saves.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The run thread: pacing, and the hand-off of the game's operations to the GUI thread.
-#include "runtime/RunUnit.h"
+#include "runtime/RunThread.h"
 
 #include <chrono>
 #include <utility>
@@ -7,7 +7,7 @@
 #include "platform/Host.h"
 #include "runtime/GameLifecycle.h"
 #include "runtime/StepPhases.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 
 std::unique_ptr<CRunThread> TheRunThread;
 

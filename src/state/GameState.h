@@ -86,7 +86,7 @@ struct PlayState {
     // Seeded at game start from the clock, unless the shell seeded it (a reproducible run).
     std::mt19937 Random;
     bool SeedFromClock = true;
-    // How deeply events run each other; Unwinding once that ran out (see EventUnit).
+    // How deeply events run each other; Unwinding once that ran out (see ActionRunner).
     int32_t EventDepth = 0;
     bool Unwinding = false;
     // Why the stored values could not be saved anywhere at the end; "" when they were.

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "platform/TextFile.h"
-#include "state/GlobalUnit.h"
-#include "state/ScoreUnit.h"
+#include "state/GameState.h"
+#include "state/HighScores.h"
 #include "support/GameFixture.h"
 
 namespace {

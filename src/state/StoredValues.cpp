@@ -1,5 +1,5 @@
 // Stored values: the table that read and write use, kept in iodata between plays.
-#include "state/IOUnit.h"
+#include "state/StoredValues.h"
 
 #include <array>
 #include <charconv>
@@ -10,7 +10,7 @@
 
 #include "platform/Files.h"
 #include "platform/TextFile.h"
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 #include "state/Saves.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "game/Instance.h"
-#include "runtime/EventUnit.h"
+#include "runtime/ActionRunner.h"
 #include "support/GameFixture.h"
 #include "support/WorldBuilder.h"
 

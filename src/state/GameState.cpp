@@ -1,5 +1,5 @@
 // The game state.
-#include "state/GlobalUnit.h"
+#include "state/GameState.h"
 
 #include "platform/Files.h"
 
