@@ -5,8 +5,8 @@
 
 #include "game/InstanceClass.h"
 #include "game/ObjectClass.h"
-#include "lang/TokenClass.h"
-#include "script/InterpretUnit.h"
+#include "lang/Tokens.h"
+#include "script/Interpreter.h"
 #include "state/GlobalUnit.h"
 
 namespace {

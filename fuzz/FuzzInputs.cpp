@@ -11,7 +11,7 @@
 
 #include "game/ImageClass.h"
 #include "game/InstanceClass.h"
-#include "lang/TokenClass.h"
+#include "lang/Tokens.h"
 #include "platform/Bitmap.h"
 #include "platform/Clock.h"
 #include "platform/Host.h"
@@ -19,7 +19,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/SilentSound.h"
 #include "platform/TextFile.h"
-#include "script/InterpretUnit.h"
+#include "script/Interpreter.h"
 #include "state/GlobalUnit.h"
 #include "state/IOUnit.h"
 #include "state/ScoreUnit.h"

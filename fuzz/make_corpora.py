@@ -178,7 +178,7 @@ def script_seeds(out):
             for text in (action.arg1, action.arg2):
                 if text.strip():
                     add(out, "ScriptFuzz", one_line(text).encode("cp1252"))
-    for test in ("InterpretTest.cpp", "VariableUnitTest.cpp", "CommandUnitTest.cpp"):
+    for test in ("InterpreterTest.cpp", "VariablesTest.cpp", "BuiltinsTest.cpp"):
         path = os.path.join(TESTS, "script", test)
         if os.path.exists(path):
             for data in literals(path):

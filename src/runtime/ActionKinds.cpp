@@ -8,7 +8,7 @@
 #include "game/InstanceClass.h"
 #include "platform/Numbers.h"
 #include "runtime/GameCommands.h"
-#include "script/InterpretUnit.h"
+#include "script/Interpreter.h"
 #include "state/ErrorReport.h"
 #include "state/GlobalUnit.h"
 #include "state/ScoreUnit.h"

@@ -3,7 +3,7 @@
 
 #include "game/InstanceClass.h"
 #include "platform/Numbers.h"
-#include "script/CommandUnit.h"
+#include "script/Builtins.h"
 #include "state/GlobalUnit.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/Files.h"
 #include "runtime/ActionKinds.h"
 #include "runtime/GameCommands.h"
-#include "script/InterpretUnit.h"
+#include "script/Interpreter.h"
 #include "state/GlobalUnit.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "lang/VariableClass.h"
-#include "script/CommandUnit.h"
-#include "script/VariableUnit.h"
+#include "lang/Values.h"
+#include "script/Builtins.h"
+#include "script/Variables.h"
 
 class CTokenList;
 

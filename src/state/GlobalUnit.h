@@ -13,7 +13,7 @@
 #include "game/ObjectClass.h"
 #include "game/RoomClass.h"
 #include "game/SoundClass.h"
-#include "lang/VariableClass.h"
+#include "lang/Values.h"
 #include "platform/Bitmap.h"
 #include "platform/ImageList.h"
 #include "platform/SaveFolder.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "lang/TokenClass.h"
-#include "script/InterpretUnit.h"
+#include "lang/Tokens.h"
+#include "script/Interpreter.h"
 #include "script/TokenWalker.h"
 #include "state/GlobalUnit.h"
 #include "support/ScriptRunner.h"

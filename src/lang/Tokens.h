@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lang/Names.h"
-#include "lang/VariableClass.h"
+#include "lang/Values.h"
 
 enum TokenKind : int32_t {
     tkEndOfText = -2,

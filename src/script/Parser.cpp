@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "lang/TokenClass.h"
-#include "script/InterpretUnit.h"
+#include "lang/Tokens.h"
+#include "script/Interpreter.h"
 #include "state/GlobalUnit.h"
 
 namespace {

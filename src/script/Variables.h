@@ -5,7 +5,7 @@
 #include <string>
 
 #include "lang/Names.h"
-#include "lang/VariableClass.h"
+#include "lang/Values.h"
 
 class CInstance;
 

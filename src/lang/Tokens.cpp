@@ -1,5 +1,5 @@
 // Tokens of the script language and the scanner that cuts argument texts into them.
-#include "lang/TokenClass.h"
+#include "lang/Tokens.h"
 
 #include <string_view>
 #include <unordered_map>

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "script/InterpretUnit.h"
+#include "script/Interpreter.h"
 #include "state/GlobalUnit.h"
 #include "support/ScriptRunner.h"
 

@@ -4,17 +4,17 @@
 // the nodes as a walk of the tokens would go along them: code that must not take effect
 // (the other branch, a finished loop's body) is skipped, which only looks for the errors
 // the walk would find there: syntax errors, unknown object prefixes, too deep nesting.
-#include "script/InterpretUnit.h"
+#include "script/Interpreter.h"
 
 #include <array>
 #include <utility>
 
 #include "game/InstanceClass.h"
-#include "lang/TokenClass.h"
+#include "lang/Tokens.h"
 #include "platform/Numbers.h"
-#include "script/CommandUnit.h"
+#include "script/Builtins.h"
 #include "script/CompiledCode.h"
-#include "script/VariableUnit.h"
+#include "script/Variables.h"
 #include "state/ErrorReport.h"
 #include "state/GlobalUnit.h"
 

@@ -1,5 +1,5 @@
 // Name resolution for scripts: owners, game variables, instance fields, own variables.
-#include "script/VariableUnit.h"
+#include "script/Variables.h"
 
 #include <string_view>
 

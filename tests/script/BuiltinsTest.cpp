@@ -10,7 +10,7 @@
 #include "runtime/DrawCommands.h"
 #include "runtime/RoomDrawing.h"
 #include "runtime/RunUnit.h"
-#include "script/CommandUnit.h"
+#include "script/Builtins.h"
 #include "state/ErrorReport.h"
 #include "state/GlobalUnit.h"
 #include "state/IOUnit.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <limits>
 
-#include "script/VariableUnit.h"
+#include "script/Variables.h"
 #include "state/GlobalUnit.h"
 #include "support/ScriptRunner.h"
 #include "support/Values.h"
