@@ -1,12 +1,15 @@
-// The interpreter: runs code and expressions in their compiled form (CompiledCode.h).
+// The interpreter: runs code and expressions in their compiled form (CompiledCode.h),
+// statement by statement and operator by operator, with the errors the walk would raise.
 //
-// Each token list is compiled on its first run and the nodes kept with it. A run goes down
+// Each token list is compiled on its first run and the nodes kept with it. Plain numbers
+// take the number engine's fast paths first (NumberEngine.h). A run goes down
 // the nodes as a walk of the tokens would go along them: code that must not take effect
 // (the other branch, a finished loop's body) is skipped, which only looks for the errors
 // the walk would find there: syntax errors, unknown object prefixes, too deep nesting.
 #include "script/Interpreter.h"
 
 #include <array>
+#include <memory>
 #include <utility>
 
 #include "game/InstanceClass.h"
@@ -14,6 +17,8 @@
 #include "platform/Numbers.h"
 #include "script/Builtins.h"
 #include "script/CompiledCode.h"
+#include "script/NumberEngine.h"
+#include "script/Parser.h"
 #include "script/Variables.h"
 #include "state/ErrorReport.h"
 #include "state/GlobalUnit.h"
@@ -53,19 +58,9 @@ struct Run {
     r.Stopped = true;
     r.Failed = true;
     State.Script.ErrorRaised = true;
-    State.Script.ErrorLine = 1;
-    State.Script.ErrorPos = 0;
-    int64_t p = index <= r.Tokens->Count() ? r.Tokens->Get(index).Pos : 0;
-    const int64_t length = static_cast<int64_t>(r.Source->size());
-    if (p > length) p = length;
-    for (int64_t i = 0; i < p; ++i) {
-        if ((*r.Source)[i] == '#') {
-            ++State.Script.ErrorLine;
-            State.Script.ErrorPos = 0;
-        } else {
-            ++State.Script.ErrorPos;
-        }
-    }
+    const TextPosition at = PositionOf(*r.Tokens, index, *r.Source);
+    State.Script.ErrorLine = at.Line;
+    State.Script.ErrorPos = at.Pos;
     State.Script.ErrorMessage = message;
 }
 
@@ -79,13 +74,6 @@ inline bool TooDeep(const Node& n, Run& r) {
         return false;
     FailTooDeep(n, r);
     return true;
-}
-
-// A number with an empty text, as the walk leaves a value it sets.
-void SetPlainNumber(RValue& v, double x) {
-    v.Kind = kindNumber;
-    v.Number = x;
-    v.Text.clear();
 }
 
 // RoundToInt32 without its general work for the whole numbers that counts mostly are.
@@ -105,310 +93,6 @@ void ObjectMissing(const Node& n, Run& r) {
     RecordError(r, n.Index, "Object " + n.Name->Prefix + " does not exist.");
 }
 
-// GetVariable for a resolved name; v is set whole, the number 0 when the read fails.
-bool ReadName(const NameInfo& name, Run& r, RValue& v) {
-    CInstance* inst = r.Self;
-    switch (name.Read) {
-        case Access::Fail:
-            SetPlainNumber(v, 0);
-            return false;
-        case Access::Number:
-            SetPlainNumber(v, name.Number);
-            return true;
-        case Access::Game:
-            SetPlainNumber(v, ReadGameVariable(name.Class.Game));
-            return true;
-        case Access::Sound: {
-            int32_t n;
-            const bool found = FindSoundNumber(name.Variable, n);
-            SetPlainNumber(v, n);
-            return found;
-        }
-        case Access::Global: {
-            const RValue* slot =
-                State.Play.TheGlobals ? State.Play.TheGlobals->Find(name.Key, name.Slot) : nullptr;
-            if (slot == nullptr) {
-                SetPlainNumber(v, 0);
-                return false;
-            }
-            CopyValue(v, *slot);
-            return true;
-        }
-        case Access::Self:
-            break;
-        case Access::Other:
-            inst = r.Other;
-            break;
-        case Access::Object:
-            inst = &FirstInstanceOf(name.Number, *r.Self);
-            break;
-    }
-    if (name.Class.Field != InstanceField::None) {
-        SetPlainNumber(v, ReadInstanceField(*inst, name.Class.Field));
-        return true;
-    }
-    const RValue* slot = inst->Variables.Find(name.Key, name.Slot);
-    if (slot == nullptr) {
-        SetPlainNumber(v, 0);
-        return false;
-    }
-    CopyValue(v, *slot);
-    return true;
-}
-
-bool WriteInstance(CInstance& inst, const NameInfo& name, const RValue& value) {
-    if (name.Class.Field != InstanceField::None)
-        return WriteInstanceField(inst, name.Class.Field, value.Number);
-    inst.Variables.SetValue(name.Key, value, name.Slot);
-    return true;
-}
-
-// SetVariable for a resolved name.
-bool WriteName(const NameInfo& name, Run& r, RValue&& value) {
-    switch (name.Write) {
-        case Access::Game:
-            return WriteGameVariable(name.Class.Game, value.Number);
-        case Access::Global:
-            if (!State.Play.TheGlobals) return false;  // no game
-            State.Play.TheGlobals->SetValue(name.Key, std::move(value), name.Slot);
-            return true;
-        case Access::Self:
-        case Access::Other: {
-            CInstance& inst = name.Write == Access::Self ? *r.Self : *r.Other;
-            if (name.Class.Field != InstanceField::None)
-                return WriteInstanceField(inst, name.Class.Field, value.Number);
-            inst.Variables.SetValue(name.Key, std::move(value), name.Slot);
-            return true;
-        }
-        case Access::Object: {
-            // Every live instance of the object, counted once; the last write decides.
-            bool result = true;
-            const int32_t count = State.Room.TheInstances.Count;
-            for (int32_t i = 1; i <= count; ++i) {
-                CInstance& inst = State.Room.TheInstances.Get(i);
-                if (!inst.Destroyed && inst.ObjectNumber == name.Number)
-                    result = WriteInstance(inst, name, value);
-            }
-            return result;
-        }
-        default:
-            return false;
-    }
-}
-
-// The fast paths below handle the common case of plain numbers (kind number, no text) in
-// code without calls. They read but change nothing until they are sure to succeed, so when
-// they meet anything else (a text, a failing read, a division by 0, an error node) they give
-// up and the full evaluation does it all again, errors included, from the same state.
-
-[[gnu::always_inline]] inline bool PlainNumber(const RValue* slot, double& x) {
-    if (slot == nullptr || slot->Kind != kindNumber || !slot->Text.empty()) return false;
-    x = slot->Number;
-    return true;
-}
-
-// The variable list holding name's own or global variable, or nullptr (fields and the
-// rest: none).
-CVariableList* ListOf(const NameInfo& name, Access access, Run& r) {
-    if (name.Class.Field != InstanceField::None) return nullptr;
-    switch (access) {
-        case Access::Self:
-            return &r.Self->Variables;
-        case Access::Other:
-            return &r.Other->Variables;
-        case Access::Global:
-            return State.Play.TheGlobals.get();
-        default:
-            return nullptr;
-    }
-}
-
-[[gnu::always_inline]] inline bool ReadNumber(const NameInfo& name, Run& r, double& x) {
-    if (!name.PrefixExists) return false;
-    CInstance* inst = r.Self;
-    switch (name.Read) {
-        case Access::Number:
-            x = name.Number;
-            return true;
-        case Access::Game:
-            x = ReadGameVariable(name.Class.Game);
-            return true;
-        case Access::Global:
-            return State.Play.TheGlobals &&
-                   PlainNumber(State.Play.TheGlobals->Find(name.Key, name.Slot), x);
-        case Access::Self:
-            break;
-        case Access::Other:
-            inst = r.Other;
-            break;
-        case Access::Object:
-            inst = &FirstInstanceOf(name.Number, *r.Self);
-            break;
-        default:
-            return false;
-    }
-    if (name.Class.Field != InstanceField::None) {
-        x = ReadInstanceField(*inst, name.Class.Field);
-        return true;
-    }
-    return PlainNumber(inst->Variables.Find(name.Key, name.Slot), x);
-}
-
-bool Compare(int32_t op, double d) {
-    switch (op) {
-        case tkLess:
-            return d < 0;
-        case tkLessEqual:
-            return d <= 0;
-        case tkAssign:
-        case tkEqual:
-            return d == 0;
-        case tkNotEqual:
-            return d != 0;
-        case tkGreaterEqual:
-            return d >= 0;
-        case tkGreater:
-            return d > 0;
-        default:
-            return false;
-    }
-}
-
-bool EvalNumber(const Node& n, Run& r, double& x);
-bool RunProgram(const std::vector<NumberOp>& program, Run& r, double& x);
-
-// Leaves are most operands: taken here without a call, as are the parentheses and signs
-// around them that change nothing.
-[[gnu::always_inline]] inline bool Operand(const Node& node, Run& r, double& x) {
-    if (!node.Program.empty()) return RunProgram(node.Program, r, x);
-    const Node* n = &node;
-    while ((n->Kind == NodeKind::Group && n->Message == nullptr) || n->Kind == NodeKind::Plus)
-        n = n->A;
-    if (n->Kind == NodeKind::Literal) return PlainNumber(&n->Value, x);
-    if (n->Kind == NodeKind::Variable) return ReadNumber(*n->Name, r, x);
-    return EvalNumber(*n, r, x);
-}
-
-// Evaluates a call-free expression over plain numbers; false when it meets anything else.
-// Depth is the caller's to check. Operand has taken the leaves, groups and signs.
-bool EvalNumber(const Node& n, Run& r, double& x) {
-    switch (n.Kind) {
-        case NodeKind::Not:
-            if (!Operand(*n.A, r, x)) return false;
-            x = IsTrue(x) ? 0 : 1;
-            return true;
-        case NodeKind::Negate:
-            if (!Operand(*n.A, r, x)) return false;
-            x = -x;
-            return true;
-        case NodeKind::Product:
-            if (!Operand(*n.A, r, x)) return false;
-            for (const Step& s : n.Steps) {
-                double y;
-                if (!Operand(*s.Right, r, y)) return false;
-                if (s.Op == tkTimes) {
-                    x *= y;
-                } else {
-                    if (y == 0) return false;
-                    x /= y;
-                }
-            }
-            return true;
-        case NodeKind::Sum:
-            if (!Operand(*n.A, r, x)) return false;
-            for (const Step& s : n.Steps) {
-                double y;
-                if (!Operand(*s.Right, r, y)) return false;
-                x = s.Op == tkPlus ? x + y : x - y;
-            }
-            return true;
-        case NodeKind::Comparison: {
-            double y;
-            if (!Operand(*n.A, r, x) || !Operand(*n.Steps.front().Right, r, y)) return false;
-            x = Compare(n.Steps.front().Op, x - y) ? 1 : 0;
-            return true;
-        }
-        case NodeKind::Logic:
-            if (!Operand(*n.A, r, x)) return false;
-            for (const Step& s : n.Steps) {
-                double y;
-                if (!Operand(*s.Right, r, y)) return false;
-                const bool a = IsTrue(x);
-                const bool b = IsTrue(y);
-                x = (s.Op == tkAnd ? a && b : a || b) ? 1 : 0;
-            }
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool RunProgram(const std::vector<NumberOp>& program, Run& r, double& x) {
-    // The writer kept the program within the stack; top is the index of its top.
-    double stack[MaxNumberStack];
-    int32_t top = -1;
-    for (const NumberOp& op : program) {
-        switch (op.Code) {
-            case NumberCode::Constant:
-                stack[++top] = op.Number;
-                break;
-            case NumberCode::Read:
-                if (!ReadNumber(*op.Name, r, stack[++top])) return false;
-                break;
-            case NumberCode::Negate:
-                stack[top] = -stack[top];
-                break;
-            case NumberCode::Not:
-                stack[top] = IsTrue(stack[top]) ? 0 : 1;
-                break;
-            case NumberCode::Add:
-                --top;
-                stack[top] += stack[top + 1];
-                break;
-            case NumberCode::Subtract:
-                --top;
-                stack[top] -= stack[top + 1];
-                break;
-            case NumberCode::Multiply:
-                --top;
-                stack[top] *= stack[top + 1];
-                break;
-            case NumberCode::Divide:
-                if (stack[top] == 0) return false;
-                --top;
-                stack[top] /= stack[top + 1];
-                break;
-            case NumberCode::Compare:
-                --top;
-                stack[top] = Compare(op.Op, stack[top] - stack[top + 1]) ? 1 : 0;
-                break;
-            case NumberCode::And:
-                --top;
-                stack[top] = IsTrue(stack[top]) && IsTrue(stack[top + 1]) ? 1 : 0;
-                break;
-            case NumberCode::Or:
-                --top;
-                stack[top] = IsTrue(stack[top]) || IsTrue(stack[top + 1]) ? 1 : 0;
-                break;
-            case NumberCode::AddConstant:
-                stack[top] += op.Number;
-                break;
-            case NumberCode::SubtractConstant:
-                stack[top] -= op.Number;
-                break;
-            case NumberCode::MultiplyConstant:
-                stack[top] *= op.Number;
-                break;
-            case NumberCode::DivideConstant:
-                if (op.Number == 0) return false;
-                stack[top] /= op.Number;
-                break;
-        }
-    }
-    x = stack[top];
-    return true;
-}
-
 bool CanEvalNumber(const Node& n, const Run& r) {
     return !n.HasCall && n.MaxDepth <= r.Limit;
 }
@@ -416,104 +100,10 @@ bool CanEvalNumber(const Node& n, const Run& r) {
 // The number of a condition or count: the whole value is not needed.
 double EvalCondition(const Node& n, Run& r) {
     double x;
-    if (CanEvalNumber(n, r) && Operand(n, r, x)) return x;
+    if (CanEvalNumber(n, r) && Operand(n, *r.Self, *r.Other, x)) return x;
     RValue v;
     Eval(n, r, v);
     return v.Number;
-}
-
-void StoreNumber(CVariableList& list, const NameInfo& name, double x) {
-    RValue* slot = list.Find(name.Key, name.Slot);
-    if (slot == nullptr) {
-        list.SetValue(name.Key, RValue{kindNumber, x, ""}, name.Slot);
-        return;
-    }
-    SetPlainNumber(*slot, x);
-}
-
-// name := x, when it cannot fail.
-bool AssignNumber(const NameInfo& name, Run& r, double x) {
-    const InstanceField field = name.Class.Field;
-    switch (name.Write) {
-        case Access::Game:
-            return WriteGameVariable(name.Class.Game, x);
-        case Access::Global:
-            if (!State.Play.TheGlobals) return false;
-            StoreNumber(*State.Play.TheGlobals, name, x);
-            return true;
-        case Access::Self:
-        case Access::Other: {
-            CInstance& inst = name.Write == Access::Self ? *r.Self : *r.Other;
-            if (field != InstanceField::None) return WriteInstanceField(inst, field, x);
-            StoreNumber(inst.Variables, name, x);
-            return true;
-        }
-        case Access::Object: {
-            // A read-only field fails in every instance alike; the full path reports it.
-            if (field != InstanceField::None && !IsWritableField(field)) return false;
-            const int32_t count = State.Room.TheInstances.Count;
-            for (int32_t i = 1; i <= count; ++i) {
-                CInstance& inst = State.Room.TheInstances.Get(i);
-                if (inst.Destroyed || inst.ObjectNumber != name.Number) continue;
-                if (field != InstanceField::None)
-                    WriteInstanceField(inst, field, x);
-                else
-                    StoreNumber(inst.Variables, name, x);
-            }
-            return true;
-        }
-        default:
-            return false;
-    }
-}
-
-double Apply(int32_t op, double a, double b) {
-    switch (op) {
-        case tkAddAssign:
-            return a + b;
-        case tkSubAssign:
-            return a - b;
-        case tkMulAssign:
-            return a * b;
-        default:
-            return a / b;
-    }
-}
-
-// name op= x for the compound operators, in place, when it cannot fail. The old value's
-// kind and text stay, as the full path keeps them.
-bool UpdateNumber(const NameInfo& name, Run& r, int32_t op, double x) {
-    if (name.Read != name.Write) return false;
-    const InstanceField field = name.Class.Field;
-    if (name.Read == Access::Game) {
-        const GameVariable game = name.Class.Game;
-        return WriteGameVariable(game, Apply(op, ReadGameVariable(game), x));
-    }
-    if ((name.Read == Access::Self || name.Read == Access::Other) && field != InstanceField::None) {
-        CInstance& inst = name.Read == Access::Self ? *r.Self : *r.Other;
-        return WriteInstanceField(inst, field, Apply(op, ReadInstanceField(inst, field), x));
-    }
-    CVariableList* list = ListOf(name, name.Read, r);
-    RValue* slot = list != nullptr ? list->Find(name.Key, name.Slot) : nullptr;
-    if (slot == nullptr) return false;
-    slot->Number = Apply(op, slot->Number, x);
-    return true;
-}
-
-// name := name + 'text'..., appended in place instead of copied twice.
-bool AppendInPlace(const Node& n, Run& r) {
-    const NameInfo& name = *n.Name;
-    if (name.Read != name.Write) return false;
-    CVariableList* list = ListOf(name, name.Read, r);
-    RValue* slot = list != nullptr ? list->Find(name.Key, name.Slot) : nullptr;
-    if (slot == nullptr || slot->Kind != kindText) return false;
-    size_t size = slot->Text.size();
-    for (const Step& s : n.A->Steps) {
-        size += s.Right->Value.Text.size();
-        if (size > MaxTextLength) return false;
-    }
-    for (const Step& s : n.A->Steps) slot->Text += s.Right->Value.Text;
-    return true;
 }
 
 // The arguments are evaluated left to right before the call; v is the call's result.
@@ -665,7 +255,7 @@ void Eval(const Node& n, Run& r, RValue& v) {
             if (!n.Name->PrefixExists) {
                 SetPlainNumber(v, 1);
                 ObjectMissing(n, r);
-            } else if (!ReadName(*n.Name, r, v)) {
+            } else if (!ReadName(*n.Name, *r.Self, *r.Other, v)) {
                 RecordError(r, n.Index, "Cannot get value from variable " + n.Name->Written + ".");
             }
             return;
@@ -677,7 +267,7 @@ void Eval(const Node& n, Run& r, RValue& v) {
     }
     if (CanEvalNumber(n, r)) {
         double x;
-        if (Operand(n, r, x)) {
+        if (Operand(n, *r.Self, *r.Other, x)) {
             SetPlainNumber(v, x);
             return;
         }
@@ -732,26 +322,17 @@ void ExecAssign(const Node& n, Run& r) {
         return;
     }
     // A plain number, or texts appended, needs no value made nor the old one copied.
-    if (CanEvalNumber(*n.A, r)) {
-        if (n.Appends && AppendInPlace(n, r)) return;
-        double x;
-        if (!n.Appends && Operand(*n.A, r, x)) {
-            if (n.Op == tkAssign && AssignNumber(name, r, x)) return;
-            const bool compound = n.Op == tkAddAssign || n.Op == tkSubAssign ||
-                                  n.Op == tkMulAssign || (n.Op == tkDivAssign && x != 0);
-            if (compound && UpdateNumber(name, r, n.Op, x)) return;
-        }
-    }
+    if (CanEvalNumber(*n.A, r) && AssignInPlace(n, *r.Self, *r.Other)) return;
     if (n.Op == tkAssign) {
         RValue value;
         Eval(*n.A, r, value);
         if (r.Stopped) return;
-        if (!WriteName(name, r, std::move(value)))
+        if (!WriteName(name, *r.Self, *r.Other, std::move(value)))
             RecordError(r, n.EndIndex, "Cannot assign a value to variable " + name.Written + ".");
         return;
     }
     RValue old;
-    if (!ReadName(name, r, old)) {
+    if (!ReadName(name, *r.Self, *r.Other, old)) {
         RecordError(r, n.ReadIndex, "Cannot get value from variable " + name.Written + ".");
         return;
     }
@@ -780,7 +361,7 @@ void ExecAssign(const Node& n, Run& r) {
             RecordError(r, n.EndIndex, "Unexpected symbol.");
             return;
     }
-    if (!WriteName(name, r, std::move(old)))
+    if (!WriteName(name, *r.Self, *r.Other, std::move(old)))
         RecordError(r, n.EndIndex, "Cannot assign a value to variable " + name.Written + ".");
 }
 
@@ -920,9 +501,24 @@ void Skip(const Node& n, Run& r) {
     if (!r.Stopped && n.Message != nullptr) RecordError(r, n.MessageIndex, n.Message);
 }
 
-Run StartRun(CInstance& self, CInstance& other, const CTokenList& tokens, const std::string& source,
-             CompiledCode& code) {
+// The tokens' compiled form as code or as an expression, made on its first run and kept
+// with the list: the tree, then its number programs.
+const Node& Compiled(const CTokenList& tokens, bool asCode) {
+    if (!tokens.Compiled) tokens.Compiled = std::make_shared<CompiledCode>();
+    CompiledCode& code = *tokens.Compiled;
+    const Node*& root = asCode ? code.Code : code.Expression;
+    if (root == nullptr) {
+        const size_t first = code.Nodes.size();
+        root = asCode ? ParseCode(code, tokens) : ParseExpression(code, tokens);
+        WritePrograms(code, first);
+    }
+    return *root;
+}
+
+Run StartRun(CInstance& self, CInstance& other, const CTokenList& tokens,
+             const std::string& source) {
     // Names hang on the object list: resolved again when it has changed since.
+    CompiledCode& code = *tokens.Compiled;
     if (!code.Names.empty()) {
         const uint64_t generation = ObjectListGeneration();
         if (code.ResolvedFor != generation) {
@@ -953,9 +549,8 @@ std::string ErrorText(bool code) {
 
 double EvaluateExpression(CInstance& self, CInstance& other, const CTokenList& tokens,
                           const std::string& source) {
-    CompiledCode& code = CompiledFor(tokens);
-    const Node& root = CompiledExpressionRoot(code, tokens);
-    Run r = StartRun(self, other, tokens, source, code);
+    const Node& root = Compiled(tokens, false);
+    Run r = StartRun(self, other, tokens, source);
     RValue value;
     Eval(root, r, value);
     if (r.Failed) ReportError(ErrorText(false), false);
@@ -964,20 +559,17 @@ double EvaluateExpression(CInstance& self, CInstance& other, const CTokenList& t
 
 void RunCode(CInstance& self, CInstance& other, const CTokenList& tokens,
              const std::string& source) {
-    CompiledCode& code = CompiledFor(tokens);
-    const Node& root = CompiledCodeRoot(code, tokens);
-    Run r = StartRun(self, other, tokens, source, code);
+    const Node& root = Compiled(tokens, true);
+    Run r = StartRun(self, other, tokens, source);
     Exec(root, r);
     if (r.Failed) ReportError(ErrorText(true), false);
 }
 
 std::string FindScriptError(const CTokenList& tokens, const std::string& source, bool code) {
-    CompiledCode& compiled = CompiledFor(tokens);
-    const Node& root =
-        code ? CompiledCodeRoot(compiled, tokens) : CompiledExpressionRoot(compiled, tokens);
+    const Node& root = Compiled(tokens, code);
     // Skipping looks only for the errors a walk would meet: no instance is touched.
     CInstance nobody;
-    Run r = StartRun(nobody, nobody, tokens, source, compiled);
+    Run r = StartRun(nobody, nobody, tokens, source);
     Skip(root, r);
     return r.Failed ? ErrorText(code) : "";
 }

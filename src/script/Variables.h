@@ -1,4 +1,5 @@
-// Name resolution for scripts: owners, game variables, instance fields, own variables.
+// Script variables: what a name means (an owner, a game variable, an instance field, an own
+// variable) and reading and writing it, by its text or resolved once for compiled code.
 #pragma once
 
 #include <cstdint>
@@ -42,3 +43,48 @@ bool GetVariable(CInstance& self, CInstance& other, int32_t owner, const std::st
                  NameClass nameClass, RValue& value);
 bool SetVariable(CInstance& self, CInstance& other, int32_t owner, const std::string& name,
                  NameClass nameClass, const RValue& value);
+
+// Where a name's value comes from, or goes to.
+enum class Access : uint8_t {
+    Fail,    // cannot be read (or written)
+    Number,  // reads as Number: self, other, an object's number
+    Game,    // a game variable
+    Sound,   // sound.name
+    Global,  // global.name
+    Self,    // a field or own variable of self,
+    Other,   // of other,
+    Object,  // of object Number's instances
+};
+
+// A name as written, and what it means by the object list it was last resolved against.
+struct NameInfo {
+    std::string Written;
+    std::string Prefix;    // before the last point
+    std::string Variable;  // after it, or the whole name
+    bool HasPrefix = false;
+    // The prefix is not one of self, other, sound, global: its meaning hangs on the objects.
+    bool ObjectPrefix = false;
+    NameClass Class;
+    NameKey Key = nullptr;  // of Variable
+
+    bool PrefixExists = true;
+    Access Read = Access::Fail;
+    Access Write = Access::Fail;
+    int32_t Number = 0;
+    // Where the variable was last found in its list; only a hint.
+    mutable uint32_t Slot = 0;
+
+    void Resolve();
+};
+
+// A number that changes whenever an object name changes, is added or goes. Names resolved
+// against one generation stay right until it changes.
+uint64_t ObjectListGeneration();
+
+// GetVariable for a resolved name; value is set whole, the number 0 when the read fails.
+bool ReadName(const NameInfo& name, CInstance& self, CInstance& other, RValue& value);
+// SetVariable for a resolved name.
+bool WriteName(const NameInfo& name, CInstance& self, CInstance& other, RValue&& value);
+// The variable list that holds name's own or global variable for that access, or nullptr
+// (fields and the rest have none).
+CVariableList* ListOf(const NameInfo& name, Access access, CInstance& self, CInstance& other);

@@ -1,0 +1,414 @@
+// The number engine: plain-number evaluation of trees and programs, the fast assignments,
+// and the writer that flattens call-free subtrees into programs.
+#include "script/NumberEngine.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "platform/Numbers.h"
+#include "script/Interpreter.h"
+
+namespace {
+
+// Appends n's number program to out; false when n is not a call-free expression over
+// plain numbers and names (a text, an error, a call), which has no program.
+//
+// A failed try is made again for each operand. Whether a subtree can be written depends on
+// it and on the stack's depth where it starts alone: failures are remembered by both, so a
+// long chain costs its length, not its square.
+class ProgramWriter {
+public:
+    using Failures = std::unordered_map<const Node*, uint32_t>;  // a bit per starting depth
+    static_assert(MaxNumberStack < 32);
+
+    ProgramWriter(std::vector<NumberOp>& out, Failures& failed) : out_(out), failed_(failed) {}
+
+    bool Emit(const Node& n) {
+        if (depth_ > MaxNumberStack) return false;
+        const uint32_t at = 1u << depth_;
+        const auto known = failed_.find(&n);
+        if (known != failed_.end() && (known->second & at) != 0) return false;
+        if (EmitNode(n)) return true;
+        failed_[&n] |= at;
+        return false;
+    }
+
+    int32_t Operators() const { return operators_; }
+    int32_t MaxDepth() const { return maxDepth_; }
+
+private:
+    bool EmitNode(const Node& n) {
+        switch (n.Kind) {
+            case NodeKind::Literal:
+                if (n.Value.Kind != kindNumber || !n.Value.Text.empty()) return false;
+                Push({NumberCode::Constant, 0, n.Value.Number});
+                return true;
+            case NodeKind::Variable:
+                Push({NumberCode::Read, 0, 0, n.Name});
+                return true;
+            case NodeKind::Group:
+                return n.Message == nullptr && Emit(*n.A);
+            case NodeKind::Plus:
+                return Emit(*n.A);
+            case NodeKind::Negate:
+                return Unary(n, NumberCode::Negate);
+            case NodeKind::Not:
+                return Unary(n, NumberCode::Not);
+            case NodeKind::Product:
+            case NodeKind::Sum:
+            case NodeKind::Comparison:
+            case NodeKind::Logic:
+                if (!Emit(*n.A)) return false;
+                for (const Step& s : n.Steps)
+                    if (!Binary(s)) return false;
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    void Push(const NumberOp& op) {
+        out_.push_back(op);
+        maxDepth_ = std::max(maxDepth_, ++depth_);
+    }
+
+    bool Unary(const Node& n, NumberCode code) {
+        if (!Emit(*n.A)) return false;
+        out_.push_back({code});
+        ++operators_;
+        return true;
+    }
+
+    bool Binary(const Step& s) {
+        NumberCode code;
+        switch (s.Op) {
+            case tkTimes:
+                code = NumberCode::Multiply;
+                break;
+            case tkDivide:
+                code = NumberCode::Divide;
+                break;
+            case tkPlus:
+                code = NumberCode::Add;
+                break;
+            case tkMinus:
+                code = NumberCode::Subtract;
+                break;
+            case tkAnd:
+                code = NumberCode::And;
+                break;
+            case tkOr:
+                code = NumberCode::Or;
+                break;
+            default:
+                code = NumberCode::Compare;
+                break;
+        }
+        ++operators_;
+        const Node& right = *s.Right;
+        const bool constant = right.Kind == NodeKind::Literal && right.Value.Kind == kindNumber &&
+                              right.Value.Text.empty();
+        if (constant && code >= NumberCode::Add && code <= NumberCode::Divide) {
+            const auto offset = static_cast<int>(code) - static_cast<int>(NumberCode::Add);
+            out_.push_back(
+                {static_cast<NumberCode>(static_cast<int>(NumberCode::AddConstant) + offset), 0,
+                 right.Value.Number});
+            return true;
+        }
+        if (!Emit(right)) return false;
+        out_.push_back({code, s.Op});
+        --depth_;
+        return true;
+    }
+
+    std::vector<NumberOp>& out_;
+    Failures& failed_;
+    int32_t depth_ = 0;
+    int32_t maxDepth_ = 0;
+    int32_t operators_ = 0;
+};
+
+bool IsOperator(NodeKind kind) {
+    switch (kind) {
+        case NodeKind::Group:
+        case NodeKind::Not:
+        case NodeKind::Negate:
+        case NodeKind::Plus:
+        case NodeKind::Product:
+        case NodeKind::Sum:
+        case NodeKind::Comparison:
+        case NodeKind::Logic:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Calls f with the operands n's program is made of: the operand of a sign or a group, the
+// terms of a chain.
+template <class F>
+void ForEachOperand(const Node& n, F f) {
+    if (!IsOperator(n.Kind)) return;
+    if (n.A) f(*n.A);
+    for (const Step& s : n.Steps) f(*s.Right);
+}
+
+// Gives n a number program or, where it can have none, its operands theirs. One operator
+// alone runs as fast from the tree.
+void WriteProgram(const Node& n, ProgramWriter::Failures& failed) {
+    if (!IsOperator(n.Kind) || n.HasCall) return;
+    std::vector<NumberOp> program;
+    ProgramWriter writer(program, failed);
+    if (writer.Emit(n) && writer.Operators() > 1 && writer.MaxDepth() <= MaxNumberStack) {
+        n.Program = std::move(program);
+        return;
+    }
+    ForEachOperand(n, [&](const Node& o) { WriteProgram(o, failed); });
+}
+
+}  // namespace
+
+// Gives the nodes made since first their number programs. A program covers its operands,
+// which run inside it: only expressions that are no call-free operator's operand are
+// started from, or a chain of signs would hold its length squared in programs.
+void WritePrograms(CompiledCode& code, size_t first) {
+    std::unordered_set<const Node*> operands;
+    for (size_t i = first; i < code.Nodes.size(); ++i) {
+        const Node& n = code.Nodes[i];
+        if (!n.HasCall) ForEachOperand(n, [&](const Node& o) { operands.insert(&o); });
+    }
+    ProgramWriter::Failures failed;
+    for (size_t i = first; i < code.Nodes.size(); ++i)
+        if (!operands.contains(&code.Nodes[i])) WriteProgram(code.Nodes[i], failed);
+}
+
+// Evaluates a call-free expression over plain numbers; false when it meets anything else.
+// Depth is the caller's to check. Operand has taken the leaves, groups and signs.
+bool EvalNumber(const Node& n, CInstance& self, CInstance& other, double& x) {
+    switch (n.Kind) {
+        case NodeKind::Not:
+            if (!Operand(*n.A, self, other, x)) return false;
+            x = IsTrue(x) ? 0 : 1;
+            return true;
+        case NodeKind::Negate:
+            if (!Operand(*n.A, self, other, x)) return false;
+            x = -x;
+            return true;
+        case NodeKind::Product:
+            if (!Operand(*n.A, self, other, x)) return false;
+            for (const Step& s : n.Steps) {
+                double y;
+                if (!Operand(*s.Right, self, other, y)) return false;
+                if (s.Op == tkTimes) {
+                    x *= y;
+                } else {
+                    if (y == 0) return false;
+                    x /= y;
+                }
+            }
+            return true;
+        case NodeKind::Sum:
+            if (!Operand(*n.A, self, other, x)) return false;
+            for (const Step& s : n.Steps) {
+                double y;
+                if (!Operand(*s.Right, self, other, y)) return false;
+                x = s.Op == tkPlus ? x + y : x - y;
+            }
+            return true;
+        case NodeKind::Comparison: {
+            double y;
+            if (!Operand(*n.A, self, other, x) || !Operand(*n.Steps.front().Right, self, other, y)) return false;
+            x = Compare(n.Steps.front().Op, x - y) ? 1 : 0;
+            return true;
+        }
+        case NodeKind::Logic:
+            if (!Operand(*n.A, self, other, x)) return false;
+            for (const Step& s : n.Steps) {
+                double y;
+                if (!Operand(*s.Right, self, other, y)) return false;
+                const bool a = IsTrue(x);
+                const bool b = IsTrue(y);
+                x = (s.Op == tkAnd ? a && b : a || b) ? 1 : 0;
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool RunProgram(const std::vector<NumberOp>& program, CInstance& self, CInstance& other,
+                double& x) {
+    // The writer kept the program within the stack; top is the index of its top.
+    double stack[MaxNumberStack];
+    int32_t top = -1;
+    for (const NumberOp& op : program) {
+        switch (op.Code) {
+            case NumberCode::Constant:
+                stack[++top] = op.Number;
+                break;
+            case NumberCode::Read:
+                if (!ReadNumber(*op.Name, self, other, stack[++top])) return false;
+                break;
+            case NumberCode::Negate:
+                stack[top] = -stack[top];
+                break;
+            case NumberCode::Not:
+                stack[top] = IsTrue(stack[top]) ? 0 : 1;
+                break;
+            case NumberCode::Add:
+                --top;
+                stack[top] += stack[top + 1];
+                break;
+            case NumberCode::Subtract:
+                --top;
+                stack[top] -= stack[top + 1];
+                break;
+            case NumberCode::Multiply:
+                --top;
+                stack[top] *= stack[top + 1];
+                break;
+            case NumberCode::Divide:
+                if (stack[top] == 0) return false;
+                --top;
+                stack[top] /= stack[top + 1];
+                break;
+            case NumberCode::Compare:
+                --top;
+                stack[top] = Compare(op.Op, stack[top] - stack[top + 1]) ? 1 : 0;
+                break;
+            case NumberCode::And:
+                --top;
+                stack[top] = IsTrue(stack[top]) && IsTrue(stack[top + 1]) ? 1 : 0;
+                break;
+            case NumberCode::Or:
+                --top;
+                stack[top] = IsTrue(stack[top]) || IsTrue(stack[top + 1]) ? 1 : 0;
+                break;
+            case NumberCode::AddConstant:
+                stack[top] += op.Number;
+                break;
+            case NumberCode::SubtractConstant:
+                stack[top] -= op.Number;
+                break;
+            case NumberCode::MultiplyConstant:
+                stack[top] *= op.Number;
+                break;
+            case NumberCode::DivideConstant:
+                if (op.Number == 0) return false;
+                stack[top] /= op.Number;
+                break;
+        }
+    }
+    x = stack[top];
+    return true;
+}
+
+namespace {
+
+void StoreNumber(CVariableList& list, const NameInfo& name, double x) {
+    RValue* slot = list.Find(name.Key, name.Slot);
+    if (slot == nullptr) {
+        list.SetValue(name.Key, RValue{kindNumber, x, ""}, name.Slot);
+        return;
+    }
+    SetPlainNumber(*slot, x);
+}
+
+double Apply(int32_t op, double a, double b) {
+    switch (op) {
+        case tkAddAssign:
+            return a + b;
+        case tkSubAssign:
+            return a - b;
+        case tkMulAssign:
+            return a * b;
+        default:
+            return a / b;
+    }
+}
+
+// name := name + 'text'..., appended in place instead of copied twice.
+bool AppendInPlace(const Node& n, CInstance& self, CInstance& other) {
+    const NameInfo& name = *n.Name;
+    if (name.Read != name.Write) return false;
+    CVariableList* list = ListOf(name, name.Read, self, other);
+    RValue* slot = list != nullptr ? list->Find(name.Key, name.Slot) : nullptr;
+    if (slot == nullptr || slot->Kind != kindText) return false;
+    size_t size = slot->Text.size();
+    for (const Step& s : n.A->Steps) {
+        size += s.Right->Value.Text.size();
+        if (size > MaxTextLength) return false;
+    }
+    for (const Step& s : n.A->Steps) slot->Text += s.Right->Value.Text;
+    return true;
+}
+
+// name := x, when it cannot fail.
+bool AssignNumber(const NameInfo& name, CInstance& self, CInstance& other, double x) {
+    const InstanceField field = name.Class.Field;
+    switch (name.Write) {
+        case Access::Game:
+            return WriteGameVariable(name.Class.Game, x);
+        case Access::Global:
+            if (!State.Play.TheGlobals) return false;
+            StoreNumber(*State.Play.TheGlobals, name, x);
+            return true;
+        case Access::Self:
+        case Access::Other: {
+            CInstance& inst = name.Write == Access::Self ? self : other;
+            if (field != InstanceField::None) return WriteInstanceField(inst, field, x);
+            StoreNumber(inst.Variables, name, x);
+            return true;
+        }
+        case Access::Object: {
+            // A read-only field fails in every instance alike; the full path reports it.
+            if (field != InstanceField::None && !IsWritableField(field)) return false;
+            const int32_t count = State.Room.TheInstances.Count;
+            for (int32_t i = 1; i <= count; ++i) {
+                CInstance& inst = State.Room.TheInstances.Get(i);
+                if (inst.Destroyed || inst.ObjectNumber != name.Number) continue;
+                if (field != InstanceField::None)
+                    WriteInstanceField(inst, field, x);
+                else
+                    StoreNumber(inst.Variables, name, x);
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// name op= x for the compound operators, in place, when it cannot fail. The old value's
+// kind and text stay, as the full path keeps them.
+bool UpdateNumber(const NameInfo& name, CInstance& self, CInstance& other, int32_t op, double x) {
+    if (name.Read != name.Write) return false;
+    const InstanceField field = name.Class.Field;
+    if (name.Read == Access::Game) {
+        const GameVariable game = name.Class.Game;
+        return WriteGameVariable(game, Apply(op, ReadGameVariable(game), x));
+    }
+    if ((name.Read == Access::Self || name.Read == Access::Other) && field != InstanceField::None) {
+        CInstance& inst = name.Read == Access::Self ? self : other;
+        return WriteInstanceField(inst, field, Apply(op, ReadInstanceField(inst, field), x));
+    }
+    CVariableList* list = ListOf(name, name.Read, self, other);
+    RValue* slot = list != nullptr ? list->Find(name.Key, name.Slot) : nullptr;
+    if (slot == nullptr) return false;
+    slot->Number = Apply(op, slot->Number, x);
+    return true;
+}
+
+}  // namespace
+
+bool AssignInPlace(const Node& n, CInstance& self, CInstance& other) {
+    if (n.Appends) return AppendInPlace(n, self, other);
+    double x;
+    if (!Operand(*n.A, self, other, x)) return false;
+    if (n.Op == tkAssign) return AssignNumber(*n.Name, self, other, x);
+    const bool compound = n.Op == tkAddAssign || n.Op == tkSubAssign || n.Op == tkMulAssign ||
+                          (n.Op == tkDivAssign && x != 0);
+    return compound && UpdateNumber(*n.Name, self, other, n.Op, x);
+}
