@@ -40,12 +40,10 @@ private:
     int32_t saved_;
 };
 
-// The record of one run.
-struct Run {
+// The record of one run, with the instances its names read (Self changes in forall).
+struct Run : Owners {
     const CTokenList* Tokens = nullptr;
     const std::string* Source = nullptr;
-    CInstance* Self = nullptr;
-    CInstance* Other = nullptr;
     int32_t Base = 0;   // State.Script.NestingDepth when the run started
     int32_t Limit = 0;  // the deepest level of this run's nodes that may be entered
     bool Stopped = false;
@@ -100,7 +98,7 @@ bool CanEvalNumber(const Node& n, const Run& r) {
 // The number of a condition or count: the whole value is not needed.
 double EvalCondition(const Node& n, Run& r) {
     double x;
-    if (CanEvalNumber(n, r) && Operand(n, *r.Self, *r.Other, x)) return x;
+    if (CanEvalNumber(n, r) && Operand(n, r, x)) return x;
     RValue v;
     Eval(n, r, v);
     return v.Number;
@@ -255,7 +253,7 @@ void Eval(const Node& n, Run& r, RValue& v) {
             if (!n.Name->PrefixExists) {
                 SetPlainNumber(v, 1);
                 ObjectMissing(n, r);
-            } else if (!ReadName(*n.Name, *r.Self, *r.Other, v)) {
+            } else if (!ReadName(*n.Name, r, v)) {
                 RecordError(r, n.Index, "Cannot get value from variable " + n.Name->Written + ".");
             }
             return;
@@ -267,7 +265,7 @@ void Eval(const Node& n, Run& r, RValue& v) {
     }
     if (CanEvalNumber(n, r)) {
         double x;
-        if (Operand(n, *r.Self, *r.Other, x)) {
+        if (Operand(n, r, x)) {
             SetPlainNumber(v, x);
             return;
         }
@@ -322,17 +320,17 @@ void ExecAssign(const Node& n, Run& r) {
         return;
     }
     // A plain number, or texts appended, needs no value made nor the old one copied.
-    if (CanEvalNumber(*n.A, r) && AssignInPlace(n, *r.Self, *r.Other)) return;
+    if (CanEvalNumber(*n.A, r) && AssignInPlace(n, r)) return;
     if (n.Op == tkAssign) {
         RValue value;
         Eval(*n.A, r, value);
         if (r.Stopped) return;
-        if (!WriteName(name, *r.Self, *r.Other, std::move(value)))
+        if (!WriteName(name, r, std::move(value)))
             RecordError(r, n.EndIndex, "Cannot assign a value to variable " + name.Written + ".");
         return;
     }
     RValue old;
-    if (!ReadName(name, *r.Self, *r.Other, old)) {
+    if (!ReadName(name, r, old)) {
         RecordError(r, n.ReadIndex, "Cannot get value from variable " + name.Written + ".");
         return;
     }
@@ -361,7 +359,7 @@ void ExecAssign(const Node& n, Run& r) {
             RecordError(r, n.EndIndex, "Unexpected symbol.");
             return;
     }
-    if (!WriteName(name, *r.Self, *r.Other, std::move(old)))
+    if (!WriteName(name, r, std::move(old)))
         RecordError(r, n.EndIndex, "Cannot assign a value to variable " + name.Written + ".");
 }
 
@@ -515,8 +513,8 @@ const Node& Compiled(const CTokenList& tokens, bool asCode) {
     return *root;
 }
 
-Run StartRun(CInstance& self, CInstance& other, const CTokenList& tokens,
-             const std::string& source) {
+[[gnu::always_inline]] inline Run StartRun(CInstance& self, CInstance& other,
+                                           const CTokenList& tokens, const std::string& source) {
     // Names hang on the object list: resolved again when it has changed since.
     CompiledCode& code = *tokens.Compiled;
     if (!code.Names.empty()) {

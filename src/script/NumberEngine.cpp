@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "platform/Numbers.h"
-#include "script/Interpreter.h"
 
 namespace {
 
@@ -186,21 +185,21 @@ void WritePrograms(CompiledCode& code, size_t first) {
 
 // Evaluates a call-free expression over plain numbers; false when it meets anything else.
 // Depth is the caller's to check. Operand has taken the leaves, groups and signs.
-bool EvalNumber(const Node& n, CInstance& self, CInstance& other, double& x) {
+bool EvalNumber(const Node& n, const Owners& owners, double& x) {
     switch (n.Kind) {
         case NodeKind::Not:
-            if (!Operand(*n.A, self, other, x)) return false;
+            if (!Operand(*n.A, owners, x)) return false;
             x = IsTrue(x) ? 0 : 1;
             return true;
         case NodeKind::Negate:
-            if (!Operand(*n.A, self, other, x)) return false;
+            if (!Operand(*n.A, owners, x)) return false;
             x = -x;
             return true;
         case NodeKind::Product:
-            if (!Operand(*n.A, self, other, x)) return false;
+            if (!Operand(*n.A, owners, x)) return false;
             for (const Step& s : n.Steps) {
                 double y;
-                if (!Operand(*s.Right, self, other, y)) return false;
+                if (!Operand(*s.Right, owners, y)) return false;
                 if (s.Op == tkTimes) {
                     x *= y;
                 } else {
@@ -210,24 +209,25 @@ bool EvalNumber(const Node& n, CInstance& self, CInstance& other, double& x) {
             }
             return true;
         case NodeKind::Sum:
-            if (!Operand(*n.A, self, other, x)) return false;
+            if (!Operand(*n.A, owners, x)) return false;
             for (const Step& s : n.Steps) {
                 double y;
-                if (!Operand(*s.Right, self, other, y)) return false;
+                if (!Operand(*s.Right, owners, y)) return false;
                 x = s.Op == tkPlus ? x + y : x - y;
             }
             return true;
         case NodeKind::Comparison: {
             double y;
-            if (!Operand(*n.A, self, other, x) || !Operand(*n.Steps.front().Right, self, other, y)) return false;
+            if (!Operand(*n.A, owners, x) || !Operand(*n.Steps.front().Right, owners, y))
+                return false;
             x = Compare(n.Steps.front().Op, x - y) ? 1 : 0;
             return true;
         }
         case NodeKind::Logic:
-            if (!Operand(*n.A, self, other, x)) return false;
+            if (!Operand(*n.A, owners, x)) return false;
             for (const Step& s : n.Steps) {
                 double y;
-                if (!Operand(*s.Right, self, other, y)) return false;
+                if (!Operand(*s.Right, owners, y)) return false;
                 const bool a = IsTrue(x);
                 const bool b = IsTrue(y);
                 x = (s.Op == tkAnd ? a && b : a || b) ? 1 : 0;
@@ -238,8 +238,7 @@ bool EvalNumber(const Node& n, CInstance& self, CInstance& other, double& x) {
     }
 }
 
-bool RunProgram(const std::vector<NumberOp>& program, CInstance& self, CInstance& other,
-                double& x) {
+bool RunProgram(const std::vector<NumberOp>& program, const Owners& owners, double& x) {
     // The writer kept the program within the stack; top is the index of its top.
     double stack[MaxNumberStack];
     int32_t top = -1;
@@ -249,7 +248,7 @@ bool RunProgram(const std::vector<NumberOp>& program, CInstance& self, CInstance
                 stack[++top] = op.Number;
                 break;
             case NumberCode::Read:
-                if (!ReadNumber(*op.Name, self, other, stack[++top])) return false;
+                if (!ReadNumber(*op.Name, owners, stack[++top])) return false;
                 break;
             case NumberCode::Negate:
                 stack[top] = -stack[top];
@@ -303,112 +302,4 @@ bool RunProgram(const std::vector<NumberOp>& program, CInstance& self, CInstance
     }
     x = stack[top];
     return true;
-}
-
-namespace {
-
-void StoreNumber(CVariableList& list, const NameInfo& name, double x) {
-    RValue* slot = list.Find(name.Key, name.Slot);
-    if (slot == nullptr) {
-        list.SetValue(name.Key, RValue{kindNumber, x, ""}, name.Slot);
-        return;
-    }
-    SetPlainNumber(*slot, x);
-}
-
-double Apply(int32_t op, double a, double b) {
-    switch (op) {
-        case tkAddAssign:
-            return a + b;
-        case tkSubAssign:
-            return a - b;
-        case tkMulAssign:
-            return a * b;
-        default:
-            return a / b;
-    }
-}
-
-// name := name + 'text'..., appended in place instead of copied twice.
-bool AppendInPlace(const Node& n, CInstance& self, CInstance& other) {
-    const NameInfo& name = *n.Name;
-    if (name.Read != name.Write) return false;
-    CVariableList* list = ListOf(name, name.Read, self, other);
-    RValue* slot = list != nullptr ? list->Find(name.Key, name.Slot) : nullptr;
-    if (slot == nullptr || slot->Kind != kindText) return false;
-    size_t size = slot->Text.size();
-    for (const Step& s : n.A->Steps) {
-        size += s.Right->Value.Text.size();
-        if (size > MaxTextLength) return false;
-    }
-    for (const Step& s : n.A->Steps) slot->Text += s.Right->Value.Text;
-    return true;
-}
-
-// name := x, when it cannot fail.
-bool AssignNumber(const NameInfo& name, CInstance& self, CInstance& other, double x) {
-    const InstanceField field = name.Class.Field;
-    switch (name.Write) {
-        case Access::Game:
-            return WriteGameVariable(name.Class.Game, x);
-        case Access::Global:
-            if (!State.Play.TheGlobals) return false;
-            StoreNumber(*State.Play.TheGlobals, name, x);
-            return true;
-        case Access::Self:
-        case Access::Other: {
-            CInstance& inst = name.Write == Access::Self ? self : other;
-            if (field != InstanceField::None) return WriteInstanceField(inst, field, x);
-            StoreNumber(inst.Variables, name, x);
-            return true;
-        }
-        case Access::Object: {
-            // A read-only field fails in every instance alike; the full path reports it.
-            if (field != InstanceField::None && !IsWritableField(field)) return false;
-            const int32_t count = State.Room.TheInstances.Count;
-            for (int32_t i = 1; i <= count; ++i) {
-                CInstance& inst = State.Room.TheInstances.Get(i);
-                if (inst.Destroyed || inst.ObjectNumber != name.Number) continue;
-                if (field != InstanceField::None)
-                    WriteInstanceField(inst, field, x);
-                else
-                    StoreNumber(inst.Variables, name, x);
-            }
-            return true;
-        }
-        default:
-            return false;
-    }
-}
-
-// name op= x for the compound operators, in place, when it cannot fail. The old value's
-// kind and text stay, as the full path keeps them.
-bool UpdateNumber(const NameInfo& name, CInstance& self, CInstance& other, int32_t op, double x) {
-    if (name.Read != name.Write) return false;
-    const InstanceField field = name.Class.Field;
-    if (name.Read == Access::Game) {
-        const GameVariable game = name.Class.Game;
-        return WriteGameVariable(game, Apply(op, ReadGameVariable(game), x));
-    }
-    if ((name.Read == Access::Self || name.Read == Access::Other) && field != InstanceField::None) {
-        CInstance& inst = name.Read == Access::Self ? self : other;
-        return WriteInstanceField(inst, field, Apply(op, ReadInstanceField(inst, field), x));
-    }
-    CVariableList* list = ListOf(name, name.Read, self, other);
-    RValue* slot = list != nullptr ? list->Find(name.Key, name.Slot) : nullptr;
-    if (slot == nullptr) return false;
-    slot->Number = Apply(op, slot->Number, x);
-    return true;
-}
-
-}  // namespace
-
-bool AssignInPlace(const Node& n, CInstance& self, CInstance& other) {
-    if (n.Appends) return AppendInPlace(n, self, other);
-    double x;
-    if (!Operand(*n.A, self, other, x)) return false;
-    if (n.Op == tkAssign) return AssignNumber(*n.Name, self, other, x);
-    const bool compound = n.Op == tkAddAssign || n.Op == tkSubAssign || n.Op == tkMulAssign ||
-                          (n.Op == tkDivAssign && x != 0);
-    return compound && UpdateNumber(*n.Name, self, other, n.Op, x);
 }

@@ -13,6 +13,7 @@
 #include "game/InstanceClass.h"
 #include "lang/Tokens.h"
 #include "script/CompiledCode.h"
+#include "script/Interpreter.h"
 #include "script/Variables.h"
 #include "state/GlobalUnit.h"
 
@@ -43,16 +44,11 @@ inline bool Compare(int32_t op, double d) {
 
 // A program, or a tree that has none, evaluated over plain numbers; false when it meets
 // anything else. Depth is the caller's to check.
-bool RunProgram(const std::vector<NumberOp>& program, CInstance& self, CInstance& other,
-                double& x);
-bool EvalNumber(const Node& n, CInstance& self, CInstance& other, double& x);
+bool RunProgram(const std::vector<NumberOp>& program, const Owners& owners, double& x);
+bool EvalNumber(const Node& n, const Owners& owners, double& x);
 
-// An assignment node of a plain number (:=, or a compound operator), or of texts appended
-// to the variable itself, done in place; false, with nothing changed, when it could fail.
-// The compound forms keep the old value's kind and text, as the full path does.
-bool AssignInPlace(const Node& n, CInstance& self, CInstance& other);
-
-// Inline below: leaves are most operands, and a call for each would cost more than it reads.
+// The fast paths are inline: the evaluator takes them for most operands and assignments, and
+// a call for each would cost more than the work.
 
 [[gnu::always_inline]] inline bool PlainNumber(const RValue* slot, double& x) {
     if (slot == nullptr || slot->Kind != kindNumber || !slot->Text.empty()) return false;
@@ -60,10 +56,10 @@ bool AssignInPlace(const Node& n, CInstance& self, CInstance& other);
     return true;
 }
 
-[[gnu::always_inline]] inline bool ReadNumber(const NameInfo& name, CInstance& self,
-                                              CInstance& other, double& x) {
+[[gnu::always_inline]] inline bool ReadNumber(const NameInfo& name, const Owners& owners,
+                                              double& x) {
     if (!name.PrefixExists) return false;
-    CInstance* inst = &self;
+    CInstance* inst = owners.Self;
     switch (name.Read) {
         case Access::Number:
             x = name.Number;
@@ -77,10 +73,10 @@ bool AssignInPlace(const Node& n, CInstance& self, CInstance& other);
         case Access::Self:
             break;
         case Access::Other:
-            inst = &other;
+            inst = owners.Other;
             break;
         case Access::Object:
-            inst = &FirstInstanceOf(name.Number, self);
+            inst = &FirstInstanceOf(name.Number, *owners.Self);
             break;
         default:
             return false;
@@ -94,13 +90,143 @@ bool AssignInPlace(const Node& n, CInstance& self, CInstance& other);
 
 // The plain number of node: its program, or the leaf under the parentheses and signs that
 // change nothing, taken without a call, or else the tree.
-[[gnu::always_inline]] inline bool Operand(const Node& node, CInstance& self, CInstance& other,
-                                           double& x) {
-    if (!node.Program.empty()) return RunProgram(node.Program, self, other, x);
+[[gnu::always_inline]] inline bool Operand(const Node& node, const Owners& owners, double& x) {
+    if (!node.Program.empty()) return RunProgram(node.Program, owners, x);
     const Node* n = &node;
     while ((n->Kind == NodeKind::Group && n->Message == nullptr) || n->Kind == NodeKind::Plus)
         n = n->A;
     if (n->Kind == NodeKind::Literal) return PlainNumber(&n->Value, x);
-    if (n->Kind == NodeKind::Variable) return ReadNumber(*n->Name, self, other, x);
-    return EvalNumber(*n, self, other, x);
+    if (n->Kind == NodeKind::Variable) return ReadNumber(*n->Name, owners, x);
+    return EvalNumber(*n, owners, x);
+}
+
+// The in-place assignments that AssignInPlace chooses from.
+namespace detail {
+
+// The variable list that holds name's own or global variable for that access, or nullptr
+// (fields and the rest have none).
+[[gnu::always_inline]] inline CVariableList* ListOf(const NameInfo& name, Access access,
+                                                    const Owners& owners) {
+    if (name.Class.Field != InstanceField::None) return nullptr;
+    switch (access) {
+        case Access::Self:
+            return &owners.Self->Variables;
+        case Access::Other:
+            return &owners.Other->Variables;
+        case Access::Global:
+            return State.Play.TheGlobals.get();
+        default:
+            return nullptr;
+    }
+}
+
+inline void StoreNumber(CVariableList& list, const NameInfo& name, double x) {
+    RValue* slot = list.Find(name.Key, name.Slot);
+    if (slot == nullptr) {
+        list.SetValue(name.Key, RValue{kindNumber, x, ""}, name.Slot);
+        return;
+    }
+    SetPlainNumber(*slot, x);
+}
+
+[[gnu::always_inline]] inline double Apply(int32_t op, double a, double b) {
+    switch (op) {
+        case tkAddAssign:
+            return a + b;
+        case tkSubAssign:
+            return a - b;
+        case tkMulAssign:
+            return a * b;
+        default:
+            return a / b;
+    }
+}
+
+// name := name + 'text'..., appended in place instead of copied twice.
+[[gnu::always_inline]] inline bool AppendInPlace(const Node& n, const Owners& owners) {
+    const NameInfo& name = *n.Name;
+    if (name.Read != name.Write) return false;
+    CVariableList* list = ListOf(name, name.Read, owners);
+    RValue* slot = list != nullptr ? list->Find(name.Key, name.Slot) : nullptr;
+    if (slot == nullptr || slot->Kind != kindText) return false;
+    size_t size = slot->Text.size();
+    for (const Step& s : n.A->Steps) {
+        size += s.Right->Value.Text.size();
+        if (size > MaxTextLength) return false;
+    }
+    for (const Step& s : n.A->Steps) slot->Text += s.Right->Value.Text;
+    return true;
+}
+
+// name := x, when it cannot fail.
+[[gnu::always_inline]] inline bool AssignNumber(const NameInfo& name, const Owners& owners,
+                                                double x) {
+    const InstanceField field = name.Class.Field;
+    switch (name.Write) {
+        case Access::Game:
+            return WriteGameVariable(name.Class.Game, x);
+        case Access::Global:
+            if (!State.Play.TheGlobals) return false;
+            StoreNumber(*State.Play.TheGlobals, name, x);
+            return true;
+        case Access::Self:
+        case Access::Other: {
+            CInstance& inst = name.Write == Access::Self ? *owners.Self : *owners.Other;
+            if (field != InstanceField::None) return WriteInstanceField(inst, field, x);
+            StoreNumber(inst.Variables, name, x);
+            return true;
+        }
+        case Access::Object: {
+            // A read-only field fails in every instance alike; the full path reports it.
+            if (field != InstanceField::None && !IsWritableField(field)) return false;
+            const int32_t count = State.Room.TheInstances.Count;
+            for (int32_t i = 1; i <= count; ++i) {
+                CInstance& inst = State.Room.TheInstances.Get(i);
+                if (inst.Destroyed || inst.ObjectNumber != name.Number) continue;
+                if (field != InstanceField::None)
+                    WriteInstanceField(inst, field, x);
+                else
+                    StoreNumber(inst.Variables, name, x);
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// name op= x for the compound operators, in place, when it cannot fail. The old value's
+// kind and text stay, as the full path keeps them.
+[[gnu::always_inline]] inline bool UpdateNumber(const NameInfo& name, const Owners& owners,
+                                                int32_t op, double x) {
+    if (name.Read != name.Write) return false;
+    const InstanceField field = name.Class.Field;
+    if (name.Read == Access::Game) {
+        const GameVariable game = name.Class.Game;
+        return WriteGameVariable(game, Apply(op, ReadGameVariable(game), x));
+    }
+    if ((name.Read == Access::Self || name.Read == Access::Other) && field != InstanceField::None) {
+        CInstance& inst = name.Read == Access::Self ? *owners.Self : *owners.Other;
+        return WriteInstanceField(inst, field, Apply(op, ReadInstanceField(inst, field), x));
+    }
+    CVariableList* list = ListOf(name, name.Read, owners);
+    RValue* slot = list != nullptr ? list->Find(name.Key, name.Slot) : nullptr;
+    if (slot == nullptr) return false;
+    slot->Number = Apply(op, slot->Number, x);
+    return true;
+}
+
+}  // namespace detail
+
+// An assignment node of a plain number (:=, or a compound operator), or of texts appended
+// to the variable itself, done in place; false, with nothing changed, when it could fail.
+// The compound forms keep the old value's kind and text, as the full path does.
+[[gnu::always_inline]] inline bool AssignInPlace(const Node& n, const Owners& owners) {
+    if (n.Appends) return detail::AppendInPlace(n, owners);
+    double x;
+    if (!Operand(*n.A, owners, x)) return false;
+    if (n.Op == tkAssign) return detail::AssignNumber(*n.Name, owners, x);
+    const bool compound = n.Op == tkAddAssign || n.Op == tkSubAssign || n.Op == tkMulAssign ||
+                          (n.Op == tkDivAssign && x != 0);
+    return compound && detail::UpdateNumber(*n.Name, owners, n.Op, x);
 }

@@ -427,8 +427,8 @@ uint64_t ObjectListGeneration() {
     return seen.Generation;
 }
 
-bool ReadName(const NameInfo& name, CInstance& self, CInstance& other, RValue& value) {
-    CInstance* inst = &self;
+bool ReadName(const NameInfo& name, const Owners& owners, RValue& value) {
+    CInstance* inst = owners.Self;
     switch (name.Read) {
         case Access::Fail:
             SetPlainNumber(value, 0);
@@ -458,10 +458,10 @@ bool ReadName(const NameInfo& name, CInstance& self, CInstance& other, RValue& v
         case Access::Self:
             break;
         case Access::Other:
-            inst = &other;
+            inst = owners.Other;
             break;
         case Access::Object:
-            inst = &FirstInstanceOf(name.Number, self);
+            inst = &FirstInstanceOf(name.Number, *owners.Self);
             break;
     }
     if (name.Class.Field != InstanceField::None) {
@@ -477,7 +477,7 @@ bool ReadName(const NameInfo& name, CInstance& self, CInstance& other, RValue& v
     return true;
 }
 
-bool WriteName(const NameInfo& name, CInstance& self, CInstance& other, RValue&& value) {
+bool WriteName(const NameInfo& name, const Owners& owners, RValue&& value) {
     switch (name.Write) {
         case Access::Game:
             return WriteGameVariable(name.Class.Game, value.Number);
@@ -487,7 +487,7 @@ bool WriteName(const NameInfo& name, CInstance& self, CInstance& other, RValue&&
             return true;
         case Access::Self:
         case Access::Other: {
-            CInstance& inst = name.Write == Access::Self ? self : other;
+            CInstance& inst = name.Write == Access::Self ? *owners.Self : *owners.Other;
             if (name.Class.Field != InstanceField::None)
                 return WriteInstanceField(inst, name.Class.Field, value.Number);
             inst.Variables.SetValue(name.Key, std::move(value), name.Slot);
@@ -506,19 +506,5 @@ bool WriteName(const NameInfo& name, CInstance& self, CInstance& other, RValue&&
         }
         default:
             return false;
-    }
-}
-
-CVariableList* ListOf(const NameInfo& name, Access access, CInstance& self, CInstance& other) {
-    if (name.Class.Field != InstanceField::None) return nullptr;
-    switch (access) {
-        case Access::Self:
-            return &self.Variables;
-        case Access::Other:
-            return &other.Variables;
-        case Access::Global:
-            return State.Play.TheGlobals.get();
-        default:
-            return nullptr;
     }
 }

@@ -81,10 +81,13 @@ struct NameInfo {
 // against one generation stay right until it changes.
 uint64_t ObjectListGeneration();
 
+// The instances that self and other stand for where resolved names are read and written.
+struct Owners {
+    CInstance* Self = nullptr;
+    CInstance* Other = nullptr;
+};
+
 // GetVariable for a resolved name; value is set whole, the number 0 when the read fails.
-bool ReadName(const NameInfo& name, CInstance& self, CInstance& other, RValue& value);
+bool ReadName(const NameInfo& name, const Owners& owners, RValue& value);
 // SetVariable for a resolved name.
-bool WriteName(const NameInfo& name, CInstance& self, CInstance& other, RValue&& value);
-// The variable list that holds name's own or global variable for that access, or nullptr
-// (fields and the rest have none).
-CVariableList* ListOf(const NameInfo& name, Access access, CInstance& self, CInstance& other);
+bool WriteName(const NameInfo& name, const Owners& owners, RValue&& value);
