@@ -1,5 +1,5 @@
-// The number engine: plain-number evaluation of trees and programs, the fast assignments,
-// and the writer that flattens call-free subtrees into programs.
+// The number engine: the writer that flattens call-free subtrees into postfix programs, and
+// the plain-number evaluation of trees and programs.
 #include "script/NumberEngine.h"
 
 #include <algorithm>
