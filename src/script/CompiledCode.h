@@ -119,8 +119,8 @@ struct Node {
     const Node* C = nullptr;         // else-branch
     std::vector<Step> Steps;         // chains
     std::vector<const Node*> List;   // a call's arguments, a block's statements
-    // The subtree as a number program, when it has no call and more than one operator and
-    // is not part of a larger one. Written once the tree is made, through its const links.
+    // The subtree as a number program, when it has no call and an operator at least and is
+    // not part of a larger one. Written once the tree is made, through its const links.
     mutable std::vector<NumberOp> Program;
 };
 

@@ -154,13 +154,12 @@ void ForEachOperand(const Node& n, F f) {
     for (const Step& s : n.Steps) f(*s.Right);
 }
 
-// Gives n a number program or, where it can have none, its operands theirs. One operator
-// alone runs as fast from the tree.
+// Gives n a number program or, where it can have none, its operands theirs.
 void WriteProgram(const Node& n, ProgramWriter::Failures& failed) {
     if (!IsOperator(n.Kind) || n.HasCall) return;
     std::vector<NumberOp> program;
     ProgramWriter writer(program, failed);
-    if (writer.Emit(n) && writer.Operators() > 1 && writer.MaxDepth() <= MaxNumberStack) {
+    if (writer.Emit(n) && writer.Operators() > 0 && writer.MaxDepth() <= MaxNumberStack) {
         n.Program = std::move(program);
         return;
     }
@@ -181,61 +180,6 @@ void WritePrograms(CompiledCode& code, size_t first) {
     ProgramWriter::Failures failed;
     for (size_t i = first; i < code.Nodes.size(); ++i)
         if (!operands.contains(&code.Nodes[i])) WriteProgram(code.Nodes[i], failed);
-}
-
-// Evaluates a call-free expression over plain numbers; false when it meets anything else.
-// Depth is the caller's to check. Operand has taken the leaves, groups and signs.
-bool EvalNumber(const Node& n, const Owners& owners, double& x) {
-    switch (n.Kind) {
-        case NodeKind::Not:
-            if (!Operand(*n.A, owners, x)) return false;
-            x = IsTrue(x) ? 0 : 1;
-            return true;
-        case NodeKind::Negate:
-            if (!Operand(*n.A, owners, x)) return false;
-            x = -x;
-            return true;
-        case NodeKind::Product:
-            if (!Operand(*n.A, owners, x)) return false;
-            for (const Step& s : n.Steps) {
-                double y;
-                if (!Operand(*s.Right, owners, y)) return false;
-                if (s.Op == tkTimes) {
-                    x *= y;
-                } else {
-                    if (y == 0) return false;
-                    x /= y;
-                }
-            }
-            return true;
-        case NodeKind::Sum:
-            if (!Operand(*n.A, owners, x)) return false;
-            for (const Step& s : n.Steps) {
-                double y;
-                if (!Operand(*s.Right, owners, y)) return false;
-                x = s.Op == tkPlus ? x + y : x - y;
-            }
-            return true;
-        case NodeKind::Comparison: {
-            double y;
-            if (!Operand(*n.A, owners, x) || !Operand(*n.Steps.front().Right, owners, y))
-                return false;
-            x = Compare(n.Steps.front().Op, x - y) ? 1 : 0;
-            return true;
-        }
-        case NodeKind::Logic:
-            if (!Operand(*n.A, owners, x)) return false;
-            for (const Step& s : n.Steps) {
-                double y;
-                if (!Operand(*s.Right, owners, y)) return false;
-                const bool a = IsTrue(x);
-                const bool b = IsTrue(y);
-                x = (s.Op == tkAnd ? a && b : a || b) ? 1 : 0;
-            }
-            return true;
-        default:
-            return false;
-    }
 }
 
 bool RunProgram(const std::vector<NumberOp>& program, const Owners& owners, double& x) {

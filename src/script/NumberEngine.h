@@ -42,10 +42,9 @@ inline bool Compare(int32_t op, double d) {
     }
 }
 
-// A program, or a tree that has none, evaluated over plain numbers; false when it meets
-// anything else. Depth is the caller's to check.
+// A program evaluated over plain numbers; false when it meets anything else. Depth is the
+// caller's to check.
 bool RunProgram(const std::vector<NumberOp>& program, const Owners& owners, double& x);
-bool EvalNumber(const Node& n, const Owners& owners, double& x);
 
 // The fast paths are inline: the evaluator takes them for most operands and assignments, and
 // a call for each would cost more than the work.
@@ -89,7 +88,7 @@ bool EvalNumber(const Node& n, const Owners& owners, double& x);
 }
 
 // The plain number of node: its program, or the leaf under the parentheses and signs that
-// change nothing, taken without a call, or else the tree.
+// change nothing, taken without a call; false for anything else.
 [[gnu::always_inline]] inline bool Operand(const Node& node, const Owners& owners, double& x) {
     if (!node.Program.empty()) return RunProgram(node.Program, owners, x);
     const Node* n = &node;
@@ -97,7 +96,7 @@ bool EvalNumber(const Node& n, const Owners& owners, double& x);
         n = n->A;
     if (n->Kind == NodeKind::Literal) return PlainNumber(&n->Value, x);
     if (n->Kind == NodeKind::Variable) return ReadNumber(*n->Name, owners, x);
-    return EvalNumber(*n, owners, x);
+    return false;
 }
 
 // The in-place assignments that AssignInPlace chooses from.
