@@ -17,6 +17,8 @@
 #include "script/Builtins.h"
 #include "script/Variables.h"
 
+class CTokenList;
+
 enum class NodeKind : uint8_t {
     // Factors.
     Literal,
@@ -135,3 +137,8 @@ struct CompiledCode {
     // The object-list generation the names were resolved against; 0 before the first.
     uint64_t ResolvedFor = 0;
 };
+
+// The root of tokens compiled as code or as an expression, made on first use and kept with
+// the list (the tree, then its number programs), its names resolved against the object list
+// as it is now.
+const Node& CompiledRoot(const CTokenList& tokens, bool asCode);

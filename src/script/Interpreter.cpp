@@ -9,7 +9,6 @@
 #include "script/Interpreter.h"
 
 #include <array>
-#include <memory>
 #include <utility>
 
 #include "game/InstanceClass.h"
@@ -18,7 +17,6 @@
 #include "script/Builtins.h"
 #include "script/CompiledCode.h"
 #include "script/NumberEngine.h"
-#include "script/Parser.h"
 #include "script/Variables.h"
 #include "state/ErrorReport.h"
 #include "state/GlobalUnit.h"
@@ -499,31 +497,8 @@ void Skip(const Node& n, Run& r) {
     if (!r.Stopped && n.Message != nullptr) RecordError(r, n.MessageIndex, n.Message);
 }
 
-// The tokens' compiled form as code or as an expression, made on its first run and kept
-// with the list: the tree, then its number programs.
-const Node& Compiled(const CTokenList& tokens, bool asCode) {
-    if (!tokens.Compiled) tokens.Compiled = std::make_shared<CompiledCode>();
-    CompiledCode& code = *tokens.Compiled;
-    const Node*& root = asCode ? code.Code : code.Expression;
-    if (root == nullptr) {
-        const size_t first = code.Nodes.size();
-        root = asCode ? ParseCode(code, tokens) : ParseExpression(code, tokens);
-        WritePrograms(code, first);
-    }
-    return *root;
-}
-
 [[gnu::always_inline]] inline Run StartRun(CInstance& self, CInstance& other,
                                            const CTokenList& tokens, const std::string& source) {
-    // Names hang on the object list: resolved again when it has changed since.
-    CompiledCode& code = *tokens.Compiled;
-    if (!code.Names.empty()) {
-        const uint64_t generation = ObjectListGeneration();
-        if (code.ResolvedFor != generation) {
-            for (NameInfo& name : code.Names) name.Resolve();
-            code.ResolvedFor = generation;
-        }
-    }
     Run r;
     r.Tokens = &tokens;
     r.Source = &source;
@@ -547,7 +522,7 @@ std::string ErrorText(bool code) {
 
 double EvaluateExpression(CInstance& self, CInstance& other, const CTokenList& tokens,
                           const std::string& source) {
-    const Node& root = Compiled(tokens, false);
+    const Node& root = CompiledRoot(tokens, false);
     Run r = StartRun(self, other, tokens, source);
     RValue value;
     Eval(root, r, value);
@@ -557,14 +532,14 @@ double EvaluateExpression(CInstance& self, CInstance& other, const CTokenList& t
 
 void RunCode(CInstance& self, CInstance& other, const CTokenList& tokens,
              const std::string& source) {
-    const Node& root = Compiled(tokens, true);
+    const Node& root = CompiledRoot(tokens, true);
     Run r = StartRun(self, other, tokens, source);
     Exec(root, r);
     if (r.Failed) ReportError(ErrorText(true), false);
 }
 
 std::string FindScriptError(const CTokenList& tokens, const std::string& source, bool code) {
-    const Node& root = Compiled(tokens, code);
+    const Node& root = CompiledRoot(tokens, code);
     // Skipping looks only for the errors a walk would meet: no instance is touched.
     CInstance nobody;
     Run r = StartRun(nobody, nobody, tokens, source);
