@@ -5,8 +5,8 @@
 
 #include "game/GameObject.h"
 #include "game/Instance.h"
-#include "lang/TokenClass.h"
-#include "script/InterpretUnit.h"
+#include "lang/Tokens.h"
+#include "script/Interpreter.h"
 #include "state/GameState.h"
 
 namespace {

@@ -13,17 +13,17 @@
 #include "formats/RtfReader.h"
 #include "game/Instance.h"
 #include "game/Sprite.h"
-#include "lang/TokenClass.h"
+#include "lang/Tokens.h"
 #include "platform/Bitmap.h"
 #include "platform/Clock.h"
 #include "platform/Host.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/SilentSound.h"
 #include "platform/TextFile.h"
-#include "script/InterpretUnit.h"
+#include "script/Interpreter.h"
 #include "state/GameState.h"
-#include "state/StoredValues.h"
 #include "state/HighScores.h"
+#include "state/StoredValues.h"
 
 namespace {
 

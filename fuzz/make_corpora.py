@@ -178,8 +178,10 @@ def script_seeds(out):
             for text in (action.arg1, action.arg2):
                 if text.strip():
                     add(out, "ScriptFuzz", one_line(text).encode("cp1252"))
-    for test in ("InterpretTest.cpp", "VariableUnitTest.cpp", "CommandUnitTest.cpp"):
-        path = os.path.join(TESTS, "script", test)
+    for test in ("script/InterpreterTest.cpp", "script/VariablesTest.cpp",
+                 "script/BuiltinsTest.cpp", "runtime/WorldBuiltinsTest.cpp",
+                 "state/ErrorReportTest.cpp"):
+        path = os.path.join(TESTS, test)
         if os.path.exists(path):
             for data in literals(path):
                 if data.strip():

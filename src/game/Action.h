@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lang/TokenClass.h"
+#include "lang/Tokens.h"
 
 class TextReader;
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "lang/VariableClass.h"
+#include "lang/Values.h"
 
 class CObject;
 

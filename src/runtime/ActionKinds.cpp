@@ -8,7 +8,7 @@
 #include "game/Instance.h"
 #include "platform/Numbers.h"
 #include "runtime/GameCommands.h"
-#include "script/InterpretUnit.h"
+#include "script/Interpreter.h"
 #include "state/ErrorReport.h"
 #include "state/GameState.h"
 #include "state/HighScores.h"

@@ -6,7 +6,7 @@
 #include "platform/Host.h"
 #include "runtime/ActionKinds.h"
 #include "runtime/Targets.h"
-#include "script/InterpretUnit.h"
+#include "script/Interpreter.h"
 #include "state/ErrorReport.h"
 #include "state/GameState.h"
 

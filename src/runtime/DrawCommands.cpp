@@ -3,7 +3,7 @@
 
 #include "game/Instance.h"
 #include "platform/Numbers.h"
-#include "script/CommandUnit.h"
+#include "script/Builtins.h"
 #include "state/GameState.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lang/VariableClass.h"
+#include "lang/Values.h"
 
 class CInstance;
 

@@ -9,7 +9,7 @@
 #include "platform/Files.h"
 #include "runtime/ActionKinds.h"
 #include "runtime/GameCommands.h"
-#include "script/InterpretUnit.h"
+#include "script/Interpreter.h"
 #include "state/GameLoader.h"
 #include "state/GameState.h"
 

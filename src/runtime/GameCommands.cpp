@@ -8,7 +8,7 @@
 #include "platform/Host.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/Targets.h"
-#include "script/CommandUnit.h"
+#include "script/Builtins.h"
 #include "state/ErrorReport.h"
 #include "state/GameState.h"
 

@@ -6,7 +6,7 @@
 #include "platform/Host.h"
 #include "platform/Numbers.h"
 #include "runtime/DrawCommands.h"
-#include "script/InterpretUnit.h"
+#include "script/Interpreter.h"
 #include "state/GameState.h"
 
 namespace {

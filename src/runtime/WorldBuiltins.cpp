@@ -6,7 +6,7 @@
 #include "runtime/DrawCommands.h"
 #include "runtime/GameCommands.h"
 #include "runtime/RoomDrawing.h"
-#include "script/CommandUnit.h"
+#include "script/Builtins.h"
 #include "state/GameState.h"
 
 namespace {

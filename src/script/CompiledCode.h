@@ -1,5 +1,6 @@
-// The compiled form of code and expressions: a tree of nodes, made once from a token list,
-// that the interpreter runs without reading tokens again.
+// The compiled form of code and expressions: a tree of nodes, made once from a token list
+// (by the parser, then the number engine's program writer), that the interpreter runs
+// without reading tokens again.
 //
 // The tree follows the grammar exactly as a walk of the tokens would take it, down to the
 // token index where each error would be found. A syntax error becomes a node that raises it
@@ -12,44 +13,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "lang/VariableClass.h"
-#include "script/CommandUnit.h"
-#include "script/VariableUnit.h"
+#include "lang/Values.h"
+#include "script/Builtins.h"
+#include "script/Variables.h"
 
 class CTokenList;
-
-// Where a name's value comes from, or goes to.
-enum class Access : uint8_t {
-    Fail,    // cannot be read (or written)
-    Number,  // reads as Number: self, other, an object's number
-    Game,    // a game variable
-    Sound,   // sound.name
-    Global,  // global.name
-    Self,    // a field or own variable of self,
-    Other,   // of other,
-    Object,  // of object Number's instances
-};
-
-// A name as written, and what it means by the object list it was last resolved against.
-struct NameInfo {
-    std::string Written;
-    std::string Prefix;    // before the last point
-    std::string Variable;  // after it, or the whole name
-    bool HasPrefix = false;
-    // The prefix is not one of self, other, sound, global: its meaning hangs on the objects.
-    bool ObjectPrefix = false;
-    NameClass Class;
-    NameKey Key = nullptr;  // of Variable
-
-    bool PrefixExists = true;
-    Access Read = Access::Fail;
-    Access Write = Access::Fail;
-    int32_t Number = 0;
-    // Where the variable was last found in its list; only a hint.
-    mutable uint32_t Slot = 0;
-
-    void Resolve();
-};
 
 enum class NodeKind : uint8_t {
     // Factors.
@@ -153,8 +121,8 @@ struct Node {
     const Node* C = nullptr;         // else-branch
     std::vector<Step> Steps;         // chains
     std::vector<const Node*> List;   // a call's arguments, a block's statements
-    // The subtree as a number program, when it has no call and more than one operator and
-    // is not part of a larger one. Written once the tree is made, through its const links.
+    // The subtree as a number program, when it has no call and an operator at least and is
+    // not part of a larger one. Written once the tree is made, through its const links.
     mutable std::vector<NumberOp> Program;
 };
 
@@ -170,11 +138,7 @@ struct CompiledCode {
     uint64_t ResolvedFor = 0;
 };
 
-// The compiled form of tokens, made and kept on the list when missing.
-CompiledCode& CompiledFor(const CTokenList& tokens);
-const Node& CompiledCodeRoot(CompiledCode& code, const CTokenList& tokens);
-const Node& CompiledExpressionRoot(CompiledCode& code, const CTokenList& tokens);
-
-// A number that changes whenever an object name changes, is added or goes. Names resolved
-// against one generation stay right until it changes.
-uint64_t ObjectListGeneration();
+// The root of tokens compiled as code or as an expression, made on first use and kept with
+// the list (the tree, then its number programs), its names resolved against the object list
+// as it is now.
+const Node& CompiledRoot(const CTokenList& tokens, bool asCode);

@@ -13,7 +13,7 @@
 #include "game/Instance.h"
 #include "game/Room.h"
 #include "game/Sound.h"
-#include "lang/VariableClass.h"
+#include "lang/Values.h"
 #include "platform/Bitmap.h"
 #include "platform/ImageList.h"
 #include "platform/SaveFolder.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lang/VariableClass.h"
+#include "lang/Values.h"
 
 class TextReader;
 

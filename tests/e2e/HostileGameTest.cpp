@@ -13,8 +13,8 @@
 #include <sstream>
 #include <thread>
 
-#include "lang/TokenClass.h"
-#include "script/InterpretUnit.h"
+#include "lang/Tokens.h"
+#include "script/Interpreter.h"
 #include "state/GameState.h"
 #include "support/FileText.h"
 #include "support/GameFixture.h"

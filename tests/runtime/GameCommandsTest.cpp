@@ -7,7 +7,7 @@
 #include "game/Instance.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/GameCommands.h"
-#include "script/InterpretUnit.h"
+#include "script/Interpreter.h"
 #include "support/GameFixture.h"
 #include "support/WorldBuilder.h"
 

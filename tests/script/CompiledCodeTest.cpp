@@ -1,98 +1,22 @@
 // The compiled interpreter against the token walk it replaces: a table of programs with the
 // outcomes they must have, random programs run both ways, and what the compiled form keeps
 // between runs (names resolved against the object list, variable slots, nesting levels).
-#include <cmath>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "lang/TokenClass.h"
-#include "script/InterpretUnit.h"
+#include "lang/Tokens.h"
+#include "script/Interpreter.h"
 #include "script/TokenWalker.h"
 #include "state/GameState.h"
 #include "support/ScriptRunner.h"
+#include "support/WalkComparison.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
 
-std::string Format(double x) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", x);
-    return buf;
-}
-
-std::string Describe(const RValue& v) {
-    return (v.Kind == kindText ? "T" : "N") + Format(v.Number) + "'" + v.Text + "'";
-}
-
-class CompiledCodeTest : public ScriptRunner {
-protected:
-    // Objects ball (1) and wall (2), a sound; self is the first ball, other the wall, and
-    // two more balls, one destroyed. Self and other have own variables (a, t, k; b), there
-    // is a global g.
-    void BuildWorld() {
-        FreshGameState();
-        State.Play.Running = true;
-        AddObject("ball");
-        AddObject("wall");
-        AddSound("boom");
-        self_ = &AddInstance(1, 10, 20);
-        other_ = &AddInstance(2, 50, 60);
-        AddInstance(1, 30, 40).Variables.SetValue("a", RValue{kindNumber, 7, ""});
-        AddInstance(1, 70, 80).Destroyed = true;
-        self_->Variables.SetValue("a", RValue{kindNumber, 2, ""});
-        self_->Variables.SetValue("t", RValue{kindText, 0, "ab"});
-        // A number that carries a text, as a stored value may: arithmetic keeps the text.
-        self_->Variables.SetValue("k", RValue{kindNumber, 4, "four"});
-        other_->Variables.SetValue("b", RValue{kindNumber, 5, ""});
-        State.Play.TheGlobals->SetValue("g", RValue{kindNumber, 3, ""});
-    }
-
-    // Everything a run can change, as text, with the reports since the last call.
-    std::string Snapshot() {
-        std::string s;
-        for (int32_t i = 1; i <= State.Room.TheInstances.Count; ++i) {
-            const CInstance& inst = State.Room.TheInstances.Get(i);
-            s += "#" + std::to_string(i) + " o" + std::to_string(inst.ObjectNumber) + " " +
-                 Format(inst.X) + "," + Format(inst.Y) + " a" + std::to_string(inst.Alarm) +
-                 (inst.Visible ? "v" : "") + (inst.Solid ? "s" : "") + (inst.Destroyed ? "d" : "") +
-                 " hs" + Format(inst.HSpeed);
-            for (const auto& v : inst.Variables.Items)
-                s += " " + v->Name + "=" + Describe(v->Value);
-            s += "\n";
-        }
-        for (const auto& v : State.Play.TheGlobals->Items)
-            s += "global " + v->Name + "=" + Describe(v->Value);
-        s += " score " + std::to_string(State.Play.Score) + "\n";
-        for (const std::string& e : Errors()) s += "! " + e + "\n";
-        return s;
-    }
-
-    // Runs text both ways on fresh worlds: as code, then as an expression (with its number).
-    void ExpectSameAsWalk(const std::string& text) {
-        CTokenList tokens;
-        tokens.Scan(text);
-        BuildWorld();
-        WalkCode(*self_, *other_, tokens, text);
-        const std::string walked = Snapshot();
-        BuildWorld();
-        RunCode(*self_, *other_, tokens, text);
-        EXPECT_EQ(Snapshot(), walked) << "code: " << text;
-
-        BuildWorld();
-        const double walkedNumber = WalkExpression(*self_, *other_, tokens, text);
-        const std::string walkedState = Snapshot();
-        BuildWorld();
-        const double number = EvaluateExpression(*self_, *other_, tokens, text);
-        EXPECT_EQ(Format(number), Format(walkedNumber)) << "expression: " << text;
-        EXPECT_EQ(Snapshot(), walkedState) << "expression: " << text;
-    }
-
-    CInstance* self_ = nullptr;
-    CInstance* other_ = nullptr;
-};
+class CompiledCodeTest : public WalkComparison {};
 
 TEST_F(CompiledCodeTest, ProgramsHaveTheirOutcomes) {
     struct Case {
@@ -283,27 +207,6 @@ TEST_F(CompiledCodeTest, RandomProgramsRunAsTheWalkRunsThem) {
         ExpectSameAsWalk(gen.Expression(0));
         if (HasFailure()) break;
     }
-}
-
-// Long chains, where number programs are bounded and a failing part is remembered: past
-// the bound, with a text or an error at the bottom, and right-nested past the stack.
-TEST_F(CompiledCodeTest, LongChainsRunAsTheWalkRunsThem) {
-    const std::string signs(270, '-'), nots(9, '!');
-    std::string rightNested, closing;
-    for (int i = 0; i < 40; ++i) {
-        rightNested += "a + (";
-        closing += ")";
-    }
-    for (const std::string& code : {
-             "x := " + signs + "a",
-             "x := " + signs + "t",
-             "x := " + signs + "(a * 2 + " + signs + "b)",
-             "x := " + std::string(310, '-') + "1",
-             "x := " + nots + "(a - t) + " + signs + "(a * 3 - 1)",
-             "x := " + rightNested + "1" + closing,
-             "x := " + rightNested + "t" + closing,
-         })
-        ExpectSameAsWalk(code);
 }
 
 // A name's meaning follows the object list as it is at each run, though the compiled form

@@ -8,11 +8,11 @@
 #include <array>
 
 #include "game/Instance.h"
-#include "lang/TokenClass.h"
+#include "lang/Tokens.h"
 #include "platform/Numbers.h"
-#include "script/CommandUnit.h"
-#include "script/InterpretUnit.h"
-#include "script/VariableUnit.h"
+#include "script/Builtins.h"
+#include "script/Interpreter.h"
+#include "script/Variables.h"
 #include "state/ErrorReport.h"
 #include "state/GameState.h"
 

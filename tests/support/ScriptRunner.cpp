@@ -1,9 +1,9 @@
 // A fixture that runs script texts against a fresh game state, for interpreter tests.
 #include "support/ScriptRunner.h"
 
-#include "lang/TokenClass.h"
-#include "script/InterpretUnit.h"
-#include "script/VariableUnit.h"
+#include "lang/Tokens.h"
+#include "script/Interpreter.h"
+#include "script/Variables.h"
 #include "state/GameState.h"
 
 void ScriptRunner::SetUp() {

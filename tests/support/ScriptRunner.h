@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/Instance.h"
-#include "lang/VariableClass.h"
+#include "lang/Values.h"
 #include "support/GameFixture.h"
 
 class ScriptRunner : public GameFixture {

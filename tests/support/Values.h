@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "lang/VariableClass.h"
+#include "lang/Values.h"
 
 inline RValue Num(double x) {
     RValue v;

@@ -1,5 +1,5 @@
 // Built-in dispatch, the mathematical and text functions.
-#include "script/CommandUnit.h"
+#include "script/Builtins.h"
 
 #include <array>
 #include <charconv>

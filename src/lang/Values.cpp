@@ -1,5 +1,5 @@
 // Script values and named variable lists.
-#include "lang/VariableClass.h"
+#include "lang/Values.h"
 
 #include <unordered_set>
 

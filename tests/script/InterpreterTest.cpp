@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "script/InterpretUnit.h"
+#include "script/Interpreter.h"
 #include "state/GameState.h"
 #include "support/ScriptRunner.h"
 
@@ -11,9 +11,9 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class InterpretTest : public ScriptRunner {};
+class InterpreterTest : public ScriptRunner {};
 
-TEST_F(InterpretTest, ExpressionValues) {
+TEST_F(InterpreterTest, ExpressionValues) {
     Self->X = 4;
     const std::vector<std::pair<std::string, double>> cases = {
         {"1 + 2 * 3", 7},
@@ -65,7 +65,7 @@ TEST_F(InterpretTest, ExpressionValues) {
     }
 }
 
-TEST_F(InterpretTest, ValueKinds) {
+TEST_F(InterpreterTest, ValueKinds) {
     struct Case {
         std::string Expr;
         int Kind;
@@ -87,7 +87,7 @@ TEST_F(InterpretTest, ValueKinds) {
     EXPECT_EQ(Errors(), Strings{});
 }
 
-TEST_F(InterpretTest, ExpressionErrors) {
+TEST_F(InterpreterTest, ExpressionErrors) {
     struct Case {
         std::string Expr;
         std::string Error;
@@ -123,7 +123,7 @@ TEST_F(InterpretTest, ExpressionErrors) {
     }
 }
 
-TEST_F(InterpretTest, BuiltinCalls) {
+TEST_F(InterpreterTest, BuiltinCalls) {
     EXPECT_EQ(Eval("abs(-3) + max(1, 2)"), 5);
     EXPECT_EQ(Eval("min(max(1, 7), 3 * 2)"), 6);
     const RValue s = Value("string(2.5) + chr(65)");
@@ -137,7 +137,7 @@ TEST_F(InterpretTest, BuiltinCalls) {
     EXPECT_EQ(Errors(), Strings{});
 }
 
-TEST_F(InterpretTest, Statements) {
+TEST_F(InterpreterTest, Statements) {
     struct Case {
         std::string Code;
         double X;
@@ -181,7 +181,7 @@ TEST_F(InterpretTest, Statements) {
     }
 }
 
-TEST_F(InterpretTest, AssignmentKinds) {
+TEST_F(InterpreterTest, AssignmentKinds) {
     Run("begin s := 'a'; s += 'x'; t := s + 'b'; x := 'abc'; n := 2; n *= 'q' end");
     EXPECT_EQ(Errors(), Strings{});
     const RValue s = Value("s");
@@ -192,7 +192,7 @@ TEST_F(InterpretTest, AssignmentKinds) {
     EXPECT_EQ(Get("n"), 0);
 }
 
-TEST_F(InterpretTest, AssignmentsThroughEveryOwner) {
+TEST_F(InterpreterTest, AssignmentsThroughEveryOwner) {
     const int32_t ball = AddObject("ball");
     CInstance& b1 = AddInstance(ball, 10);
     CInstance& b2 = AddInstance(ball, 20);
@@ -214,7 +214,7 @@ TEST_F(InterpretTest, AssignmentsThroughEveryOwner) {
     EXPECT_EQ(Eval("ball"), ball);
 }
 
-TEST_F(InterpretTest, CodeErrors) {
+TEST_F(InterpreterTest, CodeErrors) {
     AddSound("boom");
     struct Case {
         std::string Code;
@@ -256,14 +256,14 @@ TEST_F(InterpretTest, CodeErrors) {
     }
 }
 
-TEST_F(InterpretTest, WorkBeforeAnErrorStays) {
+TEST_F(InterpreterTest, WorkBeforeAnErrorStays) {
     Run("begin x := 1; y := 2 + 'a'; x := 3 end");
     EXPECT_EQ(Self->X, 1);
     EXPECT_EQ(Self->Y, 0);
     EXPECT_EQ(Errors().size(), 1u);
 }
 
-TEST_F(InterpretTest, SkippedCodeChecksSyntaxOnly) {
+TEST_F(InterpreterTest, SkippedCodeChecksSyntaxOnly) {
     Run("begin if 0 then begin y := foo; nosuchfn(1); x := 1 / 0; z := 'a' - 1 end; x := 2 end");
     EXPECT_EQ(Errors(), Strings{});
     EXPECT_EQ(Self->X, 2);
@@ -272,13 +272,13 @@ TEST_F(InterpretTest, SkippedCodeChecksSyntaxOnly) {
     EXPECT_EQ(Errors(), Strings{});
 }
 
-TEST_F(InterpretTest, NoReportWhileNoGameRuns) {
+TEST_F(InterpreterTest, NoReportWhileNoGameRuns) {
     State.Play.Running = false;
     Run("x := foo");
     EXPECT_EQ(Errors(), Strings{});
 }
 
-TEST_F(InterpretTest, Forall) {
+TEST_F(InterpreterTest, Forall) {
     const int32_t ball = AddObject("ball");
     const int32_t wall = AddObject("wall");
     CInstance& b1 = AddInstance(ball, 10);
@@ -309,7 +309,7 @@ TEST_F(InterpretTest, Forall) {
     EXPECT_EQ(Errors(), Strings{});
 }
 
-TEST_F(InterpretTest, ForallWithDestroyInTheBody) {
+TEST_F(InterpreterTest, ForallWithDestroyInTheBody) {
     const int32_t ball = AddObject("ball");
     CInstance& b1 = AddInstance(ball, 10);
     CInstance& b2 = AddInstance(ball, 20);
@@ -323,7 +323,7 @@ TEST_F(InterpretTest, ForallWithDestroyInTheBody) {
 }
 
 // Hostile nesting ends the run with an error instead of exhausting the stack.
-TEST_F(InterpretTest, DeepNesting) {
+TEST_F(InterpreterTest, DeepNesting) {
     const int n = 20000;
     std::string parens = std::string(n, '(') + "1" + std::string(n, ')');
     std::string prefixes;
@@ -362,7 +362,7 @@ TEST_F(InterpretTest, DeepNesting) {
     EXPECT_EQ(Errors(), Strings{});
 }
 
-TEST_F(InterpretTest, HugeAndUndefinedNumbers) {
+TEST_F(InterpreterTest, HugeAndUndefinedNumbers) {
     const std::string huge(400, '9');  // scans as infinity
     EXPECT_TRUE(std::isinf(Eval(huge)));
     Run("begin x := " + huge + " - " + huge + "; if x then y := 1 else y := 2 end");
@@ -379,7 +379,7 @@ TEST_F(InterpretTest, HugeAndUndefinedNumbers) {
 }
 
 // A text that doubles in a loop stops the run before it takes all memory.
-TEST_F(InterpretTest, TextGrowthIsBounded) {
+TEST_F(InterpreterTest, TextGrowthIsBounded) {
     Run("begin t := 'ab'; while 1 do t := t + t; y := 1 end");
     EXPECT_EQ(Errors(), Strings{"in code at line 1 pos 39: Text too long."});
     const RValue t = Value("t");
@@ -389,7 +389,7 @@ TEST_F(InterpretTest, TextGrowthIsBounded) {
 
 // A run started inside another (a create event here) reports its own error; the enclosing
 // run goes on and reports only errors of its own.
-TEST_F(InterpretTest, NestedRunsReportTheirOwnErrors) {
+TEST_F(InterpreterTest, NestedRunsReportTheirOwnErrors) {
     const int32_t spawner = AddObject("spawner");
     AddCode(spawner, evCreate, "begin#hp := nosuch#end");
     const std::string nested = "in code at line 3 pos 3: Cannot get value from variable nosuch.";

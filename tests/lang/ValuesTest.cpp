@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "lang/VariableClass.h"
+#include "lang/Values.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "lang/VariableClass.h"
+#include "lang/Values.h"
 #include "platform/Numbers.h"
 
 class CInstance;

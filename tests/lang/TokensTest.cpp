@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lang/TokenClass.h"
+#include "lang/Tokens.h"
 
 namespace {
 

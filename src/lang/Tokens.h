@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lang/Names.h"
-#include "lang/VariableClass.h"
+#include "lang/Values.h"
 
 enum TokenKind : int32_t {
     tkEndOfText = -2,
@@ -101,3 +101,11 @@ public:
 
 // The token that starts at or after character p (1-based) of text; advances p past it.
 CToken ScanToken(const std::string& text, int32_t& p);
+
+// Where an error at token index is shown: its line (from 1, a '#' ends one) and the characters
+// before the token's Pos on that line. An index past the list counts as the text's start.
+struct TextPosition {
+    int32_t Line = 1;
+    int32_t Pos = 0;
+};
+TextPosition PositionOf(const CTokenList& tokens, int32_t index, const std::string& text);

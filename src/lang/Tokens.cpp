@@ -1,5 +1,5 @@
 // Tokens of the script language and the scanner that cuts argument texts into them.
-#include "lang/TokenClass.h"
+#include "lang/Tokens.h"
 
 #include <string_view>
 #include <unordered_map>
@@ -270,4 +270,20 @@ CToken ScanToken(const std::string& text, int32_t& p) {
     token.SetNumber(SingleKind(c), "", p, 0);
     ++p;
     return token;
+}
+
+TextPosition PositionOf(const CTokenList& tokens, int32_t index, const std::string& text) {
+    TextPosition at;
+    int64_t p = index <= tokens.Count() ? tokens.Get(index).Pos : 0;
+    const int64_t length = static_cast<int64_t>(text.size());
+    if (p > length) p = length;
+    for (int64_t i = 0; i < p; ++i) {
+        if (text[i] == '#') {
+            ++at.Line;
+            at.Pos = 0;
+        } else {
+            ++at.Pos;
+        }
+    }
+    return at;
 }

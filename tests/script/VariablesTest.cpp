@@ -2,14 +2,14 @@
 #include <cmath>
 #include <limits>
 
-#include "script/VariableUnit.h"
+#include "script/Variables.h"
 #include "state/GameState.h"
 #include "support/ScriptRunner.h"
 #include "support/Values.h"
 
 namespace {
 
-class VariableUnitTest : public ScriptRunner {
+class VariablesTest : public ScriptRunner {
 protected:
     bool Read(int32_t owner, const std::string& name, RValue& v) {
         return GetVariable(*Self, *Other, owner, name, v);
@@ -25,7 +25,7 @@ protected:
     }
 };
 
-TEST_F(VariableUnitTest, FindOwnerTriesPrefixWordsBeforeObjects) {
+TEST_F(VariablesTest, FindOwnerTriesPrefixWordsBeforeObjects) {
     AddObject("ball");
     AddObject("self");  // can never be named
     AddObject("ball");
@@ -45,7 +45,7 @@ TEST_F(VariableUnitTest, FindOwnerTriesPrefixWordsBeforeObjects) {
     }
 }
 
-TEST_F(VariableUnitTest, SplitNameAtTheLastPoint) {
+TEST_F(VariablesTest, SplitNameAtTheLastPoint) {
     AddObject("ball");
     int32_t owner = 99;
     std::string name;
@@ -61,7 +61,7 @@ TEST_F(VariableUnitTest, SplitNameAtTheLastPoint) {
     EXPECT_FALSE(SplitName("nosuch.x", owner, name));
 }
 
-TEST_F(VariableUnitTest, PlainPrefixWordsAndObjectsReadAsCodes) {
+TEST_F(VariablesTest, PlainPrefixWordsAndObjectsReadAsCodes) {
     AddObject("a");
     AddObject("b");
     AddObject("wall");
@@ -75,7 +75,7 @@ TEST_F(VariableUnitTest, PlainPrefixWordsAndObjectsReadAsCodes) {
         EXPECT_FALSE(Write(ownerNone, name, Num(1))) << name;
 }
 
-TEST_F(VariableUnitTest, Sounds) {
+TEST_F(VariablesTest, Sounds) {
     AddSound("boom");
     AddSound("bang");
     AddSound("bang");
@@ -89,7 +89,7 @@ TEST_F(VariableUnitTest, Sounds) {
     EXPECT_FALSE(Read(ownerNone, "boom", v));
 }
 
-TEST_F(VariableUnitTest, GameVariablesRead) {
+TEST_F(VariablesTest, GameVariablesRead) {
     State.Room.CellSize = 32;
     State.Room.RoomWidth = 20;
     State.Room.RoomHeight = 15;
@@ -117,7 +117,7 @@ TEST_F(VariableUnitTest, GameVariablesRead) {
     State.Loaded.TheRooms.Items.clear();
 }
 
-TEST_F(VariableUnitTest, GameVariablesWrite) {
+TEST_F(VariablesTest, GameVariablesWrite) {
     struct Case {
         std::string Name;
         double Written;
@@ -153,7 +153,7 @@ TEST_F(VariableUnitTest, GameVariablesWrite) {
     EXPECT_EQ(State.Play.Score, 0);
 }
 
-TEST_F(VariableUnitTest, InstanceFieldsReadAndWrite) {
+TEST_F(VariablesTest, InstanceFieldsReadAndWrite) {
     struct Case {
         std::string Name;
         double Written;
@@ -187,7 +187,7 @@ TEST_F(VariableUnitTest, InstanceFieldsReadAndWrite) {
     EXPECT_TRUE(Self->Visible);
 }
 
-TEST_F(VariableUnitTest, OwnVariablesKeepTheirKind) {
+TEST_F(VariablesTest, OwnVariablesKeepTheirKind) {
     RValue v;
     EXPECT_FALSE(Read(ownerNone, "foo", v));
     EXPECT_TRUE(Write(ownerNone, "foo", Txt("abc")));
@@ -207,7 +207,7 @@ TEST_F(VariableUnitTest, OwnVariablesKeepTheirKind) {
     EXPECT_EQ(ReadNumber(ownerNone, "room"), 4);
 }
 
-TEST_F(VariableUnitTest, OtherAndGlobal) {
+TEST_F(VariablesTest, OtherAndGlobal) {
     EXPECT_TRUE(Write(ownerOther, "hp", Num(3)));
     EXPECT_TRUE(Write(ownerOther, "x", Num(7)));
     EXPECT_EQ(Other->X, 7);
@@ -224,7 +224,7 @@ TEST_F(VariableUnitTest, OtherAndGlobal) {
     EXPECT_EQ(v.Kind, kindText);
 }
 
-TEST_F(VariableUnitTest, ObjectPrefixReadsFirstLiveWritesAll) {
+TEST_F(VariablesTest, ObjectPrefixReadsFirstLiveWritesAll) {
     const int32_t ball = AddObject("ball");
     AddObject("wall");
     Self->X = -1;
@@ -253,7 +253,7 @@ TEST_F(VariableUnitTest, ObjectPrefixReadsFirstLiveWritesAll) {
 }
 
 // An object's name hides a game or instance variable of the same name without prefix.
-TEST_F(VariableUnitTest, ObjectNamesComeFirst) {
+TEST_F(VariablesTest, ObjectNamesComeFirst) {
     AddObject("score");
     AddObject("x");
     State.Play.Score = 50;
@@ -263,7 +263,7 @@ TEST_F(VariableUnitTest, ObjectNamesComeFirst) {
     EXPECT_EQ(State.Play.Score, 50);
 }
 
-TEST_F(VariableUnitTest, ClassifiedAndPlainFormsAgree) {
+TEST_F(VariablesTest, ClassifiedAndPlainFormsAgree) {
     const NameClass x = ClassifyName("x");
     EXPECT_EQ(x.Field, InstanceField::X);
     EXPECT_EQ(x.Game, GameVariable::None);

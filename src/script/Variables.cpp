@@ -1,7 +1,9 @@
-// Name resolution for scripts: owners, game variables, instance fields, own variables.
-#include "script/VariableUnit.h"
+// Script variables: owners, game variables, instance fields, own variables; by text and resolved.
+#include "script/Variables.h"
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/Numbers.h"
 #include "state/GameState.h"
@@ -11,6 +13,26 @@ namespace {
 // "At least 1" on the 64-bit rounding, which is the same as greater than 0.5.
 bool ToFlag(double x) {
     return RoundToInt64(x) >= 1;
+}
+
+bool SetInstanceVariable(CInstance& instance, const std::string& name, InstanceField field,
+                         const RValue& value) {
+    if (field != InstanceField::None) return WriteInstanceField(instance, field, value.Number);
+    instance.Variables.SetValue(name, value);
+    return true;
+}
+
+// The object names as last seen, and their generation.
+struct ObjectNames {
+    std::vector<std::string> Names;
+    uint64_t Generation = 1;
+};
+
+bool WriteInstance(CInstance& inst, const NameInfo& name, const RValue& value) {
+    if (name.Class.Field != InstanceField::None)
+        return WriteInstanceField(inst, name.Class.Field, value.Number);
+    inst.Variables.SetValue(name.Key, value, name.Slot);
+    return true;
 }
 
 }  // namespace
@@ -218,17 +240,6 @@ CInstance& FirstInstanceOf(int32_t n, CInstance& self) {
     return self;
 }
 
-namespace {
-
-bool SetInstanceVariable(CInstance& instance, const std::string& name, InstanceField field,
-                         const RValue& value) {
-    if (field != InstanceField::None) return WriteInstanceField(instance, field, value.Number);
-    instance.Variables.SetValue(name, value);
-    return true;
-}
-
-}  // namespace
-
 bool FindOwner(const std::string& prefix, int32_t& code) {
     using namespace std::literals;
     // string_view comparisons test the length first: most names fail at once.
@@ -360,4 +371,140 @@ bool SetVariable(CInstance& self, CInstance& other, int32_t owner, const std::st
 
 bool SetInstanceVariable(CInstance& instance, const std::string& name, const RValue& value) {
     return SetInstanceVariable(instance, name, ClassifyName(name).Field, value);
+}
+
+void NameInfo::Resolve() {
+    int32_t owner = ownerNone;
+    PrefixExists = !HasPrefix || FindOwner(Prefix, owner);
+    Number = 0;
+    switch (owner) {
+        case ownerNone: {
+            int32_t code;
+            if (FindOwner(Variable, code)) {
+                Read = code == ownerGlobal || code == ownerSound ? Access::Fail : Access::Number;
+                Write = Access::Fail;
+                Number = code;
+            } else if (Class.Game != GameVariable::None) {
+                Read = Write = Access::Game;
+            } else {
+                Read = Write = Access::Self;
+            }
+            break;
+        }
+        case ownerSound:
+            Read = Access::Sound;
+            Write = Access::Fail;
+            break;
+        case ownerGlobal:
+            Read = Write = Access::Global;
+            break;
+        case ownerOther:
+            Read = Write = Access::Other;
+            break;
+        default:
+            if (owner > 0) {
+                Read = Write = Access::Object;
+                Number = owner;
+            } else {
+                Read = Write = Access::Self;
+            }
+            break;
+    }
+}
+
+uint64_t ObjectListGeneration() {
+    static ObjectNames seen;
+    const int32_t count = State.Loaded.TheObjects.Count();
+    bool same = static_cast<int32_t>(seen.Names.size()) == count;
+    for (int32_t n = 1; same && n <= count; ++n)
+        same = State.Loaded.TheObjects.Get(n).Name == seen.Names[n - 1];
+    if (!same) {
+        seen.Names.clear();
+        for (int32_t n = 1; n <= count; ++n)
+            seen.Names.push_back(State.Loaded.TheObjects.Get(n).Name);
+        ++seen.Generation;
+    }
+    return seen.Generation;
+}
+
+bool ReadName(const NameInfo& name, const Owners& owners, RValue& value) {
+    CInstance* inst = owners.Self;
+    switch (name.Read) {
+        case Access::Fail:
+            SetPlainNumber(value, 0);
+            return false;
+        case Access::Number:
+            SetPlainNumber(value, name.Number);
+            return true;
+        case Access::Game:
+            SetPlainNumber(value, ReadGameVariable(name.Class.Game));
+            return true;
+        case Access::Sound: {
+            int32_t n;
+            const bool found = FindSoundNumber(name.Variable, n);
+            SetPlainNumber(value, n);
+            return found;
+        }
+        case Access::Global: {
+            const RValue* slot =
+                State.Play.TheGlobals ? State.Play.TheGlobals->Find(name.Key, name.Slot) : nullptr;
+            if (slot == nullptr) {
+                SetPlainNumber(value, 0);
+                return false;
+            }
+            CopyValue(value, *slot);
+            return true;
+        }
+        case Access::Self:
+            break;
+        case Access::Other:
+            inst = owners.Other;
+            break;
+        case Access::Object:
+            inst = &FirstInstanceOf(name.Number, *owners.Self);
+            break;
+    }
+    if (name.Class.Field != InstanceField::None) {
+        SetPlainNumber(value, ReadInstanceField(*inst, name.Class.Field));
+        return true;
+    }
+    const RValue* slot = inst->Variables.Find(name.Key, name.Slot);
+    if (slot == nullptr) {
+        SetPlainNumber(value, 0);
+        return false;
+    }
+    CopyValue(value, *slot);
+    return true;
+}
+
+bool WriteName(const NameInfo& name, const Owners& owners, RValue&& value) {
+    switch (name.Write) {
+        case Access::Game:
+            return WriteGameVariable(name.Class.Game, value.Number);
+        case Access::Global:
+            if (!State.Play.TheGlobals) return false;  // no game
+            State.Play.TheGlobals->SetValue(name.Key, std::move(value), name.Slot);
+            return true;
+        case Access::Self:
+        case Access::Other: {
+            CInstance& inst = name.Write == Access::Self ? *owners.Self : *owners.Other;
+            if (name.Class.Field != InstanceField::None)
+                return WriteInstanceField(inst, name.Class.Field, value.Number);
+            inst.Variables.SetValue(name.Key, std::move(value), name.Slot);
+            return true;
+        }
+        case Access::Object: {
+            // Every live instance of the object, counted once; the last write decides.
+            bool result = true;
+            const int32_t count = State.Room.TheInstances.Count;
+            for (int32_t i = 1; i <= count; ++i) {
+                CInstance& inst = State.Room.TheInstances.Get(i);
+                if (!inst.Destroyed && inst.ObjectNumber == name.Number)
+                    result = WriteInstance(inst, name, value);
+            }
+            return result;
+        }
+        default:
+            return false;
+    }
 }

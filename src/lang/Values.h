@@ -22,6 +22,13 @@ inline void CopyValue(RValue& to, const RValue& from) {
     if (!from.Text.empty() || !to.Text.empty()) to.Text = from.Text;
 }
 
+// A number with an empty text, as the walk leaves a value it sets.
+inline void SetPlainNumber(RValue& v, double x) {
+    v.Kind = kindNumber;
+    v.Number = x;
+    v.Text.clear();
+}
+
 // A name as one shared copy of its text: equal names give the same key, so a lookup by key
 // compares pointers instead of texts. Keys live as long as the program.
 using NameKey = const std::string*;

@@ -1,0 +1,249 @@
+// The number engine: the writer that flattens call-free subtrees into postfix programs, and
+// the plain-number evaluation of trees and programs.
+#include "script/NumberEngine.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "platform/Numbers.h"
+
+namespace {
+
+// Appends n's number program to out; false when n is not a call-free expression over
+// plain numbers and names (a text, an error, a call), which has no program.
+//
+// A failed try is made again for each operand. Whether a subtree can be written depends on
+// it and on the stack's depth where it starts alone: failures are remembered by both, so a
+// long chain costs its length, not its square.
+class ProgramWriter {
+public:
+    using Failures = std::unordered_map<const Node*, uint32_t>;  // a bit per starting depth
+    static_assert(MaxNumberStack < 32);
+
+    ProgramWriter(std::vector<NumberOp>& out, Failures& failed) : out_(out), failed_(failed) {}
+
+    bool Emit(const Node& n) {
+        if (depth_ > MaxNumberStack) return false;
+        const uint32_t at = 1u << depth_;
+        const auto known = failed_.find(&n);
+        if (known != failed_.end() && (known->second & at) != 0) return false;
+        if (EmitNode(n)) return true;
+        failed_[&n] |= at;
+        return false;
+    }
+
+    int32_t Operators() const { return operators_; }
+    int32_t MaxDepth() const { return maxDepth_; }
+
+private:
+    bool EmitNode(const Node& n) {
+        switch (n.Kind) {
+            case NodeKind::Literal:
+                if (n.Value.Kind != kindNumber || !n.Value.Text.empty()) return false;
+                Push({NumberCode::Constant, 0, n.Value.Number});
+                return true;
+            case NodeKind::Variable:
+                Push({NumberCode::Read, 0, 0, n.Name});
+                return true;
+            case NodeKind::Group:
+                return n.Message == nullptr && Emit(*n.A);
+            case NodeKind::Plus:
+                return Emit(*n.A);
+            case NodeKind::Negate:
+                return Unary(n, NumberCode::Negate);
+            case NodeKind::Not:
+                return Unary(n, NumberCode::Not);
+            case NodeKind::Product:
+            case NodeKind::Sum:
+            case NodeKind::Comparison:
+            case NodeKind::Logic:
+                if (!Emit(*n.A)) return false;
+                for (const Step& s : n.Steps)
+                    if (!Binary(s)) return false;
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    void Push(const NumberOp& op) {
+        out_.push_back(op);
+        maxDepth_ = std::max(maxDepth_, ++depth_);
+    }
+
+    bool Unary(const Node& n, NumberCode code) {
+        if (!Emit(*n.A)) return false;
+        out_.push_back({code});
+        ++operators_;
+        return true;
+    }
+
+    bool Binary(const Step& s) {
+        NumberCode code;
+        switch (s.Op) {
+            case tkTimes:
+                code = NumberCode::Multiply;
+                break;
+            case tkDivide:
+                code = NumberCode::Divide;
+                break;
+            case tkPlus:
+                code = NumberCode::Add;
+                break;
+            case tkMinus:
+                code = NumberCode::Subtract;
+                break;
+            case tkAnd:
+                code = NumberCode::And;
+                break;
+            case tkOr:
+                code = NumberCode::Or;
+                break;
+            default:
+                code = NumberCode::Compare;
+                break;
+        }
+        ++operators_;
+        const Node& right = *s.Right;
+        const bool constant = right.Kind == NodeKind::Literal && right.Value.Kind == kindNumber &&
+                              right.Value.Text.empty();
+        if (constant && code >= NumberCode::Add && code <= NumberCode::Divide) {
+            const auto offset = static_cast<int>(code) - static_cast<int>(NumberCode::Add);
+            out_.push_back(
+                {static_cast<NumberCode>(static_cast<int>(NumberCode::AddConstant) + offset), 0,
+                 right.Value.Number});
+            return true;
+        }
+        if (!Emit(right)) return false;
+        out_.push_back({code, s.Op});
+        --depth_;
+        return true;
+    }
+
+    std::vector<NumberOp>& out_;
+    Failures& failed_;
+    int32_t depth_ = 0;
+    int32_t maxDepth_ = 0;
+    int32_t operators_ = 0;
+};
+
+bool IsOperator(NodeKind kind) {
+    switch (kind) {
+        case NodeKind::Group:
+        case NodeKind::Not:
+        case NodeKind::Negate:
+        case NodeKind::Plus:
+        case NodeKind::Product:
+        case NodeKind::Sum:
+        case NodeKind::Comparison:
+        case NodeKind::Logic:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Calls f with the operands n's program is made of: the operand of a sign or a group, the
+// terms of a chain.
+template <class F>
+void ForEachOperand(const Node& n, F f) {
+    if (!IsOperator(n.Kind)) return;
+    if (n.A) f(*n.A);
+    for (const Step& s : n.Steps) f(*s.Right);
+}
+
+// Gives n a number program or, where it can have none, its operands theirs.
+void WriteProgram(const Node& n, ProgramWriter::Failures& failed) {
+    if (!IsOperator(n.Kind) || n.HasCall) return;
+    std::vector<NumberOp> program;
+    ProgramWriter writer(program, failed);
+    if (writer.Emit(n) && writer.Operators() > 0 && writer.MaxDepth() <= MaxNumberStack) {
+        n.Program = std::move(program);
+        return;
+    }
+    ForEachOperand(n, [&](const Node& o) { WriteProgram(o, failed); });
+}
+
+}  // namespace
+
+// Gives the nodes made since first their number programs. A program covers its operands,
+// which run inside it: only expressions that are no call-free operator's operand are
+// started from, or a chain of signs would hold its length squared in programs.
+void WritePrograms(CompiledCode& code, size_t first) {
+    std::unordered_set<const Node*> operands;
+    for (size_t i = first; i < code.Nodes.size(); ++i) {
+        const Node& n = code.Nodes[i];
+        if (!n.HasCall) ForEachOperand(n, [&](const Node& o) { operands.insert(&o); });
+    }
+    ProgramWriter::Failures failed;
+    for (size_t i = first; i < code.Nodes.size(); ++i)
+        if (!operands.contains(&code.Nodes[i])) WriteProgram(code.Nodes[i], failed);
+}
+
+bool RunProgram(const std::vector<NumberOp>& program, const Owners& owners, double& x) {
+    // The writer kept the program within the stack; top is the index of its top.
+    double stack[MaxNumberStack];
+    int32_t top = -1;
+    for (const NumberOp& op : program) {
+        switch (op.Code) {
+            case NumberCode::Constant:
+                stack[++top] = op.Number;
+                break;
+            case NumberCode::Read:
+                if (!ReadNumber(*op.Name, owners, stack[++top])) return false;
+                break;
+            case NumberCode::Negate:
+                stack[top] = -stack[top];
+                break;
+            case NumberCode::Not:
+                stack[top] = IsTrue(stack[top]) ? 0 : 1;
+                break;
+            case NumberCode::Add:
+                --top;
+                stack[top] += stack[top + 1];
+                break;
+            case NumberCode::Subtract:
+                --top;
+                stack[top] -= stack[top + 1];
+                break;
+            case NumberCode::Multiply:
+                --top;
+                stack[top] *= stack[top + 1];
+                break;
+            case NumberCode::Divide:
+                if (stack[top] == 0) return false;
+                --top;
+                stack[top] /= stack[top + 1];
+                break;
+            case NumberCode::Compare:
+                --top;
+                stack[top] = Compare(op.Op, stack[top] - stack[top + 1]) ? 1 : 0;
+                break;
+            case NumberCode::And:
+                --top;
+                stack[top] = IsTrue(stack[top]) && IsTrue(stack[top + 1]) ? 1 : 0;
+                break;
+            case NumberCode::Or:
+                --top;
+                stack[top] = IsTrue(stack[top]) || IsTrue(stack[top + 1]) ? 1 : 0;
+                break;
+            case NumberCode::AddConstant:
+                stack[top] += op.Number;
+                break;
+            case NumberCode::SubtractConstant:
+                stack[top] -= op.Number;
+                break;
+            case NumberCode::MultiplyConstant:
+                stack[top] *= op.Number;
+                break;
+            case NumberCode::DivideConstant:
+                if (op.Number == 0) return false;
+                stack[top] /= op.Number;
+                break;
+        }
+    }
+    x = stack[top];
+    return true;
+}

@@ -1,0 +1,231 @@
+// The number engine: the fast paths for plain numbers (kind number, no text) in code
+// without calls, and the number programs that run them in postfix, with their writer.
+//
+// A fast path reads but changes nothing until it is sure to succeed, so when it meets
+// anything else (a text, a failing read, a division by 0, an error node) it gives up and
+// the interpreter's full evaluation does it all again, errors included, from the same state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "game/Instance.h"
+#include "lang/Tokens.h"
+#include "script/CompiledCode.h"
+#include "script/Interpreter.h"
+#include "script/Variables.h"
+#include "state/GameState.h"
+
+// Gives the nodes of code made since first their number programs, once they are parsed.
+void WritePrograms(CompiledCode& code, size_t first);
+
+// Whether a comparison token holds for d, the left operand less the right (or the sign of
+// the texts' order).
+inline bool Compare(int32_t op, double d) {
+    switch (op) {
+        case tkLess:
+            return d < 0;
+        case tkLessEqual:
+            return d <= 0;
+        case tkAssign:
+        case tkEqual:
+            return d == 0;
+        case tkNotEqual:
+            return d != 0;
+        case tkGreaterEqual:
+            return d >= 0;
+        case tkGreater:
+            return d > 0;
+        default:
+            return false;
+    }
+}
+
+// A program evaluated over plain numbers; false when it meets anything else. Depth is the
+// caller's to check.
+bool RunProgram(const std::vector<NumberOp>& program, const Owners& owners, double& x);
+
+// The fast paths are inline: the evaluator takes them for most operands and assignments, and
+// a call for each would cost more than the work.
+
+[[gnu::always_inline]] inline bool PlainNumber(const RValue* slot, double& x) {
+    if (slot == nullptr || slot->Kind != kindNumber || !slot->Text.empty()) return false;
+    x = slot->Number;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool ReadNumber(const NameInfo& name, const Owners& owners,
+                                              double& x) {
+    if (!name.PrefixExists) return false;
+    CInstance* inst = owners.Self;
+    switch (name.Read) {
+        case Access::Number:
+            x = name.Number;
+            return true;
+        case Access::Game:
+            x = ReadGameVariable(name.Class.Game);
+            return true;
+        case Access::Global:
+            return State.Play.TheGlobals &&
+                   PlainNumber(State.Play.TheGlobals->Find(name.Key, name.Slot), x);
+        case Access::Self:
+            break;
+        case Access::Other:
+            inst = owners.Other;
+            break;
+        case Access::Object:
+            inst = &FirstInstanceOf(name.Number, *owners.Self);
+            break;
+        default:
+            return false;
+    }
+    if (name.Class.Field != InstanceField::None) {
+        x = ReadInstanceField(*inst, name.Class.Field);
+        return true;
+    }
+    return PlainNumber(inst->Variables.Find(name.Key, name.Slot), x);
+}
+
+// The plain number of node: its program, or the leaf under the parentheses and signs that
+// change nothing, taken without a call; false for anything else.
+[[gnu::always_inline]] inline bool Operand(const Node& node, const Owners& owners, double& x) {
+    if (!node.Program.empty()) return RunProgram(node.Program, owners, x);
+    const Node* n = &node;
+    while ((n->Kind == NodeKind::Group && n->Message == nullptr) || n->Kind == NodeKind::Plus)
+        n = n->A;
+    if (n->Kind == NodeKind::Literal) return PlainNumber(&n->Value, x);
+    if (n->Kind == NodeKind::Variable) return ReadNumber(*n->Name, owners, x);
+    return false;
+}
+
+// The in-place assignments that AssignInPlace chooses from.
+namespace detail {
+
+// The variable list that holds name's own or global variable for that access, or nullptr
+// (fields and the rest have none).
+[[gnu::always_inline]] inline CVariableList* ListOf(const NameInfo& name, Access access,
+                                                    const Owners& owners) {
+    if (name.Class.Field != InstanceField::None) return nullptr;
+    switch (access) {
+        case Access::Self:
+            return &owners.Self->Variables;
+        case Access::Other:
+            return &owners.Other->Variables;
+        case Access::Global:
+            return State.Play.TheGlobals.get();
+        default:
+            return nullptr;
+    }
+}
+
+inline void StoreNumber(CVariableList& list, const NameInfo& name, double x) {
+    RValue* slot = list.Find(name.Key, name.Slot);
+    if (slot == nullptr) {
+        list.SetValue(name.Key, RValue{kindNumber, x, ""}, name.Slot);
+        return;
+    }
+    SetPlainNumber(*slot, x);
+}
+
+[[gnu::always_inline]] inline double Apply(int32_t op, double a, double b) {
+    switch (op) {
+        case tkAddAssign:
+            return a + b;
+        case tkSubAssign:
+            return a - b;
+        case tkMulAssign:
+            return a * b;
+        default:
+            return a / b;
+    }
+}
+
+// name := name + 'text'..., appended in place instead of copied twice.
+[[gnu::always_inline]] inline bool AppendInPlace(const Node& n, const Owners& owners) {
+    const NameInfo& name = *n.Name;
+    if (name.Read != name.Write) return false;
+    CVariableList* list = ListOf(name, name.Read, owners);
+    RValue* slot = list != nullptr ? list->Find(name.Key, name.Slot) : nullptr;
+    if (slot == nullptr || slot->Kind != kindText) return false;
+    size_t size = slot->Text.size();
+    for (const Step& s : n.A->Steps) {
+        size += s.Right->Value.Text.size();
+        if (size > MaxTextLength) return false;
+    }
+    for (const Step& s : n.A->Steps) slot->Text += s.Right->Value.Text;
+    return true;
+}
+
+// name := x, when it cannot fail.
+[[gnu::always_inline]] inline bool AssignNumber(const NameInfo& name, const Owners& owners,
+                                                double x) {
+    const InstanceField field = name.Class.Field;
+    switch (name.Write) {
+        case Access::Game:
+            return WriteGameVariable(name.Class.Game, x);
+        case Access::Global:
+            if (!State.Play.TheGlobals) return false;
+            StoreNumber(*State.Play.TheGlobals, name, x);
+            return true;
+        case Access::Self:
+        case Access::Other: {
+            CInstance& inst = name.Write == Access::Self ? *owners.Self : *owners.Other;
+            if (field != InstanceField::None) return WriteInstanceField(inst, field, x);
+            StoreNumber(inst.Variables, name, x);
+            return true;
+        }
+        case Access::Object: {
+            // A read-only field fails in every instance alike; the full path reports it.
+            if (field != InstanceField::None && !IsWritableField(field)) return false;
+            const int32_t count = State.Room.TheInstances.Count;
+            for (int32_t i = 1; i <= count; ++i) {
+                CInstance& inst = State.Room.TheInstances.Get(i);
+                if (inst.Destroyed || inst.ObjectNumber != name.Number) continue;
+                if (field != InstanceField::None)
+                    WriteInstanceField(inst, field, x);
+                else
+                    StoreNumber(inst.Variables, name, x);
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// name op= x for the compound operators, in place, when it cannot fail. The old value's
+// kind and text stay, as the full path keeps them.
+[[gnu::always_inline]] inline bool UpdateNumber(const NameInfo& name, const Owners& owners,
+                                                int32_t op, double x) {
+    if (name.Read != name.Write) return false;
+    const InstanceField field = name.Class.Field;
+    if (name.Read == Access::Game) {
+        const GameVariable game = name.Class.Game;
+        return WriteGameVariable(game, Apply(op, ReadGameVariable(game), x));
+    }
+    if ((name.Read == Access::Self || name.Read == Access::Other) && field != InstanceField::None) {
+        CInstance& inst = name.Read == Access::Self ? *owners.Self : *owners.Other;
+        return WriteInstanceField(inst, field, Apply(op, ReadInstanceField(inst, field), x));
+    }
+    CVariableList* list = ListOf(name, name.Read, owners);
+    RValue* slot = list != nullptr ? list->Find(name.Key, name.Slot) : nullptr;
+    if (slot == nullptr) return false;
+    slot->Number = Apply(op, slot->Number, x);
+    return true;
+}
+
+}  // namespace detail
+
+// An assignment node of a plain number (:=, or a compound operator), or of texts appended
+// to the variable itself, done in place; false, with nothing changed, when it could fail.
+// The compound forms keep the old value's kind and text, as the full path does.
+[[gnu::always_inline]] inline bool AssignInPlace(const Node& n, const Owners& owners) {
+    if (n.Appends) return detail::AppendInPlace(n, owners);
+    double x;
+    if (!Operand(*n.A, owners, x)) return false;
+    if (n.Op == tkAssign) return detail::AssignNumber(*n.Name, owners, x);
+    const bool compound = n.Op == tkAddAssign || n.Op == tkSubAssign || n.Op == tkMulAssign ||
+                          (n.Op == tkDivAssign && x != 0);
+    return compound && detail::UpdateNumber(*n.Name, owners, n.Op, x);
+}
