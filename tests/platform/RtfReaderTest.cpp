@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/RtfBuilder.h"
 #include "platform/RtfReader.h"
 #include "support/QtApp.h"
 
@@ -22,8 +23,9 @@ struct Read {
         QTextCursor cursor(&Document);
         Ok = ReadRtf(rtf, cursor);
     }
-    // The characters as read (blocks joined by "\n"), without the plain-text clean-up.
-    QString Text() const { return Document.toRawText().replace(QChar(0x2029), u'\n'); }
+    // The characters as read (blocks joined by "\n", cells ended by tabs), without the
+    // plain-text clean-up.
+    QString Text() const { return TextWithTabbedCells(Document); }
     // The character format of the first occurrence of needle.
     QTextCharFormat FormatOf(const QString& needle) const {
         QTextCursor found = Document.find(needle);
