@@ -5,6 +5,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextTable>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -206,6 +207,23 @@ const Case kCases[] = {
      "\\cellx2000\\nestrow}{\\nonesttables\\par}\r\n"
      "\\pard\\intbl\\itap1\\cell B\\cell\\row}",
      "n1\tn2\t\n\tB\t\n", nullptr},
+    // Rows are lines of tab-ended cells in plain text, as they read before tables were laid
+    // out; the text around a table stays outside it.
+    {"TableRows",
+     "{\\rtf1 a\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl A\\cell B\\par b\\cell\\row"
+     "\\trowd\\cellx1000\\cellx2000\\pard\\intbl C\\cell\\cell\\row\\pard after\\par}",
+     "a\nA\tB\nb\t\nC\t\t\nafter\n",
+     [](const Read& r) {
+         QTextCursor cell(r.Document.find("B"));
+         ASSERT_NE(cell.currentTable(), nullptr);
+         EXPECT_EQ(cell.currentTable()->rows(), 2);
+         EXPECT_EQ(cell.currentTable()->columns(), 2);
+         EXPECT_EQ(QTextCursor(r.Document.find("after")).currentTable(), nullptr);
+     }},
+    {"TextAfterARowIsNotInTheTable", "{\\rtf1\\intbl A\\cell\\row See\\par}", "A\t\nSee\n",
+     [](const Read& r) { EXPECT_EQ(QTextCursor(r.Document.find("See")).currentTable(), nullptr); }},
+    {"RowWithoutCellsIsAParagraph", "{\\rtf1 a\\row b}", "a\nb", nullptr},
+    {"CellsOfAnUnendedRow", "{\\rtf1\\intbl A\\cell B", "A\tB\t\n", nullptr},
     {"FootnotesAtTheEnd",
      "{\\rtf1{\\ftnsep\\pard\\plain\\chftnsep\\par}See{\\super\\chftn}{\\footnote\\pard\\plain{"
      "\\super\\chftn} First note.} and"
