@@ -19,52 +19,49 @@ constexpr qsizetype kMaxTabStops = 64;
 // rows go into tables of this many, laid out one under the other as one.
 constexpr int kMaxRows = 32;
 
-void AppendFrame(QString& text, const QTextFrame& frame);
-bool AppendPart(QString& text, QTextFrame::iterator it);
+void AppendTable(QString& text, const QTextTable& table);
+
+// The blocks and tables from it to its frame's end, blocks joined by line breaks.
+void AppendParts(QString& text, QTextFrame::iterator it) {
+    bool block = false;
+    bool emptyBlock = false;  // just written: the block a table stands at, if one follows
+    for (; !it.atEnd(); ++it) {
+        if (const QTextFrame* frame = it.currentFrame()) {
+            if (emptyBlock) text.chop(1);
+            if (const auto* table = qobject_cast<const QTextTable*>(frame))
+                AppendTable(text, *table);
+            else
+                AppendParts(text, frame->begin());
+            block = emptyBlock = false;
+            continue;
+        }
+        const QString line = it.currentBlock().text();
+        text += line;
+        text += u'\n';
+        block = true;
+        emptyBlock = line.isEmpty();
+    }
+    if (block) text.chop(1);
+}
 
 void AppendTable(QString& text, const QTextTable& table) {
     for (int row = 0; row < table.rows(); ++row) {
         for (int column = 0; column < table.columns(); ++column) {
-            const QTextTableCell cell = table.cellAt(row, column);
-            bool block = false;
-            for (auto it = cell.begin(); !it.atEnd(); ++it) block = AppendPart(text, it);
-            if (block) text.chop(1);
+            AppendParts(text, table.cellAt(row, column).begin());
             text += u'\t';
         }
         text += u'\n';
     }
 }
 
-// One block or table of a frame; true for a block, which is followed by a line break.
-bool AppendPart(QString& text, QTextFrame::iterator it) {
-    if (const QTextFrame* frame = it.currentFrame()) {
-        if (const auto* table = qobject_cast<const QTextTable*>(frame))
-            AppendTable(text, *table);
-        else
-            AppendFrame(text, *frame);
-        return false;
-    }
-    const QTextBlock block = it.currentBlock();
-    // The empty block a table stands at shows nothing.
-    auto next = it;
-    ++next;
-    if (block.text().isEmpty() && !next.atEnd() && next.currentFrame()) return false;
-    text += block.text();
-    text += u'\n';
-    return true;
-}
-
-void AppendFrame(QString& text, const QTextFrame& frame) {
-    bool block = false;
-    for (auto it = frame.begin(); !it.atEnd(); ++it) block = AppendPart(text, it);
-    if (block) text.chop(1);
-}
-
 }  // namespace
 
 QString TextWithTabbedCells(const QTextDocument& document) {
+    // Walking the blocks costs ten times what copying the text does.
+    if (document.rootFrame()->childFrames().isEmpty())
+        return document.toRawText().replace(QChar::ParagraphSeparator, u'\n');
     QString text;
-    AppendFrame(text, *document.rootFrame());
+    AppendParts(text, document.rootFrame()->begin());
     return text;
 }
 
@@ -280,7 +277,8 @@ void RtfBuilder::ApplyParagraph(const RtfParaProps& para) {
         format.setLeftMargin(std::max(0.0, Pixels(para.LeftTwips)));
         format.setTextIndent(Pixels(para.FirstTwips));
     }
-    format.setTabPositions(TabStops(para));
+    if (const QList<QTextOption::Tab> stops = TabStops(para); !stops.isEmpty())
+        format.setTabPositions(stops);
     QTextBlock block = cursor_.block();
     if (QTextList* old = block.textList()) old->remove(block);
     cursor_.setBlockFormat(format);
@@ -305,8 +303,7 @@ QList<QTextOption::Tab> RtfBuilder::TabStops(const RtfParaProps& para) const {
     for (const RtfTab& tab : para.Tabs) {
         last = Pixels(tab.Twips);
         if (last <= start) continue;
-        const QChar delimiter = tab.Type == QTextOption::DelimiterTab ? u'.' : QChar();
-        stops.append(QTextOption::Tab(last - start, tab.Type, delimiter));
+        stops.append(QTextOption::Tab(last - start, tab.Type));
     }
     if (start == 0) return stops;
     // Past its own stops a paragraph takes the default ones, which count from the margin too.

@@ -16,7 +16,9 @@ bool TabWord(RtfParaProps& para, std::string_view word, int param) {
     } else if (word == "tqc") {
         para.NextTabType = QTextOption::CenterTab;
     } else if (word == "tqdec") {
-        para.NextTabType = QTextOption::DelimiterTab;
+        // Qt 6.4 draws delimiter stops away from where it lays them out; a number ending at
+        // the stop lines its point up with those of as many decimals.
+        para.NextTabType = QTextOption::RightTab;
     } else if (word == "tb") {
         // A bar tab draws a line, it is no stop.
         para.NextTabType = QTextOption::LeftTab;
