@@ -54,6 +54,20 @@ void AppendTable(QString& text, const QTextTable& table) {
     }
 }
 
+// Qt 6.4 writes past the column widths when it adds columns to a table that has fewer
+// widths than columns, so every table keeps one for each column; added ones take their
+// text's.
+void AddColumns(QTextTable& table, int count) {
+    QTextTableFormat format = table.format();
+    QList<QTextLength> widths = format.columnWidthConstraints();
+    widths.resize(table.columns() + count);
+    format.clearProperty(QTextFormat::TableColumnWidthConstraints);
+    table.setFormat(format);
+    table.appendColumns(count);
+    format.setColumnWidthConstraints(widths);
+    table.setFormat(format);
+}
+
 }  // namespace
 
 QString TextWithTabbedCells(const QTextDocument& document) {
@@ -204,7 +218,7 @@ void RtfBuilder::StartRow(int level) {
 void RtfBuilder::PlaceInCell(OpenTable& open) {
     if (open.CursorColumn == open.Column) return;
     if (open.Column >= open.Table->columns())
-        open.Table->appendColumns(open.Column + 1 - open.Table->columns());
+        AddColumns(*open.Table, open.Column + 1 - open.Table->columns());
     cursor_ = open.Table->cellAt(open.Row, open.Column).lastCursorPosition();
     open.CursorColumn = open.Column;
     list_ = nullptr;
@@ -216,7 +230,7 @@ void RtfBuilder::LayOutColumns(OpenTable& open, const RtfRowProps& row) {
     open.Columns = row;
     QTextTable& table = *open.Table;
     const int defined = static_cast<int>(row.Cells.size());
-    if (defined > table.columns()) table.appendColumns(defined - table.columns());
+    if (defined > table.columns()) AddColumns(table, defined - table.columns());
     QTextTableFormat format;
     format.setBorder(0);
     // Cells draw their own borders, and only when they have them.
@@ -233,6 +247,7 @@ void RtfBuilder::LayOutColumns(OpenTable& open, const RtfRowProps& row) {
         widths.append(QTextLength(QTextLength::FixedLength, std::max(1.0, width)));
         left = cell.RightTwips;
     }
+    widths.resize(table.columns());
     format.setColumnWidthConstraints(widths);
     table.setFormat(format);
 }

@@ -224,6 +224,17 @@ const Case kCases[] = {
      [](const Read& r) { EXPECT_EQ(QTextCursor(r.Document.find("See")).currentTable(), nullptr); }},
     {"RowWithoutCellsIsAParagraph", "{\\rtf1 a\\row b}", "a\nb", nullptr},
     {"CellsOfAnUnendedRow", "{\\rtf1\\intbl A\\cell B", "A\tB\t\n", nullptr},
+    // Qt overruns a table whose columns outnumber their widths when it adds one more.
+    {"CellsPastTheDefinedOnes",
+     "{\\rtf1\\trowd\\cellx1000\\intbl a\\cell b\\cell\\row\\intbl c\\cell d\\cell e\\cell\\row}",
+     "a\tb\t\t\nc\td\te\t\n",
+     [](const Read& r) {
+         const QTextTable* table = QTextCursor(r.Document.find("e")).currentTable();
+         ASSERT_NE(table, nullptr);
+         EXPECT_EQ(table->format().columnWidthConstraints().size(), table->columns());
+         EXPECT_EQ(table->format().columnWidthConstraints().at(2).type(),
+                   QTextLength::VariableLength);
+     }},
     {"FootnotesAtTheEnd",
      "{\\rtf1{\\ftnsep\\pard\\plain\\chftnsep\\par}See{\\super\\chftn}{\\footnote\\pard\\plain{"
      "\\super\\chftn} First note.} and"
