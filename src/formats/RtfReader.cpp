@@ -2,61 +2,32 @@
 #include "formats/RtfReader.h"
 
 #include <QColor>
-#include <QPointer>
-#include <QStringDecoder>
-#include <QTextBlock>
-#include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
-#include <QTextList>
-#include <QTextListFormat>
 #include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string_view>
 #include <vector>
 
+#include "formats/RtfBuilder.h"
+#include "formats/RtfCodePages.h"
+#include "formats/RtfProperties.h"
+
 namespace {
 
 // Deeper groups share their parent's state, so a file of nothing but "{" stays small.
 constexpr size_t kMaxDepth = 1000;
-// Twips (1/1440 inch) to pixels on a 96-DPI screen.
-constexpr double kTwipsPerPixel = 15.0;
 
 enum class Destination { Text, Skip, FontTable, ColorTable, Numbering, Footnote };
 
-// Text written on a Western system, and what an unknown code page falls back to.
-constexpr int kWesternCodePage = 1252;
-
-struct CharProps {
-    bool Bold = false;
-    bool Italic = false;
-    bool Underline = false;
-    bool Strike = false;
-    int Font = -1;  // -1: the document's default font
-    int HalfPoints = 24;
-    int Color = 0;
-    bool Hidden = false;
-    QTextCharFormat::VerticalAlignment Vertical = QTextCharFormat::AlignNormal;
-    bool operator==(const CharProps&) const = default;
-};
-
-struct ParaProps {
-    Qt::Alignment Align = Qt::AlignLeft;
-    int LeftTwips = 0;
-    int RightTwips = 0;
-    int FirstTwips = 0;
-    int BeforeTwips = 0;
-    int AfterTwips = 0;
-    QTextListFormat::Style List = QTextListFormat::ListStyleUndefined;
-};
-
 struct GroupState {
     Destination Dest = Destination::Text;
-    CharProps Chars;
-    ParaProps Para;
+    RtfCharProps Chars;
+    RtfParaProps Para;
     int Uc = 1;  // characters that stand in for each \u character
     bool Starred = false;
+    bool NestedRow = false;  // in the properties of a nested table's row
 };
 
 // Destinations whose contents the player has no use for.
@@ -85,27 +56,16 @@ char16_t SpecialCharacter(std::string_view word) {
     static const std::pair<std::string_view, char16_t> kSpecial[] = {
         {"bullet", 0x2022},    {"emdash", 0x2014}, {"endash", 0x2013}, {"emspace", 0x2003},
         {"enspace", 0x2002},   {"lquote", 0x2018}, {"rquote", 0x2019}, {"ldblquote", 0x201C},
-        {"rdblquote", 0x201D}, {"line", 0x2028},   {"tab", u'\t'},     {"cell", u'\t'},
-        {"nestcell", u'\t'}};
+        {"rdblquote", 0x201D}, {"line", 0x2028},   {"tab", u'\t'}};
     for (const auto& [name, ch] : kSpecial)
         if (name == word) return ch;
     return 0;
 }
 
-// The code page a font's character set stands for; 0 for the document's own.
-int CharsetCodePage(int charset) {
-    static const std::pair<int, int> kCharsets[] = {
-        {0, 1252},   {2, 1252},   {77, 10000}, {128, 932},  {129, 949},  {134, 936},
-        {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256},
-        {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {254, 437},  {255, 850}};
-    for (const auto& [set, codePage] : kCharsets)
-        if (set == charset) return codePage;
-    return 0;
-}
-
 class Reader {
 public:
-    Reader(const std::string& bytes, QTextCursor& cursor) : data_(bytes), cursor_(cursor) {}
+    Reader(const std::string& bytes, QTextCursor& cursor, double pixelsPerInch)
+        : data_(bytes), cursor_(cursor), builder_(cursor, pixelsPerInch, colors_) {}
 
     void Run() {
         // Outside an edit block every insertion lays out its whole paragraph again to place
@@ -124,6 +84,7 @@ private:
     };
 
     GroupState& State() { return stack_.back(); }
+    const GroupState& State() const { return stack_.back(); }
 
     // Reads up to end, or until the outermost group closes.
     void Parse(size_t end) {
@@ -255,9 +216,12 @@ private:
         }
         if (state.Starred) {
             state.Starred = false;
-            // Nested table properties hold the nested row's end; the rest of them is
-            // nothing the player lays out.
-            if (word == "nesttableprops") return;
+            // Nested table properties hold the nested row's definition and end; the rest of
+            // them is nothing the player lays out.
+            if (word == "nesttableprops") {
+                state.NestedRow = true;
+                return;
+            }
             state.Dest = word == "pn" ? Destination::Numbering : Destination::Skip;
             if (state.Dest == Destination::Numbering) numberingOwner_ = OwnerIndex();
             return;
@@ -270,46 +234,10 @@ private:
             SkipBinary(param);
             return;
         }
-        if (word == "fonttbl") {
-            state.Dest = Destination::FontTable;
-            return;
-        }
-        if (word == "colortbl") {
-            state.Dest = Destination::ColorTable;
-            colors_.clear();
-            ResetColorEntry();
-            return;
-        }
-        if (word == "pn") {
-            state.Dest = Destination::Numbering;
-            numberingOwner_ = OwnerIndex();
-            return;
-        }
-        if (IsSkippedDestination(word)) {
-            state.Dest = Destination::Skip;
-            return;
-        }
-        if (word == "footnote") {
-            // Its text is read at the end; a footnote inside a footnote is left out.
-            state.Dest = inFootnotes_ ? Destination::Skip : Destination::Footnote;
-            if (!inFootnotes_) {
-                footnotes_.push_back(Footnote{pos_});
-                footnoteDepth_ = stack_.size();
-            }
-            return;
-        }
+        if (StartsDestination(word)) return;
         switch (state.Dest) {
             case Destination::FontTable:
-                if (word == "f") {
-                    if (fontIndex_ >= 0) EndFontEntry();
-                    fontIndex_ = param;
-                    fontName_.clear();
-                    fontCodePage_ = 0;
-                } else if (word == "fcharset" && fontCodePage_ == 0) {
-                    fontCodePage_ = CharsetCodePage(param);
-                } else if (word == "cpg") {
-                    fontCodePage_ = param;
-                }
+                FontTableWord(word, param);
                 return;
             case Destination::ColorTable:
                 if (word == "red") red_ = std::clamp(param, 0, 255);
@@ -318,7 +246,7 @@ private:
                 if (word == "red" || word == "green" || word == "blue") colorGiven_ = true;
                 return;
             case Destination::Numbering: {
-                ParaProps& owner = stack_[std::min(numberingOwner_, stack_.size() - 1)].Para;
+                RtfParaProps& owner = stack_[std::min(numberingOwner_, stack_.size() - 1)].Para;
                 if (word == "pnlvlblt") owner.List = QTextListFormat::ListDisc;
                 if (word == "pndec") owner.List = QTextListFormat::ListDecimal;
                 return;
@@ -326,8 +254,83 @@ private:
             default:
                 break;
         }
+        if (TableWord(word)) return;
         if (CharacterWord(state.Chars, word, hasParam, param)) return;
         if (ParagraphWord(state.Para, word, param)) return;
+        if (!RowWord(builder_.Row(RowLevel()), word, param)) TextWord(word, param);
+    }
+
+    // Words that start a destination of their own.
+    bool StartsDestination(std::string_view word) {
+        GroupState& state = State();
+        if (word == "fonttbl") {
+            state.Dest = Destination::FontTable;
+        } else if (word == "colortbl") {
+            state.Dest = Destination::ColorTable;
+            colors_.clear();
+            ResetColorEntry();
+        } else if (word == "pn") {
+            state.Dest = Destination::Numbering;
+            numberingOwner_ = OwnerIndex();
+        } else if (IsSkippedDestination(word)) {
+            state.Dest = Destination::Skip;
+        } else if (word == "footnote") {
+            // Its text is read at the end; a footnote inside a footnote is left out.
+            state.Dest = inFootnotes_ ? Destination::Skip : Destination::Footnote;
+            if (!inFootnotes_) {
+                footnotes_.push_back(Footnote{pos_});
+                footnoteDepth_ = stack_.size();
+            }
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    void FontTableWord(std::string_view word, int param) {
+        if (word == "f") {
+            if (fontIndex_ >= 0) EndFontEntry();
+            fontIndex_ = param;
+            fontName_.clear();
+            fontCodePage_ = 0;
+        } else if (word == "fcharset" && fontCodePage_ == 0) {
+            fontCodePage_ = CharsetCodePage(param);
+        } else if (word == "cpg") {
+            fontCodePage_ = param;
+        }
+    }
+
+    // The table a row definition word is about: a nested one's comes in its properties.
+    int RowLevel() const { return State().NestedRow ? std::max(2, State().Para.Level()) : 1; }
+    int NestedLevel() const { return std::max(2, State().Para.Level()); }
+    // Writers that leave out \intbl still put a row's text between \trowd and \row.
+    int ParagraphLevel() const { return std::max(State().Para.Level(), inRow_ ? 1 : 0); }
+
+    // The ends of cells and rows. A row that has no cells ends a paragraph; text after a row
+    // is in a table again only when it says so.
+    bool TableWord(std::string_view word) {
+        RtfParaProps& para = State().Para;
+        if (word == "trowd" && !State().NestedRow) {
+            inRow_ = true;
+            return false;
+        }
+        if (word == "cell" || word == "nestcell") {
+            const int level = word == "cell" ? 1 : NestedLevel();
+            Flush(level);
+            builder_.EndCell(std::max(level, ParagraphLevel()), para);
+        } else if (word == "row" || word == "nestrow") {
+            Flush();
+            if (!builder_.EndRow(word == "row" ? 1 : NestedLevel())) EndParagraph();
+            para.Nesting = -1;
+            if (word == "row") para.InTable = inRow_ = false;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    void TextWord(std::string_view word, int param) {
+        GroupState& state = State();
         if (word == "uc") {
             state.Uc = std::clamp(param, 0, 16);
         } else if (word == "u") {
@@ -337,6 +340,8 @@ private:
             skip_ = state.Uc;
         } else if (word == "deff") {
             defaultFont_ = param;
+        } else if (word == "deftab") {
+            builder_.SetDefaultTab(param);
         } else if (word == "ansicpg") {
             if (param > 0) documentCodePage_ = param;
         } else if (DocumentCharset(word)) {
@@ -344,71 +349,11 @@ private:
         } else if (word == "chftn") {
             const size_t number = inFootnotes_ ? footnoteNumber_ : footnotes_.size() + 1;
             for (QChar ch : QString::number(number)) Append(ch);
-        } else if (word == "par" || word == "sect" || word == "page" || word == "row" ||
-                   word == "nestrow") {
+        } else if (word == "par" || word == "sect" || word == "page") {
             EndParagraph();
         } else if (char16_t ch = SpecialCharacter(word)) {
             Append(QChar(ch));
         }
-    }
-
-    static bool CharacterWord(CharProps& chars, std::string_view word, bool hasParam, int param) {
-        bool on = !hasParam || param != 0;
-        if (word == "plain")
-            chars = CharProps{};
-        else if (word == "b")
-            chars.Bold = on;
-        else if (word == "i")
-            chars.Italic = on;
-        else if (word == "ul")
-            chars.Underline = on;
-        else if (word == "ulnone")
-            chars.Underline = false;
-        else if (word == "strike")
-            chars.Strike = on;
-        else if (word == "fs")
-            chars.HalfPoints = param > 0 ? std::min(param, 3276) : 24;
-        else if (word == "f")
-            chars.Font = param;
-        else if (word == "cf")
-            chars.Color = param;
-        else if (word == "v")
-            chars.Hidden = on;
-        else if (word == "super")
-            chars.Vertical = QTextCharFormat::AlignSuperScript;
-        else if (word == "sub")
-            chars.Vertical = QTextCharFormat::AlignSubScript;
-        else if (word == "nosupersub")
-            chars.Vertical = QTextCharFormat::AlignNormal;
-        else
-            return false;
-        return true;
-    }
-
-    static bool ParagraphWord(ParaProps& para, std::string_view word, int param) {
-        if (word == "pard")
-            para = ParaProps{};
-        else if (word == "ql")
-            para.Align = Qt::AlignLeft;
-        else if (word == "qc")
-            para.Align = Qt::AlignHCenter;
-        else if (word == "qr")
-            para.Align = Qt::AlignRight;
-        else if (word == "qj")
-            para.Align = Qt::AlignJustify;
-        else if (word == "li")
-            para.LeftTwips = param;
-        else if (word == "ri")
-            para.RightTwips = param;
-        else if (word == "fi")
-            para.FirstTwips = param;
-        else if (word == "sb")
-            para.BeforeTwips = param;
-        else if (word == "sa")
-            para.AfterTwips = param;
-        else
-            return false;
-        return true;
     }
 
     // The state a numbering group's settings belong to: the paragraph around the group.
@@ -418,15 +363,6 @@ private:
         if (count > 0) pos_ += std::min<size_t>(static_cast<size_t>(count), data_.size() - pos_);
     }
 
-    // The code pages of the document's character set words.
-    static int DocumentCharset(std::string_view word) {
-        if (word == "ansi") return kWesternCodePage;
-        if (word == "mac") return 10000;
-        if (word == "pc") return 437;
-        if (word == "pca") return 850;
-        return 0;
-    }
-
     // The code page 8-bit text is written in here: the font's, else the document's.
     int CodePage() const {
         if (stack_.back().Dest == Destination::FontTable && fontCodePage_ > 0) return fontCodePage_;
@@ -434,30 +370,6 @@ private:
         auto found = fontCodePages_.find(font);
         return found != fontCodePages_.end() && found->second > 0 ? found->second
                                                                   : documentCodePage_;
-    }
-
-    QStringDecoder& Decoder(int codePage) {
-        // Windows code pages are 16-bit numbers; anything else is unknown.
-        if (codePage <= 0 || codePage > 0xFFFF) codePage = kWesternCodePage;
-        auto known = usable_.find(codePage);
-        if (known == usable_.end()) known = usable_.emplace(codePage, OpenDecoder(codePage)).first;
-        return decoders_.at(known->second);
-    }
-
-    // Opens the decoder of codePage where Qt has one, else the Western one; gives the code
-    // page it decodes.
-    int OpenDecoder(int codePage) {
-        // A lead byte cut off by a control word must not swallow what follows it.
-        constexpr auto stateless = QStringConverter::Flag::Stateless;
-        for (const char* prefix : {"windows-", "cp"}) {
-            QStringDecoder decoder((prefix + std::to_string(codePage)).c_str(), stateless);
-            if (decoder.isValid()) {
-                decoders_.emplace(codePage, std::move(decoder));
-                return codePage;
-            }
-        }
-        decoders_.try_emplace(kWesternCodePage, "windows-1252", stateless);
-        return kWesternCodePage;
     }
 
     // One byte of 8-bit text, raw or as \'hh: bytes in a row are decoded together, as a
@@ -479,8 +391,7 @@ private:
 
     void FlushBytes() {
         if (bytes_.empty()) return;
-        const QString text = Decoder(bytesCodePage_)(
-            QByteArrayView(bytes_.data(), static_cast<qsizetype>(bytes_.size())));
+        const QString text = decoders_.Decode(bytes_, bytesCodePage_);
         bytes_.clear();
         for (QChar ch : text) Put(ch);
     }
@@ -542,7 +453,7 @@ private:
         colorGiven_ = false;
     }
 
-    QTextCharFormat CharFormat(const CharProps& chars) const {
+    QTextCharFormat CharFormat(const RtfCharProps& chars) const {
         QTextCharFormat format;
         auto font = fonts_.find(chars.Font < 0 ? defaultFont_ : chars.Font);
         if (font != fonts_.end() && !font->second.isEmpty())
@@ -553,62 +464,32 @@ private:
         format.setFontUnderline(chars.Underline);
         format.setFontStrikeOut(chars.Strike);
         format.setVerticalAlignment(chars.Vertical);
-        if (chars.Color >= 0 && static_cast<size_t>(chars.Color) < colors_.size() &&
-            colors_[chars.Color].isValid())
-            format.setForeground(colors_[chars.Color]);
+        if (QColor color = ColorAt(colors_, chars.Color); color.isValid())
+            format.setForeground(color);
+        // A highlight is drawn over the shading.
+        const int back = chars.Highlight > 0 ? chars.Highlight : chars.Shading;
+        if (QColor color = ColorAt(colors_, back); back > 0 && color.isValid())
+            format.setBackground(color);
         return format;
     }
 
-    void Flush() {
+    // A paragraph's text goes where its properties at its end put it, a cell's text at least
+    // into a cell.
+    void Flush(int atLeast = 0) {
         if (pending_.isEmpty()) return;
-        cursor_.insertText(pending_, CharFormat(pendingChars_));
+        builder_.Insert(pending_, CharFormat(pendingChars_), std::max(atLeast, ParagraphLevel()));
         pending_.clear();
-        blockHasText_ = true;
     }
 
     void EndParagraph() {
         Flush();
-        ApplyParagraph(State().Para);
-        cursor_.setBlockCharFormat(CharFormat(State().Chars));
-        cursor_.insertBlock();
-        blockHasText_ = false;
-    }
-
-    void ApplyParagraph(const ParaProps& para) {
-        QTextBlockFormat format;
-        format.setAlignment(para.Align);
-        format.setRightMargin(para.RightTwips / kTwipsPerPixel);
-        format.setTopMargin(para.BeforeTwips / kTwipsPerPixel);
-        format.setBottomMargin(para.AfterTwips / kTwipsPerPixel);
-        bool listed = para.List != QTextListFormat::ListStyleUndefined;
-        if (!listed) {
-            format.setLeftMargin(std::max(0.0, para.LeftTwips / kTwipsPerPixel));
-            format.setTextIndent(para.FirstTwips / kTwipsPerPixel);
-        }
-        QTextBlock block = cursor_.block();
-        if (QTextList* old = block.textList()) old->remove(block);
-        cursor_.setBlockFormat(format);
-        if (!listed) {
-            list_ = nullptr;
-        } else if (list_ && list_->format().style() == para.List) {
-            list_->add(cursor_.block());
-        } else {
-            list_ = cursor_.createList(para.List);
-        }
+        builder_.EndParagraph(ParagraphLevel(), State().Para, CharFormat(State().Chars));
     }
 
     void Finish() {
         if (stack_.empty()) return;
         Flush();
-        // The paragraph after the last \par is what the editor adds at the end: keep it plain
-        // unless text follows, so that a closing list gets no empty bullet.
-        if (blockHasText_) {
-            ApplyParagraph(State().Para);
-        } else {
-            ParaProps plain;
-            plain.Align = State().Para.Align;
-            ApplyParagraph(plain);
-        }
+        builder_.Finish(State().Para);
         AppendFootnotes();
     }
 
@@ -619,10 +500,7 @@ private:
         for (size_t i = 0; i < footnotes_.size(); ++i) {
             const Footnote note = footnotes_[i];
             footnoteNumber_ = i + 1;
-            if (blockHasText_) {
-                cursor_.insertBlock();
-                blockHasText_ = false;
-            }
+            builder_.StartNote();
             stack_.assign(1, GroupState{});
             excessDepth_ = 0;
             skip_ = 0;
@@ -631,7 +509,7 @@ private:
             pos_ = note.Start;
             Parse(note.End > note.Start ? note.End : data_.size());
             Flush();
-            ApplyParagraph(State().Para);
+            builder_.EndNote(State().Para);
         }
     }
 
@@ -651,29 +529,27 @@ private:
     size_t excessDepth_ = 0;
     int skip_ = 0;  // characters still to drop after a \u character
     std::map<int, QString> fonts_;
+    std::vector<QColor> colors_;  // before the builder, which reads it
     int defaultFont_ = 0;
     int fontIndex_ = -1;
     QString fontName_;
-    std::vector<QColor> colors_;
     int red_ = 0, green_ = 0, blue_ = 0;
     bool colorGiven_ = false;
     size_t numberingOwner_ = 0;
     int documentCodePage_ = kWesternCodePage;
     int fontCodePage_ = 0;  // of the font table entry being read; 0: the document's
     std::map<int, int> fontCodePages_;
-    std::map<int, QStringDecoder> decoders_;  // by the code page they decode
-    std::map<int, int> usable_;               // code pages asked for, and what decodes them
-    std::string bytes_;                       // 8-bit text not decoded yet
+    RtfDecoders decoders_;
+    std::string bytes_;  // 8-bit text not decoded yet
     int bytesCodePage_ = kWesternCodePage;
     std::vector<Footnote> footnotes_;
     size_t footnoteDepth_ = 0;  // of the footnote group being passed over
     bool inFootnotes_ = false;
     size_t footnoteNumber_ = 0;
     QString pending_;
-    CharProps pendingChars_;
-    bool blockHasText_ = false;
-    // Qt deletes a list when its last block leaves it.
-    QPointer<QTextList> list_;
+    RtfCharProps pendingChars_;
+    bool inRow_ = false;  // between an outer row's \trowd and its \row
+    RtfBuilder builder_;
 };
 
 }  // namespace
@@ -682,8 +558,8 @@ bool IsRtf(const std::string& bytes) {
     return bytes.rfind("{\\rtf", 0) == 0;
 }
 
-bool ReadRtf(const std::string& bytes, QTextCursor& cursor) {
+bool ReadRtf(const std::string& bytes, QTextCursor& cursor, double pixelsPerInch) {
     if (!IsRtf(bytes)) return false;
-    Reader(bytes, cursor).Run();
+    Reader(bytes, cursor, pixelsPerInch).Run();
     return true;
 }

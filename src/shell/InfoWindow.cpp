@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/RtfBuilder.h"
 #include "formats/RtfReader.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -244,6 +245,8 @@ void THelpForm::LoadHelpText() {
     Editor->clear();
     // Nothing of the last text's formatting may carry over to a plain text.
     Editor->setCurrentCharFormat(QTextCharFormat());
+    // Plain text keeps the half-inch stops rich text has by default.
+    Editor->setTabStopDistance(Editor->logicalDpiX() / 2.0);
     std::string path = State.Loaded.Path("help.rtf");
     if (!path.empty() && FileExists(path)) {
         std::string bytes;
@@ -253,7 +256,8 @@ void THelpForm::LoadHelpText() {
             throw GameError(path, "Failed to Load Stream");
         }
         QTextCursor cursor(document);
-        if (!ReadRtf(bytes, cursor)) document->setPlainText(TextOfPlainFile(bytes));
+        if (!ReadRtf(bytes, cursor, Editor->logicalDpiX()))
+            document->setPlainText(TextOfPlainFile(bytes));
     }
     SetFormattingRect();
     document->setUndoRedoEnabled(true);
@@ -303,7 +307,11 @@ QPoint THelpForm::PlaceBy(const QRect& game, const QSize& size, const QRect& scr
 }
 
 std::string THelpForm::PlainText() const {
-    return Editor->document()->toPlainText().toStdString();
+    // As QTextDocument::toPlainText, but table cells stay apart as tabs.
+    QString text = TextWithTabbedCells(*Editor->document());
+    text.replace(QChar::LineSeparator, u'\n');
+    text.replace(QChar::Nbsp, u' ');
+    return text.toStdString();
 }
 
 std::string THelpForm::Caption() const {

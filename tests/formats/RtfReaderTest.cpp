@@ -5,10 +5,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextTable>
 #include <chrono>
 #include <functional>
 #include <string>
 
+#include "formats/RtfBuilder.h"
 #include "formats/RtfReader.h"
 #include "support/QtApp.h"
 
@@ -22,8 +24,9 @@ struct Read {
         QTextCursor cursor(&Document);
         Ok = ReadRtf(rtf, cursor);
     }
-    // The characters as read (blocks joined by "\n"), without the plain-text clean-up.
-    QString Text() const { return Document.toRawText().replace(QChar(0x2029), u'\n'); }
+    // The characters as read (blocks joined by "\n", cells ended by tabs), without the
+    // plain-text clean-up.
+    QString Text() const { return TextWithTabbedCells(Document); }
     // The character format of the first occurrence of needle.
     QTextCharFormat FormatOf(const QString& needle) const {
         QTextCursor found = Document.find(needle);
@@ -204,6 +207,34 @@ const Case kCases[] = {
      "\\cellx2000\\nestrow}{\\nonesttables\\par}\r\n"
      "\\pard\\intbl\\itap1\\cell B\\cell\\row}",
      "n1\tn2\t\n\tB\t\n", nullptr},
+    // Rows are lines of tab-ended cells in plain text, as they read before tables were laid
+    // out; the text around a table stays outside it.
+    {"TableRows",
+     "{\\rtf1 a\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl A\\cell B\\par b\\cell\\row"
+     "\\trowd\\cellx1000\\cellx2000\\pard\\intbl C\\cell\\cell\\row\\pard after\\par}",
+     "a\nA\tB\nb\t\nC\t\t\nafter\n",
+     [](const Read& r) {
+         QTextCursor cell(r.Document.find("B"));
+         ASSERT_NE(cell.currentTable(), nullptr);
+         EXPECT_EQ(cell.currentTable()->rows(), 2);
+         EXPECT_EQ(cell.currentTable()->columns(), 2);
+         EXPECT_EQ(QTextCursor(r.Document.find("after")).currentTable(), nullptr);
+     }},
+    {"TextAfterARowIsNotInTheTable", "{\\rtf1\\intbl A\\cell\\row See\\par}", "A\t\nSee\n",
+     [](const Read& r) { EXPECT_EQ(QTextCursor(r.Document.find("See")).currentTable(), nullptr); }},
+    {"RowWithoutCellsIsAParagraph", "{\\rtf1 a\\row b}", "a\nb", nullptr},
+    {"CellsOfAnUnendedRow", "{\\rtf1\\intbl A\\cell B", "A\tB\t\n", nullptr},
+    // Qt overruns a table whose columns outnumber their widths when it adds one more.
+    {"CellsPastTheDefinedOnes",
+     "{\\rtf1\\trowd\\cellx1000\\intbl a\\cell b\\cell\\row\\intbl c\\cell d\\cell e\\cell\\row}",
+     "a\tb\t\t\nc\td\te\t\n",
+     [](const Read& r) {
+         const QTextTable* table = QTextCursor(r.Document.find("e")).currentTable();
+         ASSERT_NE(table, nullptr);
+         EXPECT_EQ(table->format().columnWidthConstraints().size(), table->columns());
+         EXPECT_EQ(table->format().columnWidthConstraints().at(2).type(),
+                   QTextLength::VariableLength);
+     }},
     {"FootnotesAtTheEnd",
      "{\\rtf1{\\ftnsep\\pard\\plain\\chftnsep\\par}See{\\super\\chftn}{\\footnote\\pard\\plain{"
      "\\super\\chftn} First note.} and"

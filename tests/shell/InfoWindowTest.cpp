@@ -17,6 +17,7 @@
 #include "state/GameState.h"
 #include "support/GameFixture.h"
 #include "support/QtApp.h"
+#include "support/TextInk.h"
 
 namespace {
 
@@ -125,6 +126,43 @@ TEST_F(HelpUnitTest, AlignmentButtonsSetAndFollowTheParagraph) {
         Form->SelectionChange();
         EXPECT_TRUE(c.Down->isChecked());
     }
+}
+
+// The window lays rich text's lengths out at its own resolution, plain text's tabs too.
+TEST_F(HelpUnitTest, TabStopsLieAtTheWindowsResolution) {
+    const double halfInch = Form->Editor->logicalDpiX() / 2.0;
+    struct {
+        const char* File;
+        QString Line;
+        double HalfInches;
+    } cases[] = {
+        {"{\\rtf1\\pard X\\par\\pard\\tx2880 X\\tab X\\par}", "X\tX", 4},
+        {"{\\rtf1\\deftab1440 X\\par X\\tab X\\par}", "X\tX", 2},
+        {"X\nX\tX", "X\tX", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        Game.Write("help.rtf", c.File);
+        Form->LoadHelpText();
+        Form->ShowGameInfo();
+        QApplication::processEvents();
+        const QImage shot = Form->Editor->viewport()->grab().toImage();
+        const QTextDocument& document = *Form->Editor->document();
+        const auto margin = InkRuns(shot, BlockRect(BlockWithText(document, "X")));
+        const auto line = InkRuns(shot, BlockRect(BlockWithText(document, c.Line)));
+        ASSERT_FALSE(margin.empty());
+        ASSERT_GE(line.size(), 2u);
+        EXPECT_NEAR(line[1].Left - margin[0].Left, c.HalfInches * halfInch, 3);
+    }
+}
+
+// --info-text prints what the window shows: cells stay apart as tabs, rows as lines.
+TEST_F(HelpUnitTest, PlainTextKeepsTableCellsApart) {
+    Game.Write("help.rtf",
+               "{\\rtf1 Scores\\par\\trowd\\cellx1440\\cellx2880\\pard\\intbl Ann\\~Lee\\cell "
+               "10\\line 20\\cell\\row\\pard after}");
+    Form->LoadHelpText();
+    EXPECT_EQ(Form->PlainText(), "Scores\nAnn Lee\t10\n20\t\nafter");
 }
 
 TEST_F(HelpUnitTest, UnreadableHelpFileIsALoadError) {
