@@ -1,506 +1,11 @@
-// The run thread's pacing and lifecycle, room start and end, the step phases and room drawing.
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <chrono>
-#include <cmath>
-#include <condition_variable>
-#include <cstdio>
-#include <mutex>
-#include <random>
-#include <set>
-#include <string>
-#include <utility>
-
-#include "platform/Host.h"
-#include "runtime/ActionRunner.h"
-#include "runtime/GameLifecycle.h"
-#include "runtime/RoomDrawing.h"
-#include "runtime/RunThread.h"
-#include "runtime/StepPhases.h"
-#include "state/GameState.h"
-#include "state/StoredValues.h"
-#include "support/GameFixture.h"
-#include "support/ImageFiles.h"
-#include "support/WorldBuilder.h"
+// The step's phases in their order, the collision phases against plain scans of every pair.
+#include "support/RunFixture.h"
 
 namespace {
 
-// Stands in for the GUI thread: hand-offs run one at a time, under Gui.
-class ThreadHost : public FakeHost {
-public:
-    std::mutex Gui;
-    void Synchronize(const std::function<void()>& fn) override {
-        std::lock_guard<std::mutex> lock(Gui);
-        fn();
-    }
-};
+class StepPhasesTest : public RunFixture {};
 
-class FakeJoystick : public IJoystick {
-public:
-    bool Present = true;
-    uint32_t X = 32767, Y = 32767, Buttons = 0;
-    bool GetPos(uint32_t& x, uint32_t& y, uint32_t& buttons) override {
-        x = X;
-        y = Y;
-        buttons = Buttons;
-        return Present;
-    }
-};
-
-class RunUnitTest : public GameFixture {
-protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        UseFolder();
-        State.Play.Running = true;
-        State.Play.SeedFromClock = false;
-        State.Play.TheGlobals->SetValue("log", RValue{kindText, 0, ""});
-    }
-
-    // A room of width x height cells of 32 pixels.
-    CRoom& AddRoom(const std::string& name, int32_t width = 4, int32_t height = 3) {
-        auto room = std::make_unique<CRoom>();
-        room->Name = name;
-        room->Width = width;
-        room->Height = height;
-        State.Loaded.TheRooms.Items.push_back(std::move(room));
-        return *State.Loaded.TheRooms.Items.back();
-    }
-    static void Place(CRoom& room, int32_t object, int32_t cellX, int32_t cellY) {
-        room.CellX.push_back(cellX);
-        room.CellY.push_back(cellY);
-        room.ObjectNumber.push_back(object);
-        room.InstanceCount = static_cast<int32_t>(room.ObjectNumber.size());
-    }
-    static void Code(CActionList& list, const std::string& code) {
-        SetActions(list, {{811, -1, 0, code}});
-    }
-    // Code that appends the text expression what to the global log.
-    static std::string Append(const std::string& what) {
-        return "global.log := global.log + " + what;
-    }
-    static CObject& Object(int32_t n) { return State.Loaded.TheObjects.Get(n); }
-    // An instance added during play, with a tag its event code can log.
-    static CInstance& Put(int32_t object, double x, double y, const std::string& tag = "") {
-        CInstance& inst = AddInstance(object, x, y);
-        inst.Variables.SetValue("tag", RValue{kindText, 0, tag});
-        return inst;
-    }
-    static std::string Log() {
-        RValue v;
-        if (!State.Play.TheGlobals || !State.Play.TheGlobals->GetValue("log", v)) return "<none>";
-        return v.Text;
-    }
-    // An empty room 1, started, to step in.
-    void StartEmptyRoom() {
-        AddRoom("Room");
-        RoomStart(1);
-    }
-
-    // Runs the thread until stopAfter steps have been made; gives the steps' count.
-    int RunThread(int stopAfter) {
-        Services.Host = &threadHost;
-        std::atomic<int> steps{0};
-        Hooks.AfterStep = [&] {
-            if (++steps == stopAfter) Services.Host->Stop();
-        };
-        {
-            std::lock_guard<std::mutex> lock(threadHost.Gui);
-            TheRunThread = std::make_unique<CRunThread>(Hooks);
-        }
-        TheRunThread->Join();
-        return steps;
-    }
-
-    ThreadHost threadHost;
-    // What RunThread gives the thread.
-    StepHooks Hooks;
-};
-
-// --- pacing ---------------------------------------------------------------------------------
-
-struct PacingCase {
-    const char* Name;
-    int32_t Speed;
-    int Steps;
-    // Before step s (1-based): how long it takes, and a new speed (0: unchanged).
-    std::vector<std::pair<int, int>> Before;
-    std::vector<int32_t> Sleeps;
-};
-
-TEST_F(RunUnitTest, PacingFollowsTheTickCountWithoutCatchingUp) {
-    const PacingCase cases[] = {
-        {"steady", 20, 3, {}, {50, 50, 50}},
-        {"a slow step shortens the next pause", 20, 3, {{20, 0}}, {50, 30, 50}},
-        // 70 ms is late: the next step comes at once and the schedule restarts from it.
-        {"late step restarts the schedule", 20, 4, {{70, 0}}, {50, 50, 50}},
-        {"speed change from the next pause on", 20, 3, {{0, 10}}, {50, 100, 100}},
-        {"speed 1000: 1 ms", 1000, 3, {}, {1, 1, 1}},
-        {"speed above 1000: back to back", 2000, 3, {}, {}},
-    };
-    for (const PacingCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        FreshGameState();
-        UseFolder();
-        Clock.Now = 0;
-        Clock.Sleeps.clear();
-        AddRoom("Room").Speed = c.Speed;
-        int step = 0;
-        Hooks.BeforeStep = [&] {
-            if (step < static_cast<int>(c.Before.size())) {
-                Clock.Now += c.Before[step].first;
-                if (c.Before[step].second) State.Room.GameSpeed = c.Before[step].second;
-            }
-            ++step;
-        };
-        EXPECT_EQ(RunThread(c.Steps), c.Steps);
-        EXPECT_EQ(Clock.Sleeps, c.Sleeps);
-    }
-}
-
-TEST_F(RunUnitTest, NoPositiveGameSpeedMeansNoWaiting) {
-    for (int32_t speed : {0, -5, INT32_MIN}) {
-        SCOPED_TRACE(speed);
-        FreshGameState();
-        UseFolder();
-        Clock.Sleeps.clear();
-        AddRoom("Room");
-        // The room's speed would be copied at room start; a script sets it afterwards.
-        Hooks.BeforeStep = [speed] { State.Room.GameSpeed = speed; };
-        EXPECT_EQ(RunThread(5), 5);
-        // Only the first pause used the room's speed.
-        EXPECT_EQ(Clock.Sleeps, std::vector<int32_t>{50});
-    }
-}
-
-// --- lifecycle through the thread -----------------------------------------------------------
-
-TEST_F(RunUnitTest, EndOfGameStopsThenEndsAndArmsTheKillTimer) {
-    int32_t ball = AddBoxObject();
-    SetActions(Object(ball).CreateEvent(), {{811, -1, 0, "write(3, 7)"}});
-    SetActions(Object(ball).StepEvent(), {{511}});
-    Place(AddRoom("Room"), ball, 0, 0);
-    Services.Host = &threadHost;
-    {
-        std::lock_guard<std::mutex> lock(threadHost.Gui);
-        TheRunThread = std::make_unique<CRunThread>(Hooks);
-    }
-    TheRunThread->Join();
-    EXPECT_TRUE(TheRunThread->Finished());
-    EXPECT_EQ(threadHost.Stops, 1);
-    EXPECT_EQ(threadHost.KillTimerArmed, 1);
-    EXPECT_FALSE(State.Play.Running);
-    // The game end wrote the stored values, freed the room and the globals.
-    EXPECT_NE(Game.Read("iodata").find("3 0 "), std::string::npos);
-    EXPECT_EQ(State.Room.TheInstances.Count, 0);
-    EXPECT_EQ(State.Room.RoomBitmap, nullptr);
-    EXPECT_EQ(State.Play.TheGlobals, nullptr);
-}
-
-TEST_F(RunUnitTest, RoomChangeRequestedInAStepHappensAfterIt) {
-    int32_t ball = AddBoxObject();
-    // The score records the rooms stepped in: the globals are new at game start.
-    Code(Object(ball).StepEvent(),
-         "begin score := score * 10 + room; if room = 1 then goto_room(2) end");
-    Place(AddRoom("One"), ball, 0, 0);
-    Place(AddRoom("Two", 5, 2), ball, 1, 1);
-    EXPECT_EQ(RunThread(2), 2);
-    EXPECT_EQ(State.Play.Score, 12);
-    EXPECT_EQ(threadHost.Captions, (std::vector<std::string>{"One", "One   score: 1", "Two",
-                                                             "Two   score: 1", "Two   score: 12"}));
-    EXPECT_EQ(threadHost.ClientWidth, 160);
-    EXPECT_EQ(threadHost.ClientHeight, 64);
-}
-
-// A room of zeros, as a rooms file that ends early gives, or one too large for a bitmap.
-TEST_F(RunUnitTest, EnteringARoomThatCannotBeShownEndsTheGameCleanly) {
-    struct Case {
-        const char* Name;
-        int32_t Width, Height, CellSize;
-        const char* Problem;
-    };
-    const Case cases[] = {
-        {"zeros", 0, 0, 0, "room 2 \"Two\" is 0 x 0 pixels (0 x 0 cells of 0)"},
-        {"too wide", 16385, 1, 1, "room 2 \"Two\" is 16385 x 1 pixels (16385 x 1 cells of 1)"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        FreshGameState();
-        UseFolder();
-        State.Play.Running = true;
-        Dialogs->Log.clear();
-        threadHost.Stops = 0;
-        int32_t ball = AddBoxObject();
-        Code(Object(ball).StepEvent(), "begin write(3, room); goto_room(2) end");
-        Place(AddRoom("One"), ball, 0, 0);
-        CRoom& two = AddRoom("Two", c.Width, c.Height);
-        two.CellSize = c.CellSize;
-        Place(two, ball, 0, 0);
-        // The step asks for room 2 and the room change ends the game: no step runs in it.
-        EXPECT_EQ(RunThread(100), 1);
-        EXPECT_TRUE(TheRunThread->Finished());
-        EXPECT_EQ(threadHost.Stops, 1);
-        ASSERT_EQ(Dialogs->Log.size(), 1u);
-        EXPECT_EQ(Dialogs->Log[0].rfind(std::string("fatal\tFATAL ERROR: ") + c.Problem, 0), 0u)
-            << Dialogs->Log[0];
-        EXPECT_NE(Dialogs->Log[0].find(". The game ends."), std::string::npos);
-        // The game's end ran: stored values written, the room and the globals freed.
-        EXPECT_NE(Game.Read("iodata").find("3 0  1.0"), std::string::npos) << Game.Read("iodata");
-        EXPECT_EQ(State.Room.RoomBitmap, nullptr);
-        EXPECT_EQ(State.Room.TheInstances.Count, 0);
-        EXPECT_EQ(State.Play.TheGlobals, nullptr);
-    }
-}
-
-TEST_F(RunUnitTest, SuspendedThreadMakesNoStepsUntilResumed) {
-    AddRoom("Room");
-    Services.Host = &threadHost;
-    std::atomic<int> steps{0};
-    Hooks.AfterStep = [&] {
-        if (++steps == 2) Services.Host->Stop();
-    };
-    {
-        std::lock_guard<std::mutex> lock(threadHost.Gui);
-        TheRunThread = std::make_unique<CRunThread>(Hooks);
-        TheRunThread->Suspend();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(steps, 0);
-    EXPECT_TRUE(TheRunThread->Suspended());
-    TheRunThread->Resume();
-    TheRunThread->Join();
-    EXPECT_EQ(steps, 2);
-}
-
-TEST_F(RunUnitTest, StopWhileSuspendedEndsTheGame) {
-    AddRoom("Room");
-    Services.Host = &threadHost;
-    std::atomic<int> steps{0};
-    Hooks.AfterStep = [&] { ++steps; };
-    {
-        std::lock_guard<std::mutex> lock(threadHost.Gui);
-        TheRunThread = std::make_unique<CRunThread>(Hooks);
-        TheRunThread->Suspend();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    {
-        std::lock_guard<std::mutex> lock(threadHost.Gui);
-        threadHost.Stop();
-    }
-    TheRunThread->Join();
-    // The step that was due still runs, then the game ends.
-    EXPECT_EQ(steps, 1);
-    EXPECT_EQ(threadHost.KillTimerArmed, 1);
-    EXPECT_EQ(State.Play.TheGlobals, nullptr);
-}
-
-TEST_F(RunUnitTest, WaitUntilFinishedServesHandOffsWhileWaiting) {
-    AddRoom("Room");
-    // Hand-offs queue up for the waiting thread, as queued calls do for the GUI thread.
-    struct QueueHost : FakeHost {
-        std::mutex Lock;
-        std::condition_variable Done;
-        std::function<void()> Pending;
-        bool Served = false;
-        void Synchronize(const std::function<void()>& fn) override {
-            std::unique_lock<std::mutex> lock(Lock);
-            Pending = fn;
-            Served = false;
-            Done.wait(lock, [this] { return Served; });
-        }
-        void Pump() {
-            std::function<void()> fn;
-            {
-                std::lock_guard<std::mutex> lock(Lock);
-                fn = std::exchange(Pending, nullptr);
-            }
-            if (!fn) return;
-            fn();
-            {
-                std::lock_guard<std::mutex> lock(Lock);
-                Served = true;
-            }
-            Done.notify_all();
-        }
-    } host;
-    Services.Host = &host;
-    TheRunThread = std::make_unique<CRunThread>(Hooks);
-    // A window close: Stop on the GUI thread, then wait without blocking the hand-offs.
-    host.Stop();
-    TheRunThread->WaitUntilFinished([&] { host.Pump(); });
-    EXPECT_TRUE(TheRunThread->Finished());
-    EXPECT_EQ(host.KillTimerArmed, 1);
-    EXPECT_EQ(State.Play.TheGlobals, nullptr);
-}
-
-// --- game and room lifecycle ----------------------------------------------------------------
-
-TEST_F(RunUnitTest, GameStartResetsScoreAndGlobalsAndStartsRoomOne) {
-    AddRoom("First");
-    AddRoom("Second");
-    State.Play.Score = 40;
-    State.Play.TheGlobals->SetValue("old", RValue{});
-    std::mt19937 expected = State.Play.Random;
-    GameStart();
-    EXPECT_EQ(State.Play.Score, 0);
-    RValue v;
-    EXPECT_FALSE(State.Play.TheGlobals->GetValue("old", v));
-    EXPECT_EQ(State.Room.CurrentRoom, 1);
-    EXPECT_EQ(Host.Captions, std::vector<std::string>{"First"});
-    // The shell's own seed is kept when it asks for that.
-    EXPECT_EQ(State.Play.Random, expected);
-}
-
-TEST_F(RunUnitTest, GameStartReportsAnUnreadableStoredValuesFileAndGoesOn) {
-    // A bad number, and a file larger than any game's text file may be.
-    for (const std::string& iodata :
-         {std::string("version 1.4\n1\n5 0 oops\n"), std::string(33 << 20, 'x')}) {
-        Game.Write("iodata", iodata);
-        AddRoom("First");
-        Answers({});
-        GameStart();
-        ASSERT_EQ(Dialogs->Log.size(), 1u);
-        EXPECT_EQ(Dialogs->Log[0].rfind("error\t", 0), 0u) << Dialogs->Log[0];
-        EXPECT_EQ(State.Room.CurrentRoom, 1);
-        RoomEnd();
-        State.Loaded.TheRooms.Clear();
-    }
-}
-
-TEST_F(RunUnitTest, RoomStartRunsCreateEventsInPlacementOrderAfterAllArePlaced) {
-    int32_t maker = AddBoxObject();
-    int32_t made = AddBoxObject();
-    Code(Object(maker).CreateEvent(),
-         "begin " + Append("'A' + string(number(2))") + "; create(0, 0, 2) end");
-    Code(Object(made).CreateEvent(), Append("'c'"));
-    CRoom& room = AddRoom("Start", 6, 5);
-    Place(room, maker, 1, 2);
-    Place(room, maker, 3, 0);
-    Place(room, made, 5, 4);
-    State.Input.KeyPressed = State.Input.MouseButton = 1;
-    State.Input.LastKeyPressed = 7;
-    State.Room.NextRoom = 3;
-    RoomStart(1);
-    // Placed instances see each other; made ones get exactly one create event.
-    EXPECT_EQ(Log(), "A1cA2cc");
-    ASSERT_EQ(State.Room.TheInstances.Count, 5);
-    EXPECT_EQ(State.Room.TheInstances.Get(1).X, 32);
-    EXPECT_EQ(State.Room.TheInstances.Get(1).Y, 64);
-    EXPECT_EQ(State.Room.TheInstances.Get(3).X, 160);
-    EXPECT_EQ(State.Room.TheInstances.Get(3).Y, 128);
-    EXPECT_EQ(Host.Captions, std::vector<std::string>{"Start"});
-    EXPECT_EQ(Host.ClientWidth, 192);
-    EXPECT_EQ(Host.ClientHeight, 160);
-    ASSERT_NE(State.Room.RoomBitmap, nullptr);
-    EXPECT_EQ(State.Room.RoomBitmap->Width(), 192);
-    EXPECT_EQ(Host.Presented, 1);
-    EXPECT_EQ(State.Input.KeyPressed, 0);
-    EXPECT_EQ(State.Input.MouseButton, 0);
-    EXPECT_EQ(State.Room.NextRoom, 0);
-    EXPECT_EQ(State.Input.LastKeyPressed, 7);
-}
-
-TEST_F(RunUnitTest, RoomStartCopiesTheRoomAndScrollsOnlyInModeTwo) {
-    CRoom& still = AddRoom("Still");
-    still.Speed = 30;
-    still.BackColor = 0xFF;
-    still.BackMode = 0;
-    still.BackHSpeed = 3;
-    CRoom& scrolling = AddRoom("Scrolling");
-    scrolling.BackMode = 2;
-    scrolling.BackHSpeed = 3;
-    scrolling.BackVSpeed = -2;
-    State.Room.BackX = State.Room.BackY = 9;
-    RoomStart(1);
-    EXPECT_EQ(State.Room.GameSpeed, 30);
-    EXPECT_EQ(State.Room.BackColor, 0xFF);
-    EXPECT_EQ(State.Room.BackHSpeed, 0);
-    EXPECT_EQ(State.Room.BackX, 0);
-    EXPECT_EQ(State.Room.BackY, 0);
-    State.Room.NextRoom = 2;
-    RoomChange();
-    EXPECT_EQ(State.Room.CurrentRoom, 2);
-    EXPECT_EQ(State.Room.BackHSpeed, 3);
-    EXPECT_EQ(State.Room.BackVSpeed, -2);
-    DoStep();
-    DoStep();
-    EXPECT_EQ(State.Room.BackX, 6);
-    EXPECT_EQ(State.Room.BackY, -4);
-}
-
-TEST_F(RunUnitTest, RoomStartSkipsPlacementsOfMissingObjectsAndMissingRooms) {
-    int32_t ball = AddBoxObject();
-    CRoom& room = AddRoom("Room");
-    Place(room, 9, 0, 0);
-    Place(room, ball, 1, 0);
-    Place(room, 0, 2, 0);
-    RoomStart(1);
-    ASSERT_EQ(State.Room.TheInstances.Count, 1);
-    EXPECT_EQ(State.Room.TheInstances.Get(1).X, 32);
-    RoomEnd();
-    RoomStart(2);
-    EXPECT_EQ(State.Room.NextRoom, -1);
-    EXPECT_EQ(State.Room.RoomBitmap, nullptr);
-    DoStep();  // nothing to draw, no crash
-}
-
-TEST_F(RunUnitTest, BackgroundTileIsPreparedPerMode) {
-    // A 64 x 48 picture, red at its top-left pixel, blue elsewhere.
-    std::vector<std::vector<TestColor>> rows(48, std::vector<TestColor>(64, 0xFF0000));
-    rows[0][0] = 0x0000FF;
-    Game.Write("back.bmp", Bmp24(rows), true);
-    Game.Write("broken.bmp", "not a picture", true);
-    struct Case {
-        const char* File;
-        int32_t Mode;
-        int32_t Kind, Width, Height;
-    } cases[] = {
-        {"back.bmp", 0, 1, 64, 48},  {"back.bmp", 2, 1, 64, 48},
-        {"back.bmp", 1, 1, 128, 96},  // stretched: as large as the room
-        {"back.bmp", 3, 0, 0, 0},    {"back.bmp", -1, 0, 0, 0},
-        {"broken.bmp", 0, 0, 0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.File) + " mode " + std::to_string(c.Mode));
-        State.Loaded.TheRooms.Clear();
-        CRoom& room = AddRoom("Room");
-        room.BackKind = 1;
-        room.BackMode = c.Mode;
-        room.BackFile = State.Loaded.Path(c.File);
-        State.Room.BackTileWidth = State.Room.BackTileHeight = 0;
-        RoomStart(1);
-        EXPECT_EQ(State.Room.BackKind, c.Kind);
-        EXPECT_EQ(State.Room.BackTiles != nullptr, c.Kind == 1);
-        EXPECT_EQ(State.Room.BackTileWidth, c.Width);
-        EXPECT_EQ(State.Room.BackTileHeight, c.Height);
-        if (c.Kind == 1) {
-            EXPECT_EQ(State.Room.RoomBitmap->Pixel(0, 0), 0x0000FFu);
-            EXPECT_EQ(State.Room.RoomBitmap->Pixel(127, 95), 0xFF0000u);
-        } else {
-            EXPECT_EQ(State.Room.RoomBitmap->Pixel(0, 0), static_cast<WinColor>(room.BackColor));
-        }
-        RoomEnd();
-        EXPECT_EQ(State.Room.BackTiles, nullptr);
-        EXPECT_EQ(State.Room.RoomBitmap, nullptr);
-    }
-}
-
-TEST_F(RunUnitTest, GameEndWritesValuesFreesGlobalsAndStopsSounds) {
-    AddRoom("Room");
-    GameStart();
-    SetStoredValue(4, RValue{kindNumber, 2, ""});
-    GameEnd();
-    EXPECT_EQ(Game.Read("iodata").substr(0, 14), "version 1.4\r\n1");
-    EXPECT_EQ(State.Play.TheGlobals, nullptr);
-    EXPECT_EQ(State.Room.RoomBitmap, nullptr);
-    EXPECT_FALSE(Wave.Calls.empty());
-    EXPECT_EQ(Wave.Calls.back(), "purge");
-}
-
-// --- step phases ----------------------------------------------------------------------------
-
-TEST_F(RunUnitTest, AlarmCountsDownAndFiresAtZero) {
+TEST_F(StepPhasesTest, AlarmCountsDownAndFiresAtZero) {
     struct Case {
         int32_t Alarm;
         bool Rearm;
@@ -530,7 +35,7 @@ TEST_F(RunUnitTest, AlarmCountsDownAndFiresAtZero) {
     }
 }
 
-TEST_F(RunUnitTest, KeyboardEventReachesEveryHandlerThenClearsTheKey) {
+TEST_F(StepPhasesTest, KeyboardEventReachesEveryHandlerThenClearsTheKey) {
     StartEmptyRoom();
     int32_t player = AddBoxObject();
     int32_t deaf = AddBoxObject();
@@ -548,7 +53,7 @@ TEST_F(RunUnitTest, KeyboardEventReachesEveryHandlerThenClearsTheKey) {
     EXPECT_EQ(Log(), "ab");
 }
 
-TEST_F(RunUnitTest, UnhandledKeyWaitsForAHandlerEvenInTheNextRoom) {
+TEST_F(StepPhasesTest, UnhandledKeyWaitsForAHandlerEvenInTheNextRoom) {
     int32_t deaf = AddBoxObject();
     int32_t player = AddBoxObject();
     Code(Object(player).KeyEvent(65), Append("'k'"));
@@ -570,7 +75,7 @@ TEST_F(RunUnitTest, UnhandledKeyWaitsForAHandlerEvenInTheNextRoom) {
     EXPECT_EQ(State.Input.LastKeyPressed, 128);
 }
 
-TEST_F(RunUnitTest, JoystickActsAsKeypadAndLetterKeys) {
+TEST_F(StepPhasesTest, JoystickActsAsKeypadAndLetterKeys) {
     StartEmptyRoom();
     FakeJoystick stick;
     Services.Joystick = &stick;
@@ -606,7 +111,7 @@ TEST_F(RunUnitTest, JoystickActsAsKeypadAndLetterKeys) {
     EXPECT_EQ(State.Input.KeyPressed, 12);
 }
 
-TEST_F(RunUnitTest, MouseEventRepeatsWhileAButtonIsHeldOverTheInstance) {
+TEST_F(StepPhasesTest, MouseEventRepeatsWhileAButtonIsHeldOverTheInstance) {
     StartEmptyRoom();
     int32_t button = AddBoxObject();
     Code(Object(button).MouseEvent(), Append("tag"));
@@ -623,7 +128,7 @@ TEST_F(RunUnitTest, MouseEventRepeatsWhileAButtonIsHeldOverTheInstance) {
     EXPECT_EQ(Log(), "aa");
 }
 
-TEST_F(RunUnitTest, PhasesRunInOrderWithinOneStep) {
+TEST_F(StepPhasesTest, PhasesRunInOrderWithinOneStep) {
     StartEmptyRoom();
     int32_t thing = AddBoxObject(32, false);
     CObject& o = Object(thing);
@@ -645,7 +150,7 @@ TEST_F(RunUnitTest, PhasesRunInOrderWithinOneStep) {
     EXPECT_EQ(Log(), "AKKMS0S10C8C10DD");
 }
 
-TEST_F(RunUnitTest, EventPhasesVisitOnlyTheInstancesThatExistedWhenTheyBegan) {
+TEST_F(StepPhasesTest, EventPhasesVisitOnlyTheInstancesThatExistedWhenTheyBegan) {
     struct Case {
         const char* Phase;
         int32_t Slot;
@@ -679,7 +184,7 @@ TEST_F(RunUnitTest, EventPhasesVisitOnlyTheInstancesThatExistedWhenTheyBegan) {
     }
 }
 
-TEST_F(RunUnitTest, EachCollisionScanCountsTheInstancesAnew) {
+TEST_F(StepPhasesTest, EachCollisionScanCountsTheInstancesAnew) {
     StartEmptyRoom();
     int32_t coin = AddBoxObject(32, false);
     int32_t mover = AddBoxObject(32, false);
@@ -695,7 +200,7 @@ TEST_F(RunUnitTest, EachCollisionScanCountsTheInstancesAnew) {
     EXPECT_EQ(State.Room.TheInstances.Count, 6);
 }
 
-TEST_F(RunUnitTest, InactiveInstancesKeepAlarmAndPlaceYetAgeAndBlock) {
+TEST_F(StepPhasesTest, InactiveInstancesKeepAlarmAndPlaceYetAgeAndBlock) {
     StartEmptyRoom();
     int32_t wall = AddBoxObject(32, true, false);
     int32_t ball = AddBoxObject(32, false);
@@ -713,7 +218,7 @@ TEST_F(RunUnitTest, InactiveInstancesKeepAlarmAndPlaceYetAgeAndBlock) {
     EXPECT_EQ(b.X, 22);
 }
 
-TEST_F(RunUnitTest, SolidWallBouncesAnInstanceOneMoveBack) {
+TEST_F(StepPhasesTest, SolidWallBouncesAnInstanceOneMoveBack) {
     StartEmptyRoom();
     int32_t wall = AddBoxObject();
     int32_t ball = AddBoxObject(32, false);
@@ -727,7 +232,7 @@ TEST_F(RunUnitTest, SolidWallBouncesAnInstanceOneMoveBack) {
     EXPECT_EQ(b.HDir, -1);
 }
 
-TEST_F(RunUnitTest, StillCollidingInstanceIsHandledFifteenTimesThenPutBack) {
+TEST_F(StepPhasesTest, StillCollidingInstanceIsHandledFifteenTimesThenPutBack) {
     StartEmptyRoom();
     int32_t wall = AddBoxObject();
     int32_t ball = AddBoxObject(32, false);
@@ -740,7 +245,7 @@ TEST_F(RunUnitTest, StillCollidingInstanceIsHandledFifteenTimesThenPutBack) {
     EXPECT_EQ(b.X, 30);
 }
 
-TEST_F(RunUnitTest, InstanceWithoutCollisionEventPassesThroughSolids) {
+TEST_F(StepPhasesTest, InstanceWithoutCollisionEventPassesThroughSolids) {
     StartEmptyRoom();
     int32_t wall = AddBoxObject();
     int32_t ghost = AddBoxObject(32, false);
@@ -751,7 +256,7 @@ TEST_F(RunUnitTest, InstanceWithoutCollisionEventPassesThroughSolids) {
     EXPECT_EQ(g.X, 38);
 }
 
-TEST_F(RunUnitTest, OverlappingSolidsBothBounceEachWithTheOtherAsOther) {
+TEST_F(StepPhasesTest, OverlappingSolidsBothBounceEachWithTheOtherAsOther) {
     StartEmptyRoom();
     int32_t block = AddBoxObject();
     SetActions(Object(block).CollisionEvent(), {{811, -1, 0, Append("tag + other.tag")}, {102}});
@@ -765,7 +270,7 @@ TEST_F(RunUnitTest, OverlappingSolidsBothBounceEachWithTheOtherAsOther) {
     EXPECT_EQ(b.X, 48);
 }
 
-TEST_F(RunUnitTest, SolidCollisionTakesTheFirstSolidWithAnApplicableEvent) {
+TEST_F(StepPhasesTest, SolidCollisionTakesTheFirstSolidWithAnApplicableEvent) {
     StartEmptyRoom();
     int32_t plain = AddBoxObject();
     int32_t special = AddBoxObject();
@@ -790,7 +295,7 @@ TEST_F(RunUnitTest, SolidCollisionTakesTheFirstSolidWithAnApplicableEvent) {
     EXPECT_EQ(Log(), repeated("gp"));
 }
 
-TEST_F(RunUnitTest, NonSolidOverlapsRaiseObjectCollisionEventsEveryStep) {
+TEST_F(StepPhasesTest, NonSolidOverlapsRaiseObjectCollisionEventsEveryStep) {
     StartEmptyRoom();
     int32_t coin = AddBoxObject(32, false);
     int32_t ball = AddBoxObject(32, false);
@@ -816,7 +321,7 @@ std::string Fill(std::string text, const std::string& mark, int32_t n) {
     return text;
 }
 
-TEST_F(RunUnitTest, InstancesMadeByAnyKindOfEventAreMetByLaterScans) {
+TEST_F(StepPhasesTest, InstancesMadeByAnyKindOfEventAreMetByLaterScans) {
     struct Case {
         const char* Name;
         int32_t Kind;
@@ -1001,7 +506,7 @@ private:
     int32_t a_, b_, c_, wall_;
 };
 
-TEST_F(RunUnitTest, CollisionPhaseMatchesThePlainScanOfEveryPair) {
+TEST_F(StepPhasesTest, CollisionPhaseMatchesThePlainScanOfEveryPair) {
     size_t logged = 0;
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -1225,7 +730,7 @@ private:
     mutable int tags_ = 0;
 };
 
-TEST_F(RunUnitTest, StepsMatchPlainScansOfBothCollisionPhases) {
+TEST_F(StepPhasesTest, StepsMatchPlainScansOfBothCollisionPhases) {
     size_t logged = 0;
     for (uint32_t seed = 1; seed <= 10; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -1260,7 +765,7 @@ TEST_F(RunUnitTest, StepsMatchPlainScansOfBothCollisionPhases) {
     EXPECT_EQ(Dialogs->Log, std::vector<std::string>{});
 }
 
-TEST_F(RunUnitTest, WhatAPassChangesIsSeenByTheNextOne) {
+TEST_F(StepPhasesTest, WhatAPassChangesIsSeenByTheNextOne) {
     // A mover bounces off a wall, and its event brings a resting instance R (not touching
     // the wall so far, <R> its object, <G> a ghost wall) into a collision of its own, which
     // the next pass must find.
@@ -1318,7 +823,7 @@ TEST_F(RunUnitTest, WhatAPassChangesIsSeenByTheNextOne) {
     }
 }
 
-TEST_F(RunUnitTest, DestroyedInstancesLeaveAtTheEndOfTheStep) {
+TEST_F(StepPhasesTest, DestroyedInstancesLeaveAtTheEndOfTheStep) {
     StartEmptyRoom();
     int32_t thing = AddBoxObject(32, false);
     Code(Object(thing).StepEvent(), "if tag = 'b' then destroy(-1)");
@@ -1336,7 +841,7 @@ TEST_F(RunUnitTest, DestroyedInstancesLeaveAtTheEndOfTheStep) {
     EXPECT_EQ(tag.Text, "c");
 }
 
-TEST_F(RunUnitTest, MoreThanAThousandCollisionsInOnePass) {
+TEST_F(StepPhasesTest, MoreThanAThousandCollisionsInOnePass) {
     StartEmptyRoom();
     int32_t wall = AddBoxObject(32);
     int32_t ball = AddBoxObject(32, false);
@@ -1351,7 +856,7 @@ TEST_F(RunUnitTest, MoreThanAThousandCollisionsInOnePass) {
     EXPECT_EQ(State.Room.TheInstances.Get(1200).X, 22);
 }
 
-TEST_F(RunUnitTest, RoomChangeRequestedInAStepLetsTheStepFinishInTheOldRoom) {
+TEST_F(StepPhasesTest, RoomChangeRequestedInAStepLetsTheStepFinishInTheOldRoom) {
     int32_t thing = AddBoxObject();
     SetActions(Object(thing).AlarmEvent(), {{501, -1, 0, "2"}});
     Code(Object(thing).StepEvent(), Append("string(room)"));
@@ -1364,99 +869,6 @@ TEST_F(RunUnitTest, RoomChangeRequestedInAStepLetsTheStepFinishInTheOldRoom) {
     EXPECT_EQ(State.Room.NextRoom, 2);
     EXPECT_EQ(Log(), "1");
     EXPECT_EQ(Host.Presented, presented + 1);
-}
-
-// --- drawing --------------------------------------------------------------------------------
-
-TEST_F(RunUnitTest, BackgroundTilesStartAtTheRoundedOffset) {
-    std::vector<std::vector<TestColor>> rows(48, std::vector<TestColor>(64, 0xFF0000));
-    rows[0][0] = 0x0000FF;
-    Game.Write("back.bmp", Bmp24(rows), true);
-    CRoom& room = AddRoom("Room", 7, 5);  // 224 x 160
-    room.BackKind = 1;
-    room.BackFile = State.Loaded.Path("back.bmp");
-    RoomStart(1);
-    struct Case {
-        double BackX, BackY;
-        int X0, Y0;  // where the first tile is drawn
-    } cases[] = {
-        {10, 0, -54, 0},   {-10, 0, -10, 0}, {64, 0, 0, 0},     {2.5, 0, -62, 0}, {3.5, 0, -60, 0},
-        {-70, 5, -6, -43}, {0, -48, 0, 0},   {1e300, 0, -1, 0},  // saturated, then its low 32 bits:
-                                                                 // no hang, no overflow
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.BackX) + "," + std::to_string(c.BackY));
-        State.Room.BackX = c.BackX;
-        State.Room.BackY = c.BackY;
-        DrawRoom();
-        std::set<std::pair<int, int>> expected, found;
-        for (int x = c.X0; x < 224; x += 64)
-            for (int y = c.Y0; y < 160; y += 48)
-                if (x >= 0 && y >= 0) expected.insert({x, y});
-        for (int x = 0; x < 224; ++x)
-            for (int y = 0; y < 160; ++y)
-                if (State.Room.RoomBitmap->Pixel(x, y) == 0x0000FF) found.insert({x, y});
-        EXPECT_EQ(found, expected);
-    }
-}
-
-TEST_F(RunUnitTest, PlainBackgroundKeepsTheBrushColour) {
-    CRoom& room = AddRoom("Room");
-    room.BackColor = 0x00FF00;
-    RoomStart(1);
-    State.Room.RoomBitmap->BrushColor = 0x123456;
-    DrawRoom();
-    EXPECT_EQ(State.Room.RoomBitmap->Pixel(0, 0), 0x00FF00u);
-    EXPECT_EQ(State.Room.RoomBitmap->Pixel(127, 95), 0x00FF00u);
-    EXPECT_EQ(State.Room.RoomBitmap->BrushColor, 0x123456u);
-}
-
-TEST_F(RunUnitTest, InstancesDrawTheirSpriteOrOnlyTheFirstDrawActionAsCode) {
-    StartEmptyRoom();
-    int32_t sprite = AddBoxObject(4);
-    Bitmap red(4, 4);
-    red.BrushColor = 0x0000FF;
-    red.FillRect(0, 0, 4, 4);
-    Object(sprite).Image->SetSize(4, 4);
-    Object(sprite).Image->Add(red, 0xFFFFFF);
-    int32_t coded = AddBoxObject();
-    // The first action's kind does not matter: its first argument is run as code.
-    SetActions(Object(coded).DrawEvent(),
-               {{421, -1, 0, Append("tag"), "99"}, {811, -1, 0, Append("'X'")}});
-    Put(sprite, 10, 20);
-    Put(sprite, 50, 20).Visible = false;
-    Put(coded, 0, 0, "a");
-    Put(coded, 0, 0, "off").Active = false;
-    Put(coded, 0, 0, "hidden").Visible = false;
-    Put(coded, 0, 0, "gone").Destroyed = true;
-    DrawRoom();
-    EXPECT_EQ(Log(), "aoff");
-    EXPECT_EQ(State.Play.Score, 0);
-    EXPECT_EQ(State.Room.RoomBitmap->Pixel(10, 20), 0x0000FFu);
-    EXPECT_EQ(State.Room.RoomBitmap->Pixel(13, 23), 0x0000FFu);
-    EXPECT_NE(State.Room.RoomBitmap->Pixel(50, 20), 0x0000FFu);
-}
-
-TEST_F(RunUnitTest, CaptionShowsTheScoreOnceItDiffersFromTheLastShown) {
-    int32_t thing = AddBoxObject();
-    SetActions(Object(thing).CreateEvent(), {{421, -1, 0, "150"}});
-    CRoom& one = AddRoom("One");
-    Place(one, thing, 0, 0);
-    AddRoom("Two");
-    AddRoom("Three");
-    RoomStart(1);
-    EXPECT_EQ(Host.Captions, (std::vector<std::string>{"One", "One   score: 150"}));
-    DrawRoom();
-    EXPECT_EQ(Host.Captions.size(), 2u);
-    State.Room.NextRoom = 2;
-    RoomChange();
-    EXPECT_EQ(Host.Captions.back(), "Two   score: 150");
-    State.Play.Score = 0;
-    DrawRoom();
-    EXPECT_EQ(Host.Captions.back(), "Two   score: 0");
-    State.Room.NextRoom = 3;
-    RoomChange();
-    EXPECT_EQ(Host.Captions.back(), "Three");
 }
 
 }  // namespace
