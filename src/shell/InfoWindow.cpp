@@ -113,7 +113,21 @@ THelpForm::THelpForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     QFont formFont("MS Sans Serif");
     formFont.setPixelSize(11);
     setFont(formFont);
+    CreateToolBar();
+    CreateEditor();
 
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar);
+    layout->addWidget(Editor);
+
+    ConnectHandlers();
+    SetFormattingRect();
+}
+
+// The tool bar of the rich-text editor, as the original laid it out.
+void THelpForm::CreateToolBar() {
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName("ToolBar");
     ToolBar->setFixedHeight(28);
@@ -185,7 +199,9 @@ THelpForm::THelpForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     QFont underlineFont = UnderlineButton->font();
     underlineFont.setUnderline(true);
     UnderlineButton->setFont(underlineFont);
+}
 
+void THelpForm::CreateEditor() {
     Editor = new QTextEdit(this);
     Editor->setObjectName("Editor");
     Editor->setAcceptRichText(true);
@@ -198,13 +214,9 @@ THelpForm::THelpForm(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     ColorDialog1 = new QColorDialog(this);
     ColorDialog1->setObjectName("ColorDialog1");
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(ToolBar);
-    layout->addWidget(Editor);
-
+void THelpForm::ConnectHandlers() {
     connect(Editor, &QTextEdit::textChanged, this, &THelpForm::RichEditChange);
     connect(Editor, &QTextEdit::cursorPositionChanged, this, &THelpForm::SelectionChange);
     connect(Editor, &QTextEdit::selectionChanged, this, &THelpForm::SelectionChange);
@@ -221,8 +233,6 @@ THelpForm::THelpForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(FontSizeStr, &QLineEdit::textChanged, this, &THelpForm::FontSizeStrChange);
     connect(AlignGroup, &QButtonGroup::idClicked, this, &THelpForm::AlignButtonClick);
     connect(BulletsButton, &QToolButton::clicked, this, &THelpForm::BulletsButtonClick);
-
-    SetFormattingRect();
 }
 
 QToolButton* THelpForm::AddButton(const QString& text, const QString& hint, bool checkable) {

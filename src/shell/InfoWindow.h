@@ -82,6 +82,9 @@ protected:
 
 private:
     void SetFormattingRect();
+    void CreateToolBar();
+    void CreateEditor();
+    void ConnectHandlers();
     QToolButton* AddButton(const QString& text, const QString& hint, bool checkable);
     bool Updating = false;
     QPointer<QWidget> gameWindow_;
