@@ -234,22 +234,26 @@ TEST_F(SavesE2E, ADamagedSaveIsKeptWithItsBytesBeforeItIsReplaced) {
         SCOPED_TRACE(c.name);
         fs::remove_all(Game.Folder());
         WriteTinyGame(Game.Folder(), {.Create = "{write(1, 42)#show_highscore(5)}"});
-        // Two plays over the same damage: the second copy does not overwrite the first.
-        for (const std::string suffix : {".damaged", ".damaged.1"}) {
+        // Three plays: the same damage again is not copied again, another one is numbered and
+        // does not overwrite the first.
+        const std::pair<std::string, std::string> plays[] = {
+            {c.bytes, ".damaged"}, {c.bytes, ".damaged"}, {c.bytes + "more", ".damaged.1"}};
+        for (const auto& [bytes, suffix] : plays) {
             // values is read only when there is no iodata, which each play writes.
             fs::remove(Save("iodata"));
-            WriteFile(Save(c.file), c.bytes);
+            WriteFile(Save(c.file), bytes);
             PlayerRun run = RunPlayer({"--headless", "--fast", "--steps", "2", "--dialog-log",
                                        File("log"), Game.Folder()});
             EXPECT_EQ(run.ExitCode, 0) << run.Err;
             const std::string kept = Save(c.file) + suffix;
-            EXPECT_EQ(ReadFile(kept), c.bytes);
+            EXPECT_EQ(ReadFile(kept), bytes);
             EXPECT_NE(ReadFile(File("log")).find("kept as " + kept + "."), std::string::npos)
                 << ReadFile(File("log"));
             EXPECT_EQ(ReadFile(Save("iodata")),
                       "version 1.4\r\n1\r\n1 0  4.20000000000000E+0001\r\n");
         }
         EXPECT_EQ(ReadFile(Save(c.file) + ".damaged"), c.bytes) << "the first copy stayed";
+        EXPECT_FALSE(fs::exists(Save(c.file) + ".damaged.2"));
     }
 }
 
