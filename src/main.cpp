@@ -14,6 +14,7 @@
 #include "platform/Files.h"
 #include "platform/FolderLock.h"
 #include "platform/QtDialogs.h"
+#include "platform/SaveFolder.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/SdlJoystick.h"
 #include "platform/SdlSound.h"
@@ -297,6 +298,9 @@ int PlayOne(const Options& o, const std::string& folder, const Backends& b) {
             loaded = false;
         } else if (lock->Status() == FolderLock::State::Failed) {
             std::cerr << "kessary: " << lock->Error() << "; playing without a lock\n";
+        } else {
+            // Only the lock's holder may take what a killed player left: no other one runs.
+            RemoveLeftovers(State.Loaded.Saves.Folder());
         }
     }
 
