@@ -20,6 +20,7 @@
 #include "platform/SdlSound.h"
 #include "platform/Signals.h"
 #include "platform/SilentSound.h"
+#include "platform/StopFlag.h"
 #include "platform/TextFile.h"
 #include "runtime/GameCheck.h"
 #include "runtime/RunUnit.h"
@@ -313,6 +314,7 @@ int PlayOne(const Options& o, const std::string& folder, const Backends& b) {
     } else if (o.InfoText) {
         std::cout << helpForm.PlainText();
     } else {
+        ClearStop();
         // Ctrl+C, kill and a closed terminal end the play as the window's close does.
         SignalStop stopOnSignal([&mainForm](int) {
             // A dialog open now is answered as its close button would answer it.
@@ -332,8 +334,11 @@ int PlayOne(const Options& o, const std::string& folder, const Backends& b) {
         mainForm.SetRecorder(b.Recorder);
         mainForm.SetReplaying(o.Replaying);
         mainForm.show();
+        // Code that runs long still lets the window see its close button.
+        SetStopPoll([] { QCoreApplication::processEvents(); });
         mainForm.Run();
         exitCode = QApplication::exec();
+        SetStopPoll(nullptr);
         // KillTimer ends the loop only after the game-end clean-up; should anything else
         // end it, the game is still stopped and cleaned up before the process goes.
         mainForm.Stop();

@@ -12,6 +12,7 @@
 #include "game/InstanceClass.h"
 #include "lang/TokenClass.h"
 #include "platform/Numbers.h"
+#include "platform/StopFlag.h"
 #include "script/CommandUnit.h"
 #include "script/CompiledCode.h"
 #include "script/VariableUnit.h"
@@ -795,6 +796,7 @@ void ExecForall(const Node& n, Run& r) {
         if (inst.Destroyed || inst.ObjectNumber != k) continue;
         r.Self = &inst;
         Exec(*n.B, r);
+        if (StopRequested()) r.Stopped = true;
         if (r.Stopped) return;
     }
     Skip(*n.B, r);
@@ -844,6 +846,7 @@ void Exec(const Node& n, Run& r) {
                     return;
                 }
                 Exec(*n.B, r);
+                if (StopRequested()) r.Stopped = true;
                 if (r.Stopped) return;
             }
         }
@@ -857,6 +860,7 @@ void Exec(const Node& n, Run& r) {
             }
             for (int32_t i = 0; i < times; ++i) {
                 Exec(*n.B, r);
+                if (StopRequested()) r.Stopped = true;
                 if (r.Stopped) return;
             }
             return;

@@ -297,4 +297,26 @@ TEST_F(SavesE2E, ASaveThatFailsEverywhereExitsWithThree) {
     EXPECT_FALSE(fs::exists(Save("iodata")));
 }
 
+TEST_F(SavesE2E, ASignalEndsCodeThatNeverEndsAndTheGamesEndRuns) {
+    WriteTinyGame(Game.Folder(), {.Create = "{write(1, 42)#while 1 do x := 1}"});
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        fs::remove(Save("iodata"));
+        fs::remove(Save(".kessary-lock"));
+        pid_t pid = StartPlayer({"--headless", "--fast", Game.Folder()});
+        ASSERT_GT(pid, 0);
+        // The lock is taken just before the play starts, and with it the endless loop.
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kMarkerTimeout_ms);
+        while (!fs::exists(Save(".kessary-lock")) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(pid, signal);
+        // Killed when it has not ended within the five seconds a service manager waits.
+        const int status = WaitPlayer(pid, 5000);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(ReadFile(Save("iodata")), "version 1.4\r\n1\r\n1 0  4.20000000000000E+0001\r\n");
+    }
+}
+
 }  // namespace
