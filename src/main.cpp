@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -280,6 +281,12 @@ int PlayOne(const Options& o, const std::string& folder, const Backends& b) {
             // no stderr: the window says it too.
             std::cerr << e.what() << "\n";
             if (b.Qt) b.Qt->Message(e.what());
+        } catch (const std::bad_alloc&) {
+            const std::string full =
+                "The player ran out of memory loading " + State.Loaded.Folder() + ".";
+            State = GameState{};  // what was loaded goes, so that the message has room
+            std::cerr << full << "\n";
+            if (b.Qt) b.Qt->Message(full);
         }
     }
 

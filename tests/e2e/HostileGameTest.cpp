@@ -21,6 +21,7 @@
 #include "support/ImageFiles.h"
 #include "support/RunPlayer.h"
 #include "support/ScriptRunner.h"
+#include "support/TinyGames.h"
 
 namespace fs = std::filesystem;
 
@@ -523,6 +524,39 @@ TEST_F(HostileScriptRun, TokenSoupsAlwaysReturn) {
         State.Play.Running = true;
         ASSERT_EQ(Eval("((((1 + 1))))"), 2) << "after " << code;
         ASSERT_EQ(Errors(), std::vector<std::string>{}) << "after " << code;
+    }
+}
+
+// Each instance makes a thousand more every step. Under a large address-space limit the room
+// fills up to its most instances first; under a small one memory runs out first. Either way
+// the game ends with a message, its end runs and saves, and the player exits, never by a
+// signal.
+TEST(HostileRunaway, AGameThatMultipliesItsInstancesEndsWithAMessage) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizer's shadow memory needs the whole address space";
+    if (!fs::exists("/usr/bin/prlimit")) GTEST_SKIP() << "no prlimit to limit the address space";
+    TempGameFolder game;
+    WriteTinyGame(game.Folder(), {.Step = "{write(1, 42)#repeat 1000 create(0, 0, 1)}"});
+    struct Case {
+        const char* limit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--as=4294967296",
+         "kessary: The game made more than 1000000 instances in one room: "
+         "it ends here.\n"},
+        {"--as=200000000", "kessary: The player ran out of memory with "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        fs::remove(game.Folder() + "/iodata");
+        PlayerRun run = RunPlayer({c.limit, KESSARY_EXE, "--headless", "--fast", "--steps", "10",
+                                   "--dialog-log", game.Games() + "log", game.Folder()},
+                                  kTimeout_ms, "/usr/bin/prlimit");
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        EXPECT_EQ(run.Err.find(c.message), 0u) << run.Err;
+        EXPECT_EQ(ReadFile(game.Folder() + "/iodata"),
+                  "version 1.4\r\n1\r\n1 0  4.20000000000000E+0001\r\n");
+        EXPECT_EQ(ReadFile(game.Games() + "log").find("fatal\tFATAL ERROR: "), 0u);
     }
 }
 
