@@ -283,6 +283,10 @@ TEST_F(PictureFiles, UndecodableBmpsSayWhy) {
         {"too large", BmpFile(Layout(40, 20000, 1, 24), ""), "20000 x 1"},
         {"cut short", BmpFile(Layout(40, 4, 4, 24), std::string(20, '\0')), "ends after 20 of 48"},
         {"bit fields cut short", BmpFile(Layout(40, 1, 1, 16, 3), ""), "masks"},
+        // Two bytes of codes paint a run of 255 pixels or a row at most.
+        {"RLE codes too few for their picture",
+         BmpFile(Layout(40, 4000, 4000, 8, 1, {}, {Red}), Rle({255, 0, 0, 0, 0, 1})),
+         "its 6 bytes of codes cannot paint 4000 x 4000 pixels"},
     };
     for (const auto& c : cases) {
         std::string why;
@@ -438,11 +442,19 @@ TEST_F(PictureFiles, IconImagesAreSizedByTheirOwnHeaders) {
         {"no images", IconFile({})},
         {"image beyond the end", IconFile({{32, 32, ""}})},
         {"pixels cut short", IconFile({{32, 32, IconDib24(colours, mask).substr(0, 100)}})},
+        // A PNG of 4000 x 4000 colour pixels cannot be packed into a few bytes.
+        {"PNG too short for its pixels",
+         IconFile(
+             {{0, 0,
+               std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x0f\xa0\0\0\x0f\xa0\x08\x02", 26) +
+                   std::string(40, '\0')}})},
     };
     for (const auto& c : broken) {
         std::string why;
         EXPECT_EQ(Bitmap::LoadPicture(File("bad.ico", c.Bytes), White, &why), nullptr) << c.Name;
         EXPECT_FALSE(why.empty()) << c.Name;
+        if (c.Name == std::string("PNG too short for its pixels"))
+            EXPECT_NE(why.find("cannot hold 4000 x 4000 pixels"), std::string::npos) << why;
     }
 }
 
