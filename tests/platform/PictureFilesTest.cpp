@@ -453,8 +453,9 @@ TEST_F(PictureFiles, IconImagesAreSizedByTheirOwnHeaders) {
         std::string why;
         EXPECT_EQ(Bitmap::LoadPicture(File("bad.ico", c.Bytes), White, &why), nullptr) << c.Name;
         EXPECT_FALSE(why.empty()) << c.Name;
-        if (c.Name == std::string("PNG too short for its pixels"))
+        if (c.Name == std::string("PNG too short for its pixels")) {
             EXPECT_NE(why.find("cannot hold 4000 x 4000 pixels"), std::string::npos) << why;
+        }
     }
 }
 
