@@ -17,11 +17,10 @@ namespace stop_flag {
 
 // Lock-free, so that a signal handler may set it.
 static_assert(std::atomic<bool>::is_always_lock_free);
-std::atomic<bool> raised{false};
-int checksBeforePoll = kChecksPerPoll;
+Flag flag;
 
 void Poll() {
-    checksBeforePoll = kChecksPerPoll;
+    flag.ChecksBeforePoll = kChecksPerPoll;
     if (!poll) return;
     const auto now = std::chrono::steady_clock::now();
     if (now - lastPoll < kPollInterval) return;
@@ -32,11 +31,11 @@ void Poll() {
 }  // namespace stop_flag
 
 void RaiseStop() {
-    stop_flag::raised.store(true, std::memory_order_relaxed);
+    stop_flag::flag.Raised.store(true, std::memory_order_relaxed);
 }
 
 void ClearStop() {
-    stop_flag::raised.store(false, std::memory_order_relaxed);
+    stop_flag::flag.Raised.store(false, std::memory_order_relaxed);
 }
 
 void SetStopPoll(std::function<void()> newPoll) {

@@ -6,8 +6,11 @@
 #include <functional>
 
 namespace stop_flag {
-extern std::atomic<bool> raised;
-extern int checksBeforePoll;
+struct Flag {
+    std::atomic<bool> Raised{false};
+    int ChecksBeforePoll = 0;  // on the thread that runs the game
+};
+extern Flag flag;
 void Poll();
 }  // namespace stop_flag
 
@@ -19,8 +22,8 @@ void ClearStop();
 // The cheap check, one a loop pass: true once a stop was asked for. Every few thousand checks
 // it also runs the poll set below, so that a window can see its close button while code runs.
 inline bool StopRequested() {
-    if (--stop_flag::checksBeforePoll <= 0) stop_flag::Poll();
-    return stop_flag::raised.load(std::memory_order_relaxed);
+    if (--stop_flag::flag.ChecksBeforePoll <= 0) stop_flag::Poll();
+    return stop_flag::flag.Raised.load(std::memory_order_relaxed);
 }
 
 // What code that runs long calls now and then, at most every few tens of milliseconds (the
