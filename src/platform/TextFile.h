@@ -97,7 +97,6 @@ public:
     void Write(const std::string& bytes);
     void WriteLine(const std::string& bytes);  // bytes then CR LF
     void Commit();                             // WriteError on failure
-    size_t Size() const { return data_.size(); }
 
 private:
     std::string path_;

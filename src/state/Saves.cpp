@@ -60,9 +60,11 @@ void WriteSave(const std::string& name, const std::function<void(const std::stri
         const std::string path = State.Loaded.Path(name);
         std::string why;
         if (path.empty()) {
-            why = place.GameFolder + "/" + name +
-                  " cannot be written: it is a link leading out of the game folder";
-            if (place.UserFolder.empty()) throw IOError(5, place.GameFolder + "/" + name, why);
+            const std::string named = place.GameFolder + "/" + name;
+            const std::string reason =
+                "cannot be written: it is a link leading out of the game folder";
+            if (place.UserFolder.empty()) throw IOError(5, named, reason);
+            why = named + " " + reason;
         } else {
             try {
                 write(path);

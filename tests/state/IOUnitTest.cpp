@@ -224,7 +224,15 @@ TEST_F(IOUnitTest, AnIodataLinkLeavingTheFolderIsNeitherReadNorWritten) {
     ReadStoredValues();
     EXPECT_EQ(State.Stored.StoredCount, 0);
     SetStoredValue(1, Num(6));
-    EXPECT_THROW(WriteStoredValues(), IOError);
+    // With no user's folder to take them, the values are lost, and the message says why.
+    try {
+        WriteStoredValues();
+        ADD_FAILURE() << "the values were written";
+    } catch (const IOError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  Game.Folder() +
+                      "/iodata cannot be written: it is a link leading out of the game folder");
+    }
     EXPECT_EQ(Game.Read("../outside"), "version 1.4\r\n1\r\n1 0 5\r\n");
 }
 
