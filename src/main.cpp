@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 #include "input/PlayRecord.h"
@@ -12,11 +13,13 @@
 #include "platform/FolderLock.h"
 #include "platform/QtDialogs.h"
 #include "platform/QuietLibraries.h"
+#include "platform/SaveFolder.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/SdlJoystick.h"
 #include "platform/SdlSound.h"
 #include "platform/Signals.h"
 #include "platform/SilentSound.h"
+#include "platform/StopFlag.h"
 #include "platform/TextFile.h"
 #include "runtime/GameCheck.h"
 #include "runtime/RunThread.h"
@@ -91,11 +94,19 @@ bool LoadOne(const Options& o, const std::string& folder, THelpForm& helpForm, c
         std::cerr << e.what() << "\n";
         if (b.Qt) b.Qt->Message(e.what());
         return false;
+    } catch (const std::bad_alloc&) {
+        const std::string full =
+            "The player ran out of memory loading " + State.Loaded.Folder() + ".";
+        State = GameState{};  // what was loaded goes, so that the message has room
+        std::cerr << full << "\n";
+        if (b.Qt) b.Qt->Message(full);
+        return false;
     }
 }
 
 // Plays the loaded game in mainForm until it ends; gives the exit status.
 int PlayLoaded(const Options& o, TMainForm& mainForm, const Backends& b) {
+    ClearStop();
     // Ctrl+C, kill and a closed terminal end the play as the window's close does.
     SignalStop stopOnSignal([&mainForm](int) {
         // A dialog open now is answered as its close button would answer it.
@@ -115,8 +126,11 @@ int PlayLoaded(const Options& o, TMainForm& mainForm, const Backends& b) {
     mainForm.Input().SetRecorder(b.Recorder);
     mainForm.Input().SetReplaying(o.Replaying);
     mainForm.show();
+    // Code that runs long still lets the window see its close button.
+    SetStopPoll([] { QCoreApplication::processEvents(); });
     mainForm.Run();
     int exitCode = QApplication::exec();
+    SetStopPoll(nullptr);
     // KillTimer ends the loop only after the game-end clean-up; should anything else
     // end it, the game is still stopped and cleaned up before the process goes.
     mainForm.Stop();
@@ -162,6 +176,9 @@ int PlayOne(const Options& o, const std::string& folder, const Backends& b) {
             loaded = false;
         } else if (lock->Status() == FolderLock::State::Failed) {
             std::cerr << "kessary: " << lock->Error() << "; playing without a lock\n";
+        } else {
+            // Only the lock's holder may take what a killed player left: no other one runs.
+            RemoveLeftovers(State.Loaded.Saves.Folder());
         }
     }
 

@@ -306,6 +306,14 @@ bool DecodePixels(const Info& info, std::string_view data, bool keepAlpha, DibPi
     out.End = 0;
     if (info.Width == 0 || info.Height == 0) return true;
     if (out.Compressed && data.empty()) return Fail(why, "there is no pixel data");
+    // Two bytes of codes paint at most a run of 255 pixels or the rest of a row: codes that
+    // cannot paint the picture do not get it allocated.
+    const int64_t paintable =
+        static_cast<int64_t>(data.size() / 2) * std::max<int64_t>(255, info.Width);
+    if (out.Compressed && paintable < info.Width * info.Height)
+        return Fail(why, "its " + std::to_string(data.size()) + " bytes of codes cannot paint " +
+                             std::to_string(info.Width) + " x " + std::to_string(info.Height) +
+                             " pixels");
     const int64_t needed = out.Compressed ? 0 : Stride(info) * info.Height;
     if (static_cast<int64_t>(data.size()) < needed)
         return Fail(why, "the pixel data ends after " + std::to_string(data.size()) + " of " +

@@ -5,6 +5,8 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cstdio>
+#include <set>
 #include <vector>
 
 #include "platform/Files.h"
@@ -52,19 +54,75 @@ bool SkipImageData(GifFileType* gif) {
     return true;
 }
 
-// Reads the pixel indices of the frame just described, rows in display order.
-bool ReadIndices(GifFileType* gif, int width, int height, std::vector<GifPixelType>& indices) {
-    indices.assign(static_cast<size_t>(width) * height, 0);
-    auto row = [&](int y) { return indices.data() + static_cast<size_t>(y) * width; };
-    if (gif->Image.Interlace) {
-        static const int start[] = {0, 4, 2, 1};
-        static const int step[] = {8, 8, 4, 2};
-        for (int pass = 0; pass < 4; ++pass)
-            for (int y = start[pass]; y < height; y += step[pass])
-                if (DGifGetLine(gif, row(y), width) == GIF_ERROR) return false;
-    } else {
-        for (int y = 0; y < height; ++y)
-            if (DGifGetLine(gif, row(y), width) == GIF_ERROR) return false;
+// The rows of a frame that arrived before its data ended (all of them for a whole frame).
+struct FrameRows {
+    int Kept = 0;  // from the frame's top: the rows of the picture
+    bool Whole = true;
+};
+
+// The frame's rows in the order they are stored: top to bottom, or in the four passes of an
+// interlaced frame.
+std::vector<int> StoredOrder(int height, bool interlaced) {
+    std::vector<int> order;
+    order.reserve(static_cast<size_t>(height));
+    if (!interlaced) {
+        for (int y = 0; y < height; ++y) order.push_back(y);
+        return order;
+    }
+    static const int start[] = {0, 4, 2, 1};
+    static const int step[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+        for (int y = start[pass]; y < height; y += step[pass]) order.push_back(y);
+    return order;
+}
+
+// Reads the pixel indices of the frame just described, rows in display order. The indices
+// grow as rows arrive, so a frame whose data ends early costs what arrived, not what its
+// header claims; it keeps its rows down to the lowest one that arrived, and a row of an
+// interlaced frame that did not arrive shows the one above it, as a browser draws the passes.
+FrameRows ReadIndices(GifFileType* gif, int width, int height, std::vector<GifPixelType>& indices) {
+    indices.clear();
+    const auto w = static_cast<size_t>(width);
+    std::vector<bool> arrived(static_cast<size_t>(height), false);
+    FrameRows rows;
+    for (const int y : StoredOrder(height, gif->Image.Interlace)) {
+        const size_t end = (static_cast<size_t>(y) + 1) * w;
+        if (indices.size() < end) indices.resize(end, 0);
+        if (DGifGetLine(gif, indices.data() + end - w, width) == GIF_ERROR) {
+            rows.Whole = false;
+            break;
+        }
+        arrived[static_cast<size_t>(y)] = true;
+        rows.Kept = std::max(rows.Kept, y + 1);
+    }
+    indices.resize(static_cast<size_t>(rows.Kept) * w);
+    // The first row stored is the top one: every later row has one above it that arrived.
+    for (int y = 1, above = 0; y < rows.Kept; ++y) {
+        if (arrived[static_cast<size_t>(y)])
+            above = y;
+        else
+            std::copy_n(indices.begin() + static_cast<ptrdiff_t>(above * w), w,
+                        indices.begin() + static_cast<ptrdiff_t>(y * w));
+    }
+    return rows;
+}
+
+// Paints the frame's indices through its colour map; false when there is no memory for it.
+bool Paint(Bitmap& picture, const std::vector<GifPixelType>& indices, const ColorMapObject* map) {
+    // An index the colour map lacks shows black.
+    QRgb palette[256];
+    for (int i = 0; i < 256; ++i) {
+        palette[i] = qRgb(0, 0, 0);
+        if (map && i < map->ColorCount)
+            palette[i] = qRgb(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue);
+    }
+    QImage& image = picture.Image();
+    if (image.isNull()) return false;
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const GifPixelType* from = indices.data() + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x) to[x] = palette[from[x]];
     }
     return true;
 }
@@ -80,6 +138,15 @@ std::unique_ptr<GifImage> GifImage::Load(const std::string& path, std::string* w
         int error = 0;
         GifFileType* opened = DGifOpenFileName(path.c_str(), &error);
         gif = Read(opened, error, reason);
+        if (gif && gif->cutShort_) {
+            // Said once for each picture, however often it is loaded.
+            static std::set<std::string> told;
+            if (told.insert(path).second)
+                std::fprintf(stderr,
+                             "kessary: %s: the picture is cut short; the rows that arrived are "
+                             "shown\n",
+                             path.c_str());
+        }
     }
     if (why) *why = gif ? std::string() : reason;
     return gif;
@@ -168,33 +235,27 @@ std::unique_ptr<GifImage> GifImage::Read(GifFileType* opened, int error, std::st
         Frame frame;
         frame.Left = desc.Left;
         frame.Top = desc.Top;
-        frame.Picture = Bitmap(desc.Width, desc.Height);
         if (desc.Width == 0 || desc.Height == 0) {
+            frame.Picture = Bitmap(desc.Width, desc.Height);
             if (!SkipImageData(gif.get())) return damaged(GifReason(gif.get()));
-        } else {
-            if (!ReadIndices(gif.get(), desc.Width, desc.Height, indices))
-                return damaged(GifReason(gif.get()));
-            const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-            // An index the colour map lacks shows black.
-            QRgb palette[256];
-            for (int i = 0; i < 256; ++i) {
-                palette[i] = qRgb(0, 0, 0);
-                if (map && i < map->ColorCount)
-                    palette[i] =
-                        qRgb(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue);
-            }
-            QImage& image = frame.Picture.Image();
-            if (image.isNull()) {
-                why = "there is no memory for a frame";
-                return nullptr;
-            }
-            for (int y = 0; y < desc.Height; ++y) {
-                QRgb* to = reinterpret_cast<QRgb*>(image.scanLine(y));
-                const GifPixelType* from = indices.data() + static_cast<size_t>(y) * desc.Width;
-                for (int x = 0; x < desc.Width; ++x) to[x] = palette[from[x]];
-            }
+            result->frames_.push_back(std::move(frame));
+            continue;
+        }
+        const FrameRows rows = ReadIndices(gif.get(), desc.Width, desc.Height, indices);
+        // A frame cut off before its first row has nothing to show.
+        if (rows.Kept == 0) return damaged(GifReason(gif.get()));
+        // Allocated only now, for the rows that arrived.
+        frame.Picture = Bitmap(desc.Width, rows.Kept);
+        if (!Paint(frame.Picture, indices, desc.ColorMap ? desc.ColorMap : gif->SColorMap)) {
+            why = "there is no memory for a frame";
+            return nullptr;
         }
         result->frames_.push_back(std::move(frame));
+        if (!rows.Whole) {
+            // Nothing after the break can be trusted.
+            result->cutShort_ = true;
+            break;
+        }
     }
     return result;
 }

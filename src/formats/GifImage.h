@@ -14,12 +14,15 @@ public:
     struct Frame {
         int Left = 0;
         int Top = 0;
-        Bitmap Picture;  // the frame's own pixels, its colour map applied, opaque
+        Bitmap Picture;  // the frame's own pixels, its colour map applied, opaque; rows
+                         // that never arrived are left out at the bottom
     };
 
     // The frames up to the first damaged or cut-off part: a file broken after good frames
-    // keeps them. nullptr, with the reason in why, when the file cannot be read, breaks
-    // before its first frame, or claims absurd sizes.
+    // keeps them, and a frame whose data ends early keeps the rows that arrived (the rest of
+    // it shows what lies beneath). nullptr, with the reason in why, when the file cannot be
+    // read, breaks before the first row of its first frame, or claims absurd sizes. Load says
+    // on stderr, once for each file, that a picture is cut short.
     static std::unique_ptr<GifImage> Load(const std::string& path, std::string* why = nullptr);
     // The same from the file's bytes.
     static std::unique_ptr<GifImage> Decode(const std::string& bytes, std::string* why = nullptr);
@@ -44,6 +47,7 @@ private:
     // Reads the file giflib has opened (nullptr when it could not, with its error code).
     static std::unique_ptr<GifImage> Read(GifFileType* opened, int error, std::string& why);
 
+    bool cutShort_ = false;  // the last frame's data ended early
     int screenWidth_ = 0;
     int screenHeight_ = 0;
     std::vector<Frame> frames_;

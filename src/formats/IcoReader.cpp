@@ -42,13 +42,23 @@ struct Entry {
 bool Describe(Entry& entry, std::string& why) {
     const std::string_view data = entry.Data;
     if (data.substr(0, PngSignature.size()) == PngSignature) {
-        if (data.size() < 24 || data.substr(12, 4) != "IHDR")
+        if (data.size() < 26 || data.substr(12, 4) != "IHDR")
             return Fail(why, "the PNG header is cut short");
         const uint32_t w = Be32(data, 16), h = Be32(data, 20);
         if (w == 0 || h == 0 || w > Bitmap::MaxSide || h > Bitmap::MaxSide ||
             int64_t{w} * h > Bitmap::MaxPixels)
             return Fail(why, std::to_string(w) + " x " + std::to_string(h) +
                                  " pixels are more than a picture may have");
+        // Deflate packs at most 1032 bytes into one: data that could not hold the rows is
+        // refused before the picture is allocated.
+        static const int channels[] = {1, 0, 3, 1, 2, 0, 4};
+        const int colourType = static_cast<uint8_t>(data[25]);
+        const int64_t bits =
+            int64_t{static_cast<uint8_t>(data[24])} * (colourType < 7 ? channels[colourType] : 0);
+        const int64_t rowBytes = 1 + (int64_t{w} * bits + 7) / 8;
+        if (static_cast<int64_t>(data.size()) * 1032 < int64_t{h} * rowBytes)
+            return Fail(why, "its " + std::to_string(data.size()) + " bytes cannot hold " +
+                                 std::to_string(w) + " x " + std::to_string(h) + " pixels");
         entry.Png = true;
         entry.Width = static_cast<int>(w);
         entry.Height = static_cast<int>(h);

@@ -117,10 +117,8 @@ void CImage::GetBoundingBox(int32_t& left, int32_t& right, int32_t& bottom, int3
 void CImage::ComputeBoundingBox() {
     BoxLeft = BoxRight = BoxBottom = BoxTop = 0;
     for (int k = 0; k < Count(); ++k) {
-        Bitmap rendered(Width, Height);
-        Draw(rendered, 0, 0, k);
         int left = Width - 1, right = 0, top = Height - 1, bottom = 0;
-        rendered.FindDiffering(rendered.Pixel(0, Height - 1), left, top, right, bottom);
+        if (Width > 0 && Height > 0) FindBox(k, left, top, right, bottom);
         if (k == 0) {
             BoxLeft = left;
             BoxRight = right;
@@ -132,5 +130,26 @@ void CImage::ComputeBoundingBox() {
             BoxTop = std::min(BoxTop, top);
             BoxBottom = std::max(BoxBottom, bottom);
         }
+    }
+}
+
+void CImage::FindBox(int k, int& left, int& top, int& right, int& bottom) const {
+    // Drawn on white, the box leaves out the colour of the bottom-left pixel. The frame is
+    // drawn a strip of rows at a time: a copy of a large sprite would double what it costs.
+    constexpr int stripRows = 64;
+    Bitmap corner(1, 1);
+    Draw(corner, 0, -(Height - 1), k);
+    const WinColor colour = corner.Pixel(0, 0);
+    bool found = false;
+    for (int y = 0; y < Height; y += stripRows) {
+        Bitmap strip(Width, std::min(stripRows, Height - y));
+        Draw(strip, 0, -y, k);
+        int l = 0, t = 0, r = 0, b = 0;
+        if (!strip.FindDiffering(colour, l, t, r, b)) continue;
+        left = found ? std::min(left, l) : l;
+        right = found ? std::max(right, r) : r;
+        if (!found) top = y + t;
+        bottom = y + b;
+        found = true;
     }
 }

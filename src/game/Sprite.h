@@ -30,4 +30,6 @@ private:
     void CutBitmap(const Bitmap& picture);
     void CutFrames(const PictureFrames& frames);
     void ComputeBoundingBox();
+    // The box of subimage k's pixels; left as it is when it has none.
+    void FindBox(int k, int& left, int& top, int& right, int& bottom) const;
 };

@@ -9,9 +9,14 @@
 #include <QCryptographicHash>
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
+#include "platform/AtomicFile.h"
 #include "platform/Files.h"
 
 namespace fs = std::filesystem;
@@ -22,6 +27,7 @@ namespace {
 constexpr size_t kMaxNameBytes = 200;
 // A hostile folder could hold any number of old copies; past this many there is no point.
 constexpr int kMaxDamagedCopies = 1000;
+constexpr std::string_view kProbePrefix = ".kessary-write-";
 
 std::string Join(const std::string& folder, const std::string& name) {
     return (fs::path(folder) / name).string();
@@ -92,7 +98,7 @@ std::string UserSaveFolder(const std::string& gameFolder) {
 }
 
 bool CanWriteFolder(const std::string& folder) {
-    std::string name = Join(folder, ".kessary-write-XXXXXX");
+    std::string name = Join(folder, std::string(kProbePrefix) + "XXXXXX");
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return false;
     bool written = WriteAll(fd, "x", 1);
@@ -109,6 +115,7 @@ std::string SavePlace::ReadPath(const std::string& name) const {
 }
 
 std::string SavePlace::Notice() const {
+    if (!Why.empty()) return Why + "; the game's saves go to " + UserFolder + ".";
     return "The game folder " + GameFolder + " cannot be written: the game's saves go to " +
            UserFolder + ".";
 }
@@ -127,6 +134,149 @@ SavePlace ChooseSavePlace(const std::string& gameFolder) {
     return place;
 }
 
+namespace {
+
+// The device of path, or of the nearest folder above it that exists; false when none does.
+bool DeviceOf(fs::path path, dev_t& device) {
+    std::error_code ec;
+    path = fs::absolute(path, ec);
+    for (;;) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0) {
+            device = st.st_dev;
+            return true;
+        }
+        if (!path.has_relative_path()) return false;
+        path = path.parent_path();
+    }
+}
+
+// name is prefix, anything, and six letters or digits (mkstemp's and ReplaceFile's suffix).
+bool MatchesTemporary(std::string_view name, std::string_view prefix, bool named) {
+    constexpr size_t suffix = 6;
+    if (name.substr(0, prefix.size()) != prefix) return false;
+    const std::string_view rest = name.substr(prefix.size());
+    // A save's temporary carries the save's name and a "-" before the suffix.
+    if (rest.size() < suffix + (named ? 2 : 0) || (!named && rest.size() != suffix)) return false;
+    if (named && rest[rest.size() - suffix - 1] != '-') return false;
+    return std::all_of(rest.end() - suffix, rest.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+}  // namespace
+
+bool OnSameDevice(const std::string& a, const std::string& b) {
+    dev_t da = 0, db = 0;
+    return DeviceOf(a, da) && DeviceOf(b, db) && da == db;
+}
+
+void RemoveLeftovers(const std::string& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!MatchesTemporary(name, kProbePrefix, false) &&
+            !MatchesTemporary(name, TemporaryPrefix, true))
+            continue;
+        std::error_code typeEc;
+        if (it->is_regular_file(typeEc) && !it->is_symlink(typeEc)) ::unlink(it->path().c_str());
+    }
+}
+
+namespace {
+
+struct KeptCopy {
+    std::string Path;
+    int Number = 0;  // 0 for path.damaged
+    struct stat Status {};
+};
+
+// The plain files among path.damaged, path.damaged.1, ...
+std::vector<KeptCopy> KeptCopiesOf(const std::string& path) {
+    const fs::path file(path);
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const std::string base = file.filename().string() + ".damaged";
+    std::vector<KeptCopy> copies;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, base.size(), base) != 0) continue;
+        const std::string number = name.substr(base.size());
+        KeptCopy copy{.Path = (folder / name).string()};
+        if (!number.empty()) {
+            const bool digits = number.size() >= 2 && number.size() <= 5 && number[0] == '.' &&
+                                std::all_of(number.begin() + 1, number.end(),
+                                            [](char c) { return c >= '0' && c <= '9'; });
+            if (!digits) continue;
+            copy.Number = std::stoi(number.substr(1));
+        }
+        if (::lstat(copy.Path.c_str(), &copy.Status) == 0 && S_ISREG(copy.Status.st_mode))
+            copies.push_back(copy);
+    }
+    return copies;
+}
+
+// Whether the plain file at path holds exactly the size bytes of the open file in.
+bool SameBytes(int in, off_t size, const std::string& path) {
+    int other = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (other < 0) return false;
+    char mine[65536], theirs[sizeof mine];
+    bool same = true;
+    for (off_t at = 0; same && at < size;) {
+        const ssize_t a = ::pread(in, mine, sizeof mine, at);
+        const ssize_t b = ::pread(other, theirs, sizeof theirs, at);
+        same = a > 0 && a == b && std::memcmp(mine, theirs, static_cast<size_t>(a)) == 0;
+        at += a > 0 ? a : 0;
+    }
+    ::close(other);
+    return same;
+}
+
+bool Older(const KeptCopy& a, const KeptCopy& b) {
+    const struct timespec& ta = a.Status.st_mtim;
+    const struct timespec& tb = b.Status.st_mtim;
+    if (ta.tv_sec != tb.tv_sec) return ta.tv_sec < tb.tv_sec;
+    if (ta.tv_nsec != tb.tv_nsec) return ta.tv_nsec < tb.tv_nsec;
+    return a.Number < b.Number;
+}
+
+// Copies the open file in to the first free name of path.damaged, path.damaged.1, ...
+KeptFile CopyToFreeName(int in, const std::string& path, mode_t mode) {
+    KeptFile kept;
+    for (int n = 0; n < kMaxDamagedCopies; ++n) {
+        // Appended piece by piece: "." + std::to_string(n) makes GCC 12 warn (-Wrestrict)
+        // about the insert it inlines, a false positive.
+        std::string copy = path + ".damaged";
+        if (n > 0) copy.append(".").append(std::to_string(n));
+        // O_EXCL: an existing copy, or a link placed there, is never written through.
+        int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0666);
+        if (out < 0 && errno == EEXIST) continue;
+        if (out < 0) {
+            kept.Error = ErrnoText("cannot create", copy, errno);
+            return kept;
+        }
+        bool copied = CopyBytes(in, out);
+        int error = errno;
+        if (::close(out) != 0 && copied) {
+            copied = false;
+            error = errno;
+        }
+        if (!copied) {
+            kept.Error = ErrnoText("cannot write", copy, error);
+            ::unlink(copy.c_str());
+            return kept;
+        }
+        // The original is about to be replaced: the copy's name must reach the disk first.
+        const fs::path folder = fs::path(copy).parent_path();
+        SyncFolder(folder.empty() ? "." : folder.string());
+        kept.Path = copy;
+        return kept;
+    }
+    kept.Error = "too many kept copies of " + path + " already";
+    return kept;
+}
+
+}  // namespace
+
 KeptFile KeepDamaged(const std::string& path) {
     KeptFile kept;
     int in = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -140,37 +290,17 @@ KeptFile KeepDamaged(const std::string& path) {
         kept.Error = path + " is not a plain file";
         return kept;
     }
-    for (int n = 0; n < kMaxDamagedCopies; ++n) {
-        // Appended piece by piece: "." + std::to_string(n) makes GCC 12 warn (-Wrestrict)
-        // about the insert it inlines, a false positive.
-        std::string copy = path + ".damaged";
-        if (n > 0) copy.append(".").append(std::to_string(n));
-        // O_EXCL: an existing copy, or a link placed there, is never written through.
-        int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0666);
-        if (out < 0 && errno == EEXIST) continue;
-        if (out < 0) {
-            kept.Error = ErrnoText("cannot create", copy, errno);
-            break;
+    std::vector<KeptCopy> copies = KeptCopiesOf(path);
+    for (const KeptCopy& copy : copies)
+        if (copy.Status.st_size == st.st_size && SameBytes(in, st.st_size, copy.Path)) {
+            kept.Path = copy.Path;
+            ::close(in);
+            return kept;
         }
-        bool copied = CopyBytes(in, out);
-        int error = errno;
-        if (::close(out) != 0 && copied) {
-            copied = false;
-            error = errno;
-        }
-        if (!copied) {
-            kept.Error = ErrnoText("cannot write", copy, error);
-            ::unlink(copy.c_str());
-            break;
-        }
-        // The original is about to be replaced: the copy's name must reach the disk first.
-        const fs::path folder = fs::path(copy).parent_path();
-        SyncFolder(folder.empty() ? "." : folder.string());
-        kept.Path = copy;
-        break;
-    }
-    if (kept.Path.empty() && kept.Error.empty())
-        kept.Error = "too many kept copies of " + path + " already";
+    std::sort(copies.begin(), copies.end(), Older);
+    for (size_t i = 0; copies.size() - i >= static_cast<size_t>(KeptCopies); ++i)
+        ::unlink(copies[i].Path.c_str());
+    kept = CopyToFreeName(in, path, st.st_mode);
     ::close(in);
     return kept;
 }

@@ -18,6 +18,7 @@ struct SavePlace {
     std::string UserFolder;     // UserSaveFolder(GameFolder)
     bool InUserFolder = false;  // saves are read first from, and written to, UserFolder
     bool FirstUse = false;      // UserFolder was made just now: the player says where saves go
+    std::string Why;            // why a save left the game folder during the play; "" at start
     std::string Folder() const { return InUserFolder ? UserFolder : GameFolder; }
     // The save to read: the one in the user's folder when it is in use and holds one, else
     // the game folder's (a read-only game may ship its saves).
@@ -31,6 +32,14 @@ struct SavePlace {
 // folder.
 SavePlace ChooseSavePlace(const std::string& gameFolder);
 
+// Whether two paths lie on one file system (for a path that does not exist yet, the nearest
+// folder above it that does).
+bool OnSameDevice(const std::string& a, const std::string& b);
+
+// Removes what a killed player may have left in folder: write probes and the temporaries of
+// saves, found by the player's own name patterns, plain files only.
+void RemoveLeftovers(const std::string& folder);
+
 struct KeptFile {
     std::string Path;   // the copy: path.damaged, or path.damaged.N when that one exists
     std::string Error;  // "" when kept
@@ -38,5 +47,8 @@ struct KeptFile {
 
 // Copies a damaged file, byte for byte, to the first free path.damaged, path.damaged.1, ...
 // before it is replaced, and flushes the copy to disk. A link or a file that is not a plain
-// file is not followed; an existing copy is never overwritten.
+// file is not followed; an existing copy is never overwritten. A file identical to a kept copy
+// is not copied again (Path names that copy), and only the last KeptCopies distinct copies
+// stay: the oldest goes when a new one would pass them.
 KeptFile KeepDamaged(const std::string& path);
+inline constexpr int KeptCopies = 5;

@@ -16,6 +16,8 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/StopFlag.h"
+
 namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -30,6 +32,9 @@ struct sigaction previous[std::size(kSignals)];
 // Only async-signal-safe calls here: the handler may run on any thread, at any point.
 void OnSignal(int signal) {
     if (stopping.test_and_set()) _exit(128 + signal);
+    // Code running on the GUI thread keeps its event loop from seeing the pipe: it gives up
+    // at its next loop pass instead.
+    RaiseStop();
     const int savedErrno = errno;
     const unsigned char byte = static_cast<unsigned char>(signal);
     // The pipe is non-blocking and never holds more than a byte: this cannot hang.

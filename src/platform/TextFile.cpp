@@ -5,19 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QByteArray>
-#include <QSaveFile>
-#include <QString>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 
 namespace {
-
-// Game text files are a few kilobytes; anything this big is not one.
-constexpr int64_t kMaxFileBytes = 32 * 1024 * 1024;
 
 constexpr char kCtrlZ = 26;
 constexpr char kCR = 13;
@@ -108,6 +101,9 @@ IOError::IOError(int code, std::string path)
       Code(code),
       Path(std::move(path)) {}
 
+IOError::IOError(int code, std::string path, const std::string& reason)
+    : std::runtime_error(path + " " + reason), Code(code), Path(std::move(path)) {}
+
 IOError::IOError(const IOError& error, const std::string& note)
     : std::runtime_error(std::string(error.what()) + " " + note),
       Code(error.Code),
@@ -131,6 +127,25 @@ std::string IOError::Meaning(int code) {
             return "Input/output error";
     }
 }
+
+namespace {
+
+std::string WriteFailureText(const FileReplaced& failure) {
+    std::string text = "cannot be written: " + failure.Reason;
+    if (failure.Result != FileReplaced::Outcome::Refused) text += "; the file there is unchanged";
+    return text;
+}
+
+int WriteErrorCode(const FileReplaced& failure) {
+    if (failure.Result == FileReplaced::Outcome::NoAccess) return 5;
+    return failure.Error == ENOENT || failure.Error == ENOTDIR ? 3 : 101;
+}
+
+}  // namespace
+
+WriteError::WriteError(const std::string& path, const FileReplaced& failure)
+    : IOError(WriteErrorCode(failure), path, WriteFailureText(failure)),
+      Result(failure.Result) {}
 
 GameError::GameError(const std::string& path, const std::string& message)
     : std::runtime_error(path + ": " + message) {}
@@ -164,7 +179,7 @@ FileRead ReadFileBytes(const std::string& path, int64_t maxBytes, std::string& b
 }
 
 TextReader::TextReader(const std::string& path) : path_(path) {
-    switch (ReadFileBytes(path, kMaxFileBytes, data_)) {
+    switch (ReadFileBytes(path, MaxFileBytes, data_)) {
         case FileRead::Ok:
             break;
         case FileRead::Missing:
@@ -173,7 +188,7 @@ TextReader::TextReader(const std::string& path) : path_(path) {
             throw IOError(5, path);
         case FileRead::TooLarge:
             throw GameError(
-                path, "file is too large (at most " + std::to_string(kMaxFileBytes) + " bytes)");
+                path, "file is too large (at most " + std::to_string(MaxFileBytes) + " bytes)");
         case FileRead::Failed:
             throw IOError(100, path);
     }
@@ -293,16 +308,6 @@ void TextWriter::WriteLine(const std::string& bytes) {
 }
 
 void TextWriter::Commit() {
-    QSaveFile file(QString::fromLocal8Bit(path_.data(), static_cast<qsizetype>(path_.size())));
-    if (!file.open(QIODevice::WriteOnly)) {
-        std::error_code ec;
-        bool folder =
-            std::filesystem::is_directory(std::filesystem::path(path_).parent_path().empty()
-                                              ? std::filesystem::path(".")
-                                              : std::filesystem::path(path_).parent_path(),
-                                          ec);
-        throw IOError(folder ? 5 : 3, path_);
-    }
-    qint64 written = file.write(data_.data(), static_cast<qint64>(data_.size()));
-    if (written != static_cast<qint64>(data_.size()) || !file.commit()) throw IOError(101, path_);
+    const FileReplaced written = ReplaceFile(path_, data_);
+    if (!written.Ok()) throw WriteError(path_, written);
 }

@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/AtomicFile.h"
+
 // An input/output error of a load or save: code 2 (file not found), 106 (invalid numeric
 // format), or another I/O code; carries the file's path. Caught once, at program start.
 class IOError : public std::runtime_error {
 public:
     IOError(int code, std::string path);
+    // The error with its reason in words: "PATH REASON".
+    IOError(int code, std::string path, const std::string& reason);
     // The same error with a sentence added to its message.
     IOError(const IOError& error, const std::string& note);
     int Code;
@@ -25,6 +29,14 @@ class GameError : public std::runtime_error {
 public:
     GameError(const std::string& path, const std::string& message);  // "PATH: MESSAGE"
     GameError(const GameError& error, const std::string& note);
+};
+
+// A file that could not be written; Result says whether the place refused it, may not be
+// written, or failed.
+class WriteError : public IOError {
+public:
+    WriteError(const std::string& path, const FileReplaced& failure);
+    FileReplaced::Outcome Result;
 };
 
 // How reading a whole file ended.
@@ -59,6 +71,9 @@ public:
     // a short file of one-character tokens must not take gigabytes once scanned.
     void CheckTokens(int64_t count);
     static constexpr int64_t MaxTokens = 1000000;
+    // Game text files are a few kilobytes; a file larger than this is not one, and nothing
+    // the player writes may grow past it.
+    static constexpr int64_t MaxFileBytes = 32 * 1024 * 1024;
     const std::string& Path() const { return path_; }
 
 private:
@@ -74,14 +89,14 @@ private:
     int64_t tokens_ = 0;            // tokens of the argument texts read so far
 };
 
-// Writes a text file through a temporary file renamed over the old one, so that a crash or
-// a full disk never leaves half a file. Throws IOError when the file cannot be written.
+// Writes a text file all or nothing (see ReplaceFile): a crash or a full disk never leaves
+// half a file. Throws WriteError when the file cannot be written.
 class TextWriter {
 public:
     explicit TextWriter(std::string path);
     void Write(const std::string& bytes);
     void WriteLine(const std::string& bytes);  // bytes then CR LF
-    void Commit();                             // IOError on failure
+    void Commit();                             // WriteError on failure
 
 private:
     std::string path_;

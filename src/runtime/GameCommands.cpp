@@ -6,6 +6,7 @@
 
 #include "game/Instance.h"
 #include "platform/Host.h"
+#include "platform/StopFlag.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/Targets.h"
 #include "script/Builtins.h"
@@ -127,11 +128,12 @@ void MoveRandomInstance(CInstance& inst) {
     // A full room has no free cell: after enough failed draws every cell is tried once, and
     // with none free the instance stays where it was.
     const int64_t draws = kDrawsPerCell * State.Room.RoomWidth * State.Room.RoomHeight;
-    for (int64_t d = 0; d < draws; ++d) {
+    // A stop gives up the search: the instance stays.
+    for (int64_t d = 0; d < draws && !StopRequested(); ++d) {
         int64_t column = RandomBelow(State.Room.RoomWidth);
         if (PlaceAtCell(inst, column, RandomBelow(State.Room.RoomHeight))) return;
     }
-    for (int64_t row = 0; row < State.Room.RoomHeight; ++row)
+    for (int64_t row = 0; row < State.Room.RoomHeight && !StopRequested(); ++row)
         for (int64_t column = 0; column < State.Room.RoomWidth; ++column)
             if (PlaceAtCell(inst, column, row)) return;
     inst.X = oldX;

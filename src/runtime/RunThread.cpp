@@ -8,13 +8,15 @@
 #include "runtime/GameLifecycle.h"
 #include "runtime/StepPhases.h"
 #include "state/GameState.h"
+#include "state/Runaway.h"
 
 std::unique_ptr<CRunThread> TheRunThread;
 
 namespace {
 
+// A runaway game is stopped on the GUI thread, inside the operation it ran away in.
 void HandOff(const std::function<void()>& operation) {
-    Services.Host->Synchronize(operation);
+    Services.Host->Synchronize([&operation] { RunGuarded(operation); });
 }
 
 }  // namespace

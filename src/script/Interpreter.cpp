@@ -14,6 +14,7 @@
 #include "game/Instance.h"
 #include "lang/Tokens.h"
 #include "platform/Numbers.h"
+#include "platform/StopFlag.h"
 #include "script/Builtins.h"
 #include "script/CompiledCode.h"
 #include "script/NumberEngine.h"
@@ -372,6 +373,7 @@ void ExecForall(const Node& n, Run& r) {
         if (inst.Destroyed || inst.ObjectNumber != k) continue;
         r.Self = &inst;
         Exec(*n.B, r);
+        if (StopRequested()) r.Stopped = true;
         if (r.Stopped) return;
     }
     Skip(*n.B, r);
@@ -421,6 +423,7 @@ void Exec(const Node& n, Run& r) {
                     return;
                 }
                 Exec(*n.B, r);
+                if (StopRequested()) r.Stopped = true;
                 if (r.Stopped) return;
             }
         }
@@ -434,6 +437,7 @@ void Exec(const Node& n, Run& r) {
             }
             for (int32_t i = 0; i < times; ++i) {
                 Exec(*n.B, r);
+                if (StopRequested()) r.Stopped = true;
                 if (r.Stopped) return;
             }
             return;

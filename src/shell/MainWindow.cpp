@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "platform/ScriptedDialogs.h"
+#include "platform/StopFlag.h"
 #include "platform/Text.h"
 #include "runtime/RoomDrawing.h"
 #include "runtime/RunThread.h"
@@ -129,6 +130,7 @@ void TMainForm::Stop() {
     if (!State.Play.Running) return;
     State.Play.Running = false;
     State.Play.Paused = false;
+    RaiseStop();  // code still running gives up at its next loop pass
     if (!TheRunThread) return;
     if (TheRunThread->Suspended()) TheRunThread->Resume();
     TheRunThread->Terminate();

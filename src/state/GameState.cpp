@@ -2,6 +2,7 @@
 #include "state/GameState.h"
 
 #include "platform/Files.h"
+#include "state/Runaway.h"
 
 GameState State;
 
@@ -14,6 +15,7 @@ double RandomUnit() {
 }
 
 CInstance& AddInstance(int32_t objectNumber, double x, double y) {
+    CheckInstanceRoom();
     ++State.Room.InstanceChanges;
     return State.Room.TheInstances.Add(State.Loaded.TheObjects.Get(objectNumber), objectNumber, x,
                                        y);

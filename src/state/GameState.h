@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "game/GameObject.h"
@@ -121,6 +122,11 @@ struct StoredValueTable {
     std::vector<int32_t> StoredKeys;
     std::vector<RValue> StoredValues;
     int32_t StoredCount = 0;
+    // Where each key's first entry is, so that read and write need not search.
+    std::unordered_map<int32_t, int32_t> Index;
+    // What the entries' lines take in iodata, which must stay within a file the next play reads.
+    int64_t LineBytes = 0;
+    bool FullReported = false;  // a write past that size was refused and said so
 };
 
 struct GameState {

@@ -44,7 +44,7 @@ void SaveHighScores() {
         return;
     }
     WriteSave(ScoresFile, [](const std::string& path) {
-        TextWriter writer(Checked(path));
+        TextWriter writer(path);
         for (int i = 0; i < 5; ++i)
             writer.WriteLine(std::to_string(State.HighScores.Scores[i]) + " " +
                              State.HighScores.Names[i]);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/AtomicFile.h"
 #include "platform/Files.h"
 #include "platform/SaveFolder.h"
 #include "platform/TextFile.h"
@@ -41,20 +42,42 @@ std::string SaveReadPath(const std::string& name) {
     return State.Loaded.Path(name);
 }
 
+namespace {
+
+// Whether a save the game folder did not take goes to the user's folder: always when the
+// folder refused it or may not be written; after a failure of the device only when the user's
+// folder lies on another one, where it may well succeed.
+bool GoesToUserFolder(FileReplaced::Outcome result, const SavePlace& place) {
+    return result != FileReplaced::Outcome::Failed ||
+           !OnSameDevice(place.UserFolder, place.GameFolder);
+}
+
+}  // namespace
+
 void WriteSave(const std::string& name, const std::function<void(const std::string&)>& write) {
     SavePlace& place = Place();
     if (!place.InUserFolder) {
-        try {
-            write(State.Loaded.Path(name));
-            return;
-        } catch (const IOError&) {
-            // Only a folder that cannot be written moves; any other failure is the save's own.
-            if (place.UserFolder.empty() || CanWriteFolder(place.GameFolder)) throw;
+        const std::string path = State.Loaded.Path(name);
+        std::string why;
+        if (path.empty()) {
+            const std::string named = place.GameFolder + "/" + name;
+            const std::string reason =
+                "cannot be written: it is a link leading out of the game folder";
+            if (place.UserFolder.empty()) throw IOError(5, named, reason);
+            why = named + " " + reason;
+        } else {
+            try {
+                write(path);
+                return;
+            } catch (const WriteError& e) {
+                if (place.UserFolder.empty() || !GoesToUserFolder(e.Result, place)) throw;
+                why = e.what();
+            }
         }
-        const bool existed = DirectoryExists(place.UserFolder);
-        if (!existed && !CreateFolders(place.UserFolder)) throw IOError(5, place.UserFolder);
+        if (!CreateFolders(place.UserFolder)) throw IOError(5, place.UserFolder);
         place.InUserFolder = true;
-        place.FirstUse = !existed;
+        place.FirstUse = true;
+        place.Why = why;
         Announce(place, State.Play.Running);
     }
     write(place.UserFolder + "/" + name);

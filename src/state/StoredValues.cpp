@@ -10,25 +10,56 @@
 
 #include "platform/Files.h"
 #include "platform/TextFile.h"
+#include "state/ErrorReport.h"
 #include "state/GameState.h"
 #include "state/Saves.h"
 
 namespace {
 
 const char* const kVersionLine = "version 1.4";
+// A number's width in the real format: sign or blank, d.dddddddddddddd, "E", sign, 4 digits.
+constexpr int64_t kRealWidth = 23;
 
-void Append(int32_t key, const RValue& value) {
-    if (static_cast<int32_t>(State.Stored.StoredKeys.size()) <= State.Stored.StoredCount) {
-        State.Stored.StoredKeys.resize(State.Stored.StoredCount + 10);
-        State.Stored.StoredValues.resize(State.Stored.StoredCount + 10);
+int64_t Digits(int64_t n) {
+    return static_cast<int64_t>(std::to_string(n).size());
+}
+
+// The bytes of an entry's line in iodata: key, kind, value and line end (no value and no line
+// end for a kind other than number and text).
+int64_t LineBytes(int32_t key, const RValue& value) {
+    const int64_t head = Digits(key) + 1 + Digits(value.Kind) + 1;
+    if (value.Kind == kindNumber) return head + kRealWidth + 2;
+    if (value.Kind == kindText) return head + static_cast<int64_t>(value.Text.size()) + 2;
+    return head;
+}
+
+// The size of the iodata file for count entries whose lines take lineBytes.
+int64_t FileBytes(int64_t count, int64_t lineBytes) {
+    return static_cast<int64_t>(std::char_traits<char>::length(kVersionLine)) + 2 +
+           Digits(count) + 2 + lineBytes;
+}
+
+bool Fits(int64_t count, int64_t lineBytes) {
+    return FileBytes(count, lineBytes) <= TextReader::MaxFileBytes;
+}
+
+void Append(int32_t key, const RValue& value, int64_t bytes) {
+    StoredValueTable& t = State.Stored;
+    if (static_cast<int32_t>(t.StoredKeys.size()) <= t.StoredCount) {
+        t.StoredKeys.resize(t.StoredCount + 10);
+        t.StoredValues.resize(t.StoredCount + 10);
     }
-    State.Stored.StoredKeys[State.Stored.StoredCount] = key;
-    State.Stored.StoredValues[State.Stored.StoredCount] = value;
-    ++State.Stored.StoredCount;
+    t.StoredKeys[t.StoredCount] = key;
+    t.StoredValues[t.StoredCount] = value;
+    // A key the file holds twice keeps its first entry for reading and writing.
+    t.Index.emplace(key, t.StoredCount);
+    t.LineBytes += bytes;
+    ++t.StoredCount;
 }
 
 // A file's count is not trusted for the size of the table: entries are added as they
-// are read, and reading stops where the file ends. An I/O error keeps the entries before it.
+// are read, and reading stops where the file ends. An I/O error keeps the entries before it,
+// and so does an entry that would make the table too large to be written back.
 void ReadEntries(TextReader& f, int32_t n, bool withKinds) {
     for (int32_t i = 0; i < n && !f.AtEnd(); ++i) {
         RValue value;
@@ -44,7 +75,12 @@ void ReadEntries(TextReader& f, int32_t n, bool withKinds) {
             value.Text = f.ReadText();
             f.NextLine();
         }
-        Append(key, value);
+        const int64_t bytes = LineBytes(key, value);
+        if (!Fits(State.Stored.StoredCount + 1, State.Stored.LineBytes + bytes))
+            throw GameError(f.Path(), "holds more stored values than " +
+                                          std::to_string(TextReader::MaxFileBytes) +
+                                          " bytes can keep; the rest are left out");
+        Append(key, value, bytes);
     }
 }
 
@@ -80,6 +116,8 @@ void ClearStoredValues() {
     State.Stored.StoredCount = 0;
     State.Stored.StoredKeys.clear();
     State.Stored.StoredValues.clear();
+    State.Stored.Index.clear();
+    State.Stored.LineBytes = 0;
 }
 
 namespace {
@@ -161,17 +199,43 @@ void WriteStoredValues() {
 }
 
 RValue GetStoredValue(int32_t key) {
-    for (int32_t i = 0; i < State.Stored.StoredCount; ++i)
-        if (State.Stored.StoredKeys[i] == key) return State.Stored.StoredValues[i];
-    return RValue{};
+    const auto found = State.Stored.Index.find(key);
+    return found == State.Stored.Index.end() ? RValue{} : State.Stored.StoredValues[found->second];
 }
 
+namespace {
+
+// A write past the size the next play reads is refused as a run-time error, said once a play:
+// a loop storing on would otherwise ask after every value.
+void RefuseWrite(int32_t key) {
+    if (State.Stored.FullReported) return;
+    State.Stored.FullReported = true;
+    ReportError("The stored values would take more than " +
+                    std::to_string(TextReader::MaxFileBytes) + " bytes: the value for key " +
+                    std::to_string(key) + " and any later one past that size are not kept.",
+                false);
+}
+
+}  // namespace
+
 void SetStoredValue(int32_t key, const RValue& value) {
-    for (int32_t i = 0; i < State.Stored.StoredCount; ++i) {
-        if (State.Stored.StoredKeys[i] == key) {
-            State.Stored.StoredValues[i] = value;
+    StoredValueTable& t = State.Stored;
+    const int64_t bytes = LineBytes(key, value);
+    const auto found = t.Index.find(key);
+    if (found != t.Index.end()) {
+        RValue& old = t.StoredValues[found->second];
+        const int64_t lineBytes = t.LineBytes - LineBytes(key, old) + bytes;
+        if (!Fits(t.StoredCount, lineBytes)) {
+            RefuseWrite(key);
             return;
         }
+        old = value;
+        t.LineBytes = lineBytes;
+        return;
     }
-    Append(key, value);
+    if (!Fits(t.StoredCount + 1, t.LineBytes + bytes)) {
+        RefuseWrite(key);
+        return;
+    }
+    Append(key, value, bytes);
 }

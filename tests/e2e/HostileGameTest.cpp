@@ -2,6 +2,8 @@
 // player, nor make it touch anything outside the game folder; random token soups must never
 // crash the scanner or the interpreter.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +23,7 @@
 #include "support/ImageFiles.h"
 #include "support/RunPlayer.h"
 #include "support/ScriptRunner.h"
+#include "support/TinyGames.h"
 
 namespace fs = std::filesystem;
 
@@ -523,6 +526,87 @@ TEST_F(HostileScriptRun, TokenSoupsAlwaysReturn) {
         State.Play.Running = true;
         ASSERT_EQ(Eval("((((1 + 1))))"), 2) << "after " << code;
         ASSERT_EQ(Errors(), std::vector<std::string>{}) << "after " << code;
+    }
+}
+
+// Each instance makes a thousand more every step. Under a large address-space limit the room
+// fills up to its most instances first; under a small one memory runs out first. Either way
+// the game ends with a message, its end runs and saves, and the player exits, never by a
+// signal.
+TEST(HostileRunaway, AGameThatMultipliesItsInstancesEndsWithAMessage) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizer's shadow memory needs the whole address space";
+    if (!fs::exists("/usr/bin/prlimit")) GTEST_SKIP() << "no prlimit to limit the address space";
+    TempGameFolder game;
+    WriteTinyGame(game.Folder(), {.Step = "{write(1, 42)#repeat 1000 create(0, 0, 1)}"});
+    struct Case {
+        const char* limit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--as=4294967296",
+         "kessary: The game made more than 1000000 instances in one room: "
+         "it ends here.\n"},
+        {"--as=200000000", "kessary: The player ran out of memory with "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        fs::remove(game.Folder() + "/iodata");
+        PlayerRun run = RunPlayer({c.limit, KESSARY_EXE, "--headless", "--fast", "--steps", "10",
+                                   "--dialog-log", game.Games() + "log", game.Folder()},
+                                  kTimeout_ms, "/usr/bin/prlimit");
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        EXPECT_EQ(run.Err.find(c.message), 0u) << run.Err;
+        EXPECT_EQ(ReadFile(game.Folder() + "/iodata"),
+                  "version 1.4\r\n1\r\n1 0  4.20000000000000E+0001\r\n");
+        EXPECT_EQ(ReadFile(game.Games() + "log").find("fatal\tFATAL ERROR: "), 0u);
+    }
+}
+
+// The most memory a headless play of two steps of the game in folder held, in kilobytes.
+long PeakKilobytes(const std::string& folder) {
+    pid_t pid = StartPlayer({"--headless", "--fast", "--steps", "2", folder});
+    EXPECT_GT(pid, 0);
+    if (pid <= 0) return -1;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
+    return usage.ru_maxrss;
+}
+
+// A few bytes of GIF may claim a huge frame or screen: the frame costs what its data holds,
+// and a screen-sized sprite costs one copy of itself.
+TEST(HostilePictures, ATinyGifCostsWhatItsDataHolds) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizer's own memory hides the player's";
+    TempGameFolder game;
+    WriteTinyGame(game.Folder(), {});
+    const long usual = PeakKilobytes(game.Folder());
+    const std::string header = std::string("GIF89a", 6);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        long most;  // kilobytes above the usual
+    };
+    const Case cases[] = {
+        // A 1 x 1 screen with an 8000 x 7999 frame of four bytes of data, cut off.
+        {"a huge frame cut off",
+         std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\0\0\0\xff\xff\xff"
+                     ",\0\0\0\0\x40\x1f\x3f\x1f\x00\x02\x04\x84\x8f\xa9\xcb",
+                     35),
+         16 * 1024},
+        // A 4096 x 4096 screen holding one pixel: the sprite is that large, once.
+        {"a huge screen",
+         std::string("GIF89a\x00\x10\x00\x10\x80\x00\x00\0\0\0\xff\xff\xff"
+                     ",\0\0\0\0\x01\0\x01\0\x00\x02\x02\x44\x01\x00;",
+                     35),
+         (64 + 16) * 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.bytes.size(), 35u);
+        WriteFile(game.Folder() + "/image1.gif", c.bytes);
+        const long peak = PeakKilobytes(game.Folder());
+        EXPECT_LE(peak - usual, c.most) << peak << " KB against " << usual << " KB usually";
     }
 }
 

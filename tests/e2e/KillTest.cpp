@@ -124,6 +124,17 @@ struct Outcomes {
 // the moment of the write. That moment moves with the machine's load, so it is tracked: a kill
 // that found the old file aims later next time, one that found the new file earlier, by a
 // share of the aim, so that a first aim far off is soon corrected.
+// What a killed player left in the game folder: its write probes and save temporaries.
+std::vector<std::string> Leftovers(const TempGameFolder& game) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(game.Folder())) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".kessary-save-") || name.starts_with(".kessary-write-"))
+            names.push_back(name);
+    }
+    return names;
+}
+
 void KillRepeatedly(int worker, int runs, Clock::time_point deadline, const std::string& oldFile,
                     const std::string& newFile, Outcomes& outcomes) {
     TempGameFolder game;
@@ -159,13 +170,8 @@ void KillRepeatedly(int worker, int runs, Clock::time_point deadline, const std:
             // Faster down than up: a first aim timed under another load may be far too late.
             aimUs = aimUs * 7 / 8;
         }
-        for (const auto& entry : fs::directory_iterator(game.Folder())) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind("iodata", 0) == 0 && name != "iodata") {
-                ++outcomes.Leftovers;
-                fs::remove(entry.path());
-            }
-        }
+        // Left for the next play to remove.
+        outcomes.Leftovers += static_cast<int>(Leftovers(game).size());
     }
 }
 
@@ -200,6 +206,8 @@ TEST(KillTest, KilledPlayerLeavesTheOldOrTheNewIodataWhole) {
     // Kills on both sides of the write: otherwise the runs proved nothing about it.
     EXPECT_GT(outcomes.Old, 0);
     EXPECT_GT(outcomes.New, 0);
+    ASSERT_EQ(RunPlayer(Args(game)).ExitCode, 0);
+    EXPECT_EQ(Leftovers(game), std::vector<std::string>{}) << "the next play removes them";
 }
 
 }  // namespace

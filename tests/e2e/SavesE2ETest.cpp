@@ -3,11 +3,14 @@
 // same folder, and a save that fails everywhere.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -84,6 +87,14 @@ PlayerRun RunAs(const Runner& runner, std::vector<std::string> args,
                 const std::vector<std::string>& environment = {}) {
     args.insert(args.begin(), runner.Prefix.begin(), runner.Prefix.end());
     return RunPlayer(args, 30000, runner.Exe, environment);
+}
+
+// The one save folder a play made under dataHome; "" when there is none.
+std::string UserSaveFolderOf(const std::string& dataHome) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dataHome + "/kessary", ec))
+        return entry.path().string();
+    return "";
 }
 
 class SavesE2E : public ::testing::Test {
@@ -234,22 +245,26 @@ TEST_F(SavesE2E, ADamagedSaveIsKeptWithItsBytesBeforeItIsReplaced) {
         SCOPED_TRACE(c.name);
         fs::remove_all(Game.Folder());
         WriteTinyGame(Game.Folder(), {.Create = "{write(1, 42)#show_highscore(5)}"});
-        // Two plays over the same damage: the second copy does not overwrite the first.
-        for (const std::string suffix : {".damaged", ".damaged.1"}) {
+        // Three plays: the same damage again is not copied again, another one is numbered and
+        // does not overwrite the first.
+        const std::pair<std::string, std::string> plays[] = {
+            {c.bytes, ".damaged"}, {c.bytes, ".damaged"}, {c.bytes + "more", ".damaged.1"}};
+        for (const auto& [bytes, suffix] : plays) {
             // values is read only when there is no iodata, which each play writes.
             fs::remove(Save("iodata"));
-            WriteFile(Save(c.file), c.bytes);
+            WriteFile(Save(c.file), bytes);
             PlayerRun run = RunPlayer({"--headless", "--fast", "--steps", "2", "--dialog-log",
                                        File("log"), Game.Folder()});
             EXPECT_EQ(run.ExitCode, 0) << run.Err;
             const std::string kept = Save(c.file) + suffix;
-            EXPECT_EQ(ReadFile(kept), c.bytes);
+            EXPECT_EQ(ReadFile(kept), bytes);
             EXPECT_NE(ReadFile(File("log")).find("kept as " + kept + "."), std::string::npos)
                 << ReadFile(File("log"));
             EXPECT_EQ(ReadFile(Save("iodata")),
                       "version 1.4\r\n1\r\n1 0  4.20000000000000E+0001\r\n");
         }
         EXPECT_EQ(ReadFile(Save(c.file) + ".damaged"), c.bytes) << "the first copy stayed";
+        EXPECT_FALSE(fs::exists(Save(c.file) + ".damaged.2"));
     }
 }
 
@@ -291,6 +306,154 @@ TEST_F(SavesE2E, ASaveThatFailsEverywhereExitsWithThree) {
     EXPECT_EQ(run.ExitCode, 3);
     EXPECT_NE(run.Err.find(Save("iodata")), std::string::npos) << run.Err;
     EXPECT_FALSE(fs::exists(Save("iodata")));
+}
+
+TEST_F(SavesE2E, ASignalEndsCodeThatNeverEndsAndTheGamesEndRuns) {
+    WriteTinyGame(Game.Folder(), {.Create = "{write(1, 42)#while 1 do x := 1}"});
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        fs::remove(Save("iodata"));
+        fs::remove(Save(".kessary-lock"));
+        pid_t pid = StartPlayer({"--headless", "--fast", Game.Folder()});
+        ASSERT_GT(pid, 0);
+        // The lock is taken just before the play starts, and with it the endless loop.
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kMarkerTimeout_ms);
+        while (!fs::exists(Save(".kessary-lock")) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(pid, signal);
+        // Killed when it has not ended within the five seconds a service manager waits.
+        const int status = WaitPlayer(pid, 5000);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(ReadFile(Save("iodata")), "version 1.4\r\n1\r\n1 0  4.20000000000000E+0001\r\n");
+    }
+}
+
+TEST_F(SavesE2E, ALinkLeadingOutIsNamedAndAKilledPlayersLeftoversAreGone) {
+    WriteTinyGame(Game.Folder(), {.Create = "write(1, 42)"});
+    WriteFile(File("outside"), "theirs");
+    fs::create_symlink(File("outside"), Save("iodata"));
+    for (const char* name : {".kessary-write-Ab12Cd", ".kessary-save-scores-xY98Zw"})
+        WriteFile(Save(name), "left by a killed player");
+    PlayerRun run = RunPlayer({"--headless", "--fast", "--steps", "2", Game.Folder()}, 30000, "",
+                              {"XDG_DATA_HOME=" + File("data")});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    const std::string saves = UserSaveFolderOf(File("data"));
+    EXPECT_NE(run.Err.find(Save("iodata") +
+                           " cannot be written: it is a link leading out of the game folder; "
+                           "the game's saves go to " +
+                           saves + "."),
+              std::string::npos)
+        << run.Err;
+    EXPECT_EQ(ReadFile(File("outside")), "theirs");
+    EXPECT_EQ(ReadFile(saves + "/iodata"), "version 1.4\r\n1\r\n1 0  4.20000000000000E+0001\r\n");
+    for (const char* name : {".kessary-write-Ab12Cd", ".kessary-save-scores-xY98Zw"})
+        EXPECT_FALSE(fs::exists(Save(name))) << name;
+}
+
+// A small file system of its own for the game folder, filled while the game plays. Needs root
+// and a kernel that lets it mount.
+class FullDiskE2E : public SavesE2E {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+        fs::create_directories(Disk());
+        if (mount("tmpfs", Disk().c_str(), "tmpfs", 0, "size=1m") != 0)
+            GTEST_SKIP() << "cannot mount a small file system: " << std::strerror(errno);
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_) umount2(Disk().c_str(), MNT_DETACH);
+    }
+    std::string Disk() const { return Game.Games() + "disk"; }
+    std::string Folder() const { return Disk() + "/Game"; }
+    // Writes until the file system is full.
+    void Fill() const {
+        std::ofstream filler(Disk() + "/filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), block.size()) && filler.flush()) {
+        }
+    }
+    // Plays the game in Folder() until step 3, fills the disk, waits for the high scores of
+    // step 40 and their save, then ends the play by SIGTERM; gives its status.
+    int PlayOntoAFullDisk(const std::string& dataHome) const {
+        WriteFile(File("input"), kMarkerInput);
+        fs::remove(File("record"));
+        fs::remove(File("log"));
+        // The player's stderr is kept in a file, through a shell.
+        pid_t pid = StartPlayer(
+            {"-c", "exec \"$0\" \"$@\" 2>" + File("err"), KESSARY_EXE, "--headless", "--input",
+             File("input"), "--record", File("record"), "--dialog-log", File("log"), Folder()},
+            "/bin/sh", {"XDG_DATA_HOME=" + dataHome});
+        EXPECT_GT(pid, 0);
+        if (pid <= 0) return -1;
+        const bool started = WaitForText(File("record"), kMarkerRecord);
+        EXPECT_TRUE(started) << "the play never reached step 3";
+        if (started) Fill();
+        const bool scored = started && WaitForText(File("log"), "highscore\t50");
+        EXPECT_TRUE(scored) << "the play never showed the high scores";
+        // The scores are saved right after their dialog.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(pid, scored ? SIGTERM : SIGKILL);
+        return WaitPlayer(pid, kStopTimeout_ms);
+    }
+    bool mounted_ = false;
+};
+
+// Stores a value at the start and shows the high scores at step 40, two seconds in.
+TinyGame ScoringGame() {
+    return {.Create = "{global.n := 0#write(1, 99)}",
+            .Step = "{global.n := global.n + 1#if global.n = 40 then show_highscore(50)}"};
+}
+
+const char* const kOldIodata = "version 1.4\r\n1\r\n1 0  7.00000000000000E+0000\r\n";
+const char* const kOldScores = "70 Ann\r\n0 <nobody>\r\n0 <nobody>\r\n0 <nobody>\r\n0 <nobody>\r\n";
+
+TEST_F(FullDiskE2E, AFullDiskKeepsTheOldSavesByteForByteAndSaysSo) {
+    WriteTinyGame(Folder(), ScoringGame());
+    WriteFile(Folder() + "/iodata", kOldIodata);
+    WriteFile(Folder() + "/scores", kOldScores);
+    // The user's folder on the same full disk would fail alike.
+    const int status = PlayOntoAFullDisk(Disk() + "/data");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "status " << status;
+    EXPECT_EQ(ReadFile(Folder() + "/iodata"), kOldIodata);
+    EXPECT_EQ(ReadFile(Folder() + "/scores"), kOldScores);
+    const std::string unchanged =
+        " cannot be written: no space left on the device; the file "
+        "there is unchanged";
+    const std::string err = ReadFile(File("err"));
+    EXPECT_NE(err.find("kessary: " + Folder() + "/iodata" + unchanged), std::string::npos) << err;
+    EXPECT_NE(ReadFile(File("log"))
+                  .find("Cannot save the high scores: " + Folder() + "/scores" + unchanged),
+              std::string::npos)
+        << ReadFile(File("log"));
+    for (const auto& entry : fs::directory_iterator(Folder()))
+        EXPECT_EQ(entry.path().filename().string().find(".kessary-save-"), std::string::npos)
+            << "a temporary was left: " << entry.path();
+}
+
+TEST_F(FullDiskE2E, AFullDiskHandsTheSavesToTheUsersFolderOnAnotherDisk) {
+    WriteTinyGame(Folder(), ScoringGame());
+    WriteFile(Folder() + "/iodata", kOldIodata);
+    WriteFile(Folder() + "/scores", kOldScores);
+    const int status = PlayOntoAFullDisk(File("data"));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(ReadFile(Folder() + "/iodata"), kOldIodata);
+    EXPECT_EQ(ReadFile(Folder() + "/scores"), kOldScores);
+    std::vector<fs::path> made;
+    for (const auto& entry : fs::directory_iterator(File("data") + "/kessary"))
+        made.push_back(entry.path());
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(ReadFile(made[0] / "iodata"), "version 1.4\r\n1\r\n1 0  9.90000000000000E+0001\r\n");
+    EXPECT_EQ(ReadFile(made[0] / "scores").find("70 Ann\r\n50 \r\n"), 0u);
+    const std::string notice = Folder() +
+                               "/scores cannot be written: no space left on the "
+                               "device; the file there is unchanged; the game's saves "
+                               "go to " +
+                               made[0].string() + ".";
+    EXPECT_EQ(Count(ReadFile(File("err")), notice), 1u) << ReadFile(File("err"));
+    EXPECT_NE(ReadFile(File("log")).find("message\t" + notice), std::string::npos);
 }
 
 }  // namespace

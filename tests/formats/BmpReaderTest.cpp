@@ -242,6 +242,10 @@ TEST_F(BmpReaderTest, UndecodableBmpsSayWhy) {
         {"too large", BmpFile(Layout(40, 20000, 1, 24), ""), "20000 x 1"},
         {"cut short", BmpFile(Layout(40, 4, 4, 24), std::string(20, '\0')), "ends after 20 of 48"},
         {"bit fields cut short", BmpFile(Layout(40, 1, 1, 16, 3), ""), "masks"},
+        // Two bytes of codes paint a run of 255 pixels or a row at most.
+        {"RLE codes too few for their picture",
+         BmpFile(Layout(40, 4000, 4000, 8, 1, {}, {Red}), Rle({255, 0, 0, 0, 0, 1})),
+         "its 6 bytes of codes cannot paint 4000 x 4000 pixels"},
     };
     for (const auto& c : cases) {
         std::string why;

@@ -1,5 +1,8 @@
-// GIFs: their frames up to any damage, the screen's limits, the picture of an animation.
+// GIFs: their frames up to any damage, frames cut short, the screen's limits, the picture of an animation.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
 
 #include "formats/GifImage.h"
 #include "formats/PictureFormats.h"
@@ -49,6 +52,66 @@ TEST_F(GifImageTest, GifsKeepTheFramesBeforeTheDamage) {
     std::string why;
     EXPECT_EQ(GifImage::Load(File("cut.gif", whole.substr(0, firstFrame + 12)), &why), nullptr);
     EXPECT_FALSE(why.empty());
+}
+
+// A colour for each row of a 200 x 40 frame, so that a row shows where it came from.
+std::vector<TestColor> RowColours() {
+    std::vector<TestColor> palette;
+    for (int y = 0; y < 40; ++y) palette.push_back(static_cast<TestColor>(0x010203 * (y + 1)));
+    return palette;
+}
+
+TEST_F(GifImageTest, AGifFrameCutShortKeepsTheRowsThatArrived) {
+    const std::vector<TestColor> palette = RowColours();
+    for (const bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "in order");
+        // The notice is said once for each file: each case has its own.
+        const std::string name = interlaced ? "cut-interlaced.gif" : "cut.gif";
+        // The row's colour first, then noise that keeps the data long: giflib reads it in
+        // blocks of up to 255 bytes, and only whole blocks give rows.
+        std::vector<uint8_t> indices;
+        std::minstd_rand noise(1);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 200; ++x)
+                indices.push_back(static_cast<uint8_t>(x == 0 ? y : noise() % 40));
+        ASSERT_TRUE(WriteGif(Path("whole.gif"), 200, 40, palette,
+                             {{0, 0, 200, 40, {}, indices, interlaced}}));
+        const std::string whole = ReadFile(Path("whole.gif"));
+        // Half of the pixel data and none of the end; the frame starts after the colour map.
+        const size_t map = 3u << ((static_cast<uint8_t>(whole[10]) & 7) + 1);
+        const size_t data = whole.find(',', 13 + map) + 11;
+        const std::string cut = whole.substr(0, data + (whole.size() - data) / 2);
+        testing::internal::CaptureStderr();
+        std::string why;
+        std::unique_ptr<GifImage> gif = GifImage::Load(File(name, cut), &why);
+        GifImage::Load(Path(name));
+        const std::string told = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(gif) << why;
+        ASSERT_EQ(gif->FrameCount(), 1);
+        const Bitmap& frame = gif->GetFrame(0).Picture;
+        ASSERT_GT(frame.Height(), 0);
+        ASSERT_LT(frame.Height(), 40) << "the rest of the frame is left out";
+        EXPECT_EQ(told, "kessary: " + Path(name) +
+                            ": the picture is cut short; the rows that arrived are shown\n");
+        // Where each kept row came from: itself, or the nearest row above that arrived.
+        int above = -1;
+        for (int y = 0; y < frame.Height(); ++y) {
+            const auto from = std::find(palette.begin(), palette.end(), frame.Pixel(0, y));
+            ASSERT_NE(from, palette.end()) << "row " << y;
+            const int source = static_cast<int>(from - palette.begin());
+            if (source == y)
+                above = y;
+            else
+                EXPECT_TRUE(interlaced && source == above) << "row " << y << " from " << source;
+        }
+        EXPECT_EQ(above, frame.Height() - 1) << "the last row kept arrived";
+        // The frame's place on its screen: white below the rows that arrived.
+        std::unique_ptr<Bitmap> picture = LoadPicture(Path(name));
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->Height(), 40);
+        EXPECT_EQ(picture->Pixel(0, 39), WinColor{0xFFFFFF});
+        EXPECT_EQ(picture->Pixel(0, 0), frame.Pixel(0, 0));
+    }
 }
 
 TEST_F(GifImageTest, AGifScreenTooLargeIsRefusedEvenWithoutFrames) {

@@ -53,11 +53,20 @@ TEST_F(IcoReaderTest, IconImagesAreSizedByTheirOwnHeaders) {
         {"no images", IconFile({})},
         {"image beyond the end", IconFile({{32, 32, ""}})},
         {"pixels cut short", IconFile({{32, 32, IconDib24(colours, mask).substr(0, 100)}})},
+        // A PNG of 4000 x 4000 colour pixels cannot be packed into a few bytes.
+        {"PNG too short for its pixels",
+         IconFile(
+             {{0, 0,
+               std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x0f\xa0\0\0\x0f\xa0\x08\x02", 26) +
+                   std::string(40, '\0')}})},
     };
     for (const auto& c : broken) {
         std::string why;
         EXPECT_EQ(LoadPicture(File("bad.ico", c.Bytes), White, &why), nullptr) << c.Name;
         EXPECT_FALSE(why.empty()) << c.Name;
+        if (c.Name == std::string("PNG too short for its pixels")) {
+            EXPECT_NE(why.find("cannot hold 4000 x 4000 pixels"), std::string::npos) << why;
+        }
     }
 }
 

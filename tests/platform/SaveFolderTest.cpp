@@ -223,4 +223,60 @@ TEST(KeepDamagedTest, NeverFollowsLinksOrWaitsOnPipes) {
     }
 }
 
+TEST(KeepDamagedTest, IdenticalDamageIsNotCopiedAgainAndOnlyTheLastFewCopiesStay) {
+    TempGameFolder game;
+    const std::string path = game.Folder() + "/iodata";
+    auto keep = [&](const std::string& bytes) {
+        WriteFile(path, bytes);
+        return KeepDamaged(path);
+    };
+    ASSERT_EQ(keep("first").Path, path + ".damaged");
+    EXPECT_EQ(keep("first").Path, path + ".damaged") << "the same damage names its copy";
+    for (int i = 1; i < KeptCopies; ++i)
+        EXPECT_EQ(keep("damage " + std::to_string(i)).Path, path + ".damaged." + std::to_string(i));
+    EXPECT_EQ(keep("damage 2").Path, path + ".damaged.2") << "an older copy is found too";
+    // One more distinct damage: the oldest copy goes, and its name is the first free one.
+    EXPECT_EQ(keep("newest").Path, path + ".damaged");
+    EXPECT_EQ(ReadFile(path + ".damaged"), "newest");
+    size_t copies = 0;
+    for (const auto& entry : fs::directory_iterator(game.Folder()))
+        copies += entry.path().filename().string().starts_with("iodata.damaged");
+    EXPECT_EQ(copies, static_cast<size_t>(KeptCopies));
+    EXPECT_EQ(ReadFile(path + ".damaged.1"), "damage 1");
+}
+
+TEST(RemoveLeftoversTest, TakesOnlyThePlayersOwnTemporaries) {
+    TempGameFolder game;
+    const std::vector<std::string> leftovers = {".kessary-write-a1B2c3",
+                                                ".kessary-save-iodata-Zz9yX8",
+                                                ".kessary-save-scores-000000"};
+    const std::vector<std::string> kept = {
+        ".kessary-write-a1B2c",       // one letter short
+        ".kessary-save-iodata-Zz9y?8",  // not a letter or digit
+        ".kessary-save-Zz9yX8",       // no save's name
+        ".kessary-lock",
+        "iodata.Zz9yX8",
+        "scores",
+        "my.kessary-write-a1B2c3",
+    };
+    for (const std::string& name : leftovers) WriteFile(game.Folder() + "/" + name, "x");
+    for (const std::string& name : kept) WriteFile(game.Folder() + "/" + name, "x");
+    const std::string outside = game.Games() + "outside";
+    WriteFile(outside, "x");
+    fs::create_symlink(outside, game.Folder() + "/.kessary-save-link-abcdef");
+    fs::create_directory(game.Folder() + "/.kessary-write-folder");
+    RemoveLeftovers(game.Folder());
+    for (const std::string& name : leftovers)
+        EXPECT_FALSE(fs::exists(game.Folder() + "/" + name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(game.Folder() + "/" + name)) << name;
+    EXPECT_TRUE(fs::is_symlink(game.Folder() + "/.kessary-save-link-abcdef"));
+    EXPECT_TRUE(fs::exists(outside));
+}
+
+TEST(OnSameDeviceTest, ComparesTheNearestExistingFolders) {
+    TempGameFolder game;
+    EXPECT_TRUE(OnSameDevice(game.Folder(), game.Folder() + "/not/yet/made"));
+    EXPECT_FALSE(OnSameDevice(game.Folder(), "/proc/self"));
+}
+
 }  // namespace

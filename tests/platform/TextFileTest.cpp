@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 
@@ -238,6 +239,25 @@ TEST_F(TextFileTest, WriterFailureIsAnIOError) {
     } catch (const IOError& e) {
         EXPECT_EQ(e.Code, 3);
     }
+}
+
+TEST_F(TextFileTest, AFailedWriteNamesTheFileAndTheReasonAndKeepsTheOldOne) {
+    dir_.Write("out", "old");
+    TextWriter w(dir_.Folder() + "/out");
+    w.WriteLine("new");
+    InjectWriteFault(WriteStep::Write, 1, ENOSPC);
+    try {
+        w.Commit();
+        ADD_FAILURE();
+    } catch (const WriteError& e) {
+        EXPECT_EQ(e.Code, 101);
+        EXPECT_EQ(e.Result, FileReplaced::Outcome::Failed);
+        EXPECT_EQ(std::string(e.what()), dir_.Folder() +
+                                             "/out cannot be written: no space left on the "
+                                             "device; the file there is unchanged");
+    }
+    ClearWriteFaults();
+    EXPECT_EQ(dir_.Read("out"), "old");
 }
 
 }  // namespace

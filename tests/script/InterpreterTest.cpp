@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/StopFlag.h"
 #include "script/Interpreter.h"
 #include "state/GameState.h"
 #include "support/ScriptRunner.h"
@@ -402,6 +403,30 @@ TEST_F(InterpreterTest, NestedRunsReportTheirOwnErrors) {
     Run("begin create(0, 0, spawner); y := foo end");
     EXPECT_EQ(Errors(),
               Strings({nested, "in code at line 1 pos 41: Cannot get value from variable foo."}));
+}
+
+// A stop asked for while code runs (here by the poll that endless code calls) makes every
+// kind of loop give up at its next pass, silently, as exit would.
+TEST_F(InterpreterTest, AStopEndsLoopsThatWouldNeverEnd) {
+    const int32_t ball = AddObject("ball");
+    for (int i = 0; i < 3; ++i) AddInstance(ball);
+    const char* const endless[] = {
+        "while 1 do x += 1",
+        "repeat 2000000000 x += 1",
+        "while 1 do forall ball do other.x += 1",
+        "begin while 1 do begin end; x := -1 end",
+    };
+    for (const char* code : endless) {
+        SCOPED_TRACE(code);
+        ClearStop();
+        Self->X = 0;
+        SetStopPoll([] { RaiseStop(); });
+        Run(code);
+        SetStopPoll(nullptr);
+        EXPECT_GE(Self->X, 0) << "the code after the loop was abandoned";
+        EXPECT_EQ(Errors(), Strings{});
+    }
+    ClearStop();
 }
 
 }  // namespace

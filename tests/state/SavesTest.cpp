@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/AtomicFile.h"
 #include "platform/SaveFolder.h"
 #include "platform/TextFile.h"
 #include "state/GameState.h"
@@ -11,6 +12,7 @@
 #include "state/Saves.h"
 #include "state/HighScores.h"
 #include "support/EnvOverride.h"
+#include "support/FileText.h"
 #include "support/GameFixture.h"
 #include "support/Permissions.h"
 #include "support/Values.h"
@@ -130,6 +132,62 @@ TEST_F(SavesTest, ASecondDamagedCopyIsNumbered) {
     EXPECT_ANY_THROW(ReadStoredValues());
     EXPECT_EQ(Game.Read("iodata.damaged"), "older");
     EXPECT_EQ(Game.Read("iodata.damaged.1"), "version 1.4\r\n1\r\n1 0 x\r\n");
+}
+
+TEST_F(SavesTest, ASaveTheGameFolderRefusesGoesToTheUserFolderWithItsReason) {
+    struct Case {
+        const char* name;
+        std::function<void(const TempGameFolder& game)> make;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"a link leading out",
+         [](const TempGameFolder& game) {
+             game.Write("../outside", "theirs");
+             fs::create_symlink(game.Games() + "outside", game.Folder() + "/iodata");
+         },
+         "it is a link leading out of the game folder"},
+        {"a folder in the way",
+         [](const TempGameFolder& game) { fs::create_directory(game.Folder() + "/iodata"); },
+         "a folder of that name is in the way"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshGameState();
+        UseFolder();
+        Answers({});
+        fs::remove_all(Game.Folder());
+        fs::remove_all(Home.Folder() + "/data");
+        fs::create_directories(Game.Folder());
+        c.make(Game);
+        ChooseSaves();
+        State.Play.Running = true;
+        SetStoredValue(1, Txt("kept"));
+        WriteStoredValues();
+        EXPECT_EQ(ReadFile(UserFolder() + "/iodata"), "version 1.4\r\n1\r\n1 1 kept\r\n");
+        const std::string notice = Game.Folder() + "/iodata cannot be written: " + c.why +
+                                   "; the game's saves go to " + UserFolder() + ".";
+        EXPECT_EQ(Dialogs->Log, std::vector<std::string>{"message\t" + notice});
+    }
+    EXPECT_EQ(ReadFile(Game.Games() + "outside"), "theirs");
+}
+
+TEST_F(SavesTest, AFullDeviceKeepsTheOldSaveWhenTheUserFolderIsOnTheSameOne) {
+    Game.Write("iodata", "version 1.4\n1\n1 1 old\n");
+    ChooseSaves();
+    SetStoredValue(1, Txt("new"));
+    InjectWriteFault(WriteStep::Write, 1, ENOSPC);
+    try {
+        WriteStoredValues();
+        ADD_FAILURE() << "the save did not fail";
+    } catch (const WriteError& e) {
+        EXPECT_EQ(std::string(e.what()), Game.Folder() +
+                                             "/iodata cannot be written: no space left on the "
+                                             "device; the file there is unchanged");
+    }
+    ClearWriteFaults();
+    EXPECT_EQ(Game.Read("iodata"), "version 1.4\r\n1\r\n1 1 old\r\n");
+    EXPECT_FALSE(fs::exists(UserFolder()));
 }
 
 }  // namespace

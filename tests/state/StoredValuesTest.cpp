@@ -224,8 +224,63 @@ TEST_F(IOUnitTest, AnIodataLinkLeavingTheFolderIsNeitherReadNorWritten) {
     ReadStoredValues();
     EXPECT_EQ(State.Stored.StoredCount, 0);
     SetStoredValue(1, Num(6));
-    EXPECT_THROW(WriteStoredValues(), IOError);
+    // With no user's folder to take them, the values are lost, and the message says why.
+    try {
+        WriteStoredValues();
+        ADD_FAILURE() << "the values were written";
+    } catch (const IOError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  Game.Folder() +
+                      "/iodata cannot be written: it is a link leading out of the game folder");
+    }
     EXPECT_EQ(Game.Read("../outside"), "version 1.4\r\n1\r\n1 0 5\r\n");
+}
+
+TEST_F(IOUnitTest, AWritePastTheSizeTheNextPlayReadsIsRefusedOnceAndTheFileStaysReadable) {
+    State.Play.Running = true;
+    const std::string half(TextReader::MaxFileBytes / 2, 'v');
+    SetStoredValue(1, Txt(half));
+    SetStoredValue(2, Txt(half));
+    EXPECT_EQ(State.Stored.StoredCount, 1) << "two halves and their lines pass the size";
+    SetStoredValue(1, Txt(half + half));
+    EXPECT_EQ(GetStoredValue(1).Text, half) << "a longer value for a key is refused too";
+    SetStoredValue(3, Num(1));
+    EXPECT_EQ(State.Stored.StoredCount, 2) << "what still fits is kept";
+    EXPECT_EQ(Dialogs->Log, std::vector<std::string>{
+                                "error\tERROR: The stored values would take more than 33554432 "
+                                "bytes: the value for key 2 and any later one past that size are "
+                                "not kept."});
+    WriteStoredValues();
+    EXPECT_LE(std::filesystem::file_size(Game.Folder() + "/iodata"), TextReader::MaxFileBytes);
+    ClearStoredValues();
+    ReadStoredValues();
+    EXPECT_EQ(State.Stored.StoredCount, 2);
+    EXPECT_EQ(GetStoredValue(1).Text, half);
+}
+
+TEST_F(IOUnitTest, AFileWhoseNumbersWouldGrowPastTheSizeIsReadUpToIt) {
+    // Written back in the real format, each short number takes 27 bytes more.
+    const int32_t count = TextReader::MaxFileBytes / 28;
+    std::string file = "version 1.4\r\n" + std::to_string(count) + "\r\n";
+    for (int32_t key = 0; key < count; ++key) file += std::to_string(key) + " 0 5\r\n";
+    Game.Write("iodata", file, true);
+    try {
+        ReadStoredValues();
+        ADD_FAILURE() << "the file was read whole";
+    } catch (const GameError& e) {
+        EXPECT_NE(std::string(e.what()).find("the rest are left out"), std::string::npos)
+            << e.what();
+    }
+    const int32_t kept = State.Stored.StoredCount;
+    EXPECT_GT(kept, count / 2);
+    EXPECT_LT(kept, count);
+    SetStoredValue(count, Num(1));
+    EXPECT_EQ(State.Stored.StoredCount, kept);
+    WriteStoredValues();
+    ClearStoredValues();
+    EXPECT_NO_THROW(ReadStoredValues());
+    EXPECT_EQ(State.Stored.StoredCount, kept);
+    EXPECT_EQ(GetStoredValue(kept - 1).Number, 5);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 
+#include "platform/StopFlag.h"
 #include "runtime/RunThread.h"
 #include "runtime/WorldBuiltins.h"
 #include "state/GameState.h"
@@ -59,6 +60,7 @@ void FreshGameState() {
 
 void GameFixture::SetUp() {
     FreshGameState();
+    ClearStop();
     RegisterWorldBuiltins();
     Services.Host = &Host;
     Services.Dialogs = Dialogs.get();
