@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "platform/ScriptedDialogs.h"
-#include "shell/MainWindow.h"
+#include "shell/WindowFit.h"
 
 namespace {
 
@@ -116,7 +116,6 @@ void Settle(Options& o) {
         o.Seed = std::random_device{}();
         o.HasSeed = true;
     }
-    if (o.Mute) o.Volume = 0;
 }
 
 // An option as --help names it: "-h, --help", "--steps <N>".
@@ -158,6 +157,7 @@ const std::vector<OptionRow>& CommandLineOptions() {
     static const std::vector<OptionRow> rows = {
         {{"volume"}, "N", "Sound and music at N percent (0 to 100, default 100).", Group::Player,
          [](Options& o, const QString& v) {
+             o.HasVolume = true;
              return WholeNumber(v, 0, 100, o.Volume,
                                 "--volume needs a whole number from 0 to 100.");
          }},

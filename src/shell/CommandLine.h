@@ -35,7 +35,8 @@ struct Options {
     bool Replaying = false;
     PlayRecord Replay;  // the record --replay plays
     int Volume = 100;   // percent, for waves and music alike
-    bool Mute = false;
+    bool HasVolume = false;  // --volume given
+    bool Mute = false;       // kept apart from Volume, so that unmuting gives it back
 };
 
 // One option: its names (a one-letter one first), its argument ("" for a switch), its line

@@ -1,9 +1,8 @@
 // Where the game's saves are read and written.
 #include "state/Saves.h"
 
-#include <cstdio>
-
 #include "platform/Files.h"
+#include "platform/Notices.h"
 #include "platform/SaveFolder.h"
 #include "platform/TextFile.h"
 #include "state/GlobalUnit.h"
@@ -16,20 +15,18 @@ SavePlace& Place() {
     return place;
 }
 
-// Once per game on stderr and, before or during the play (not while it ends), in a box.
-void Announce(SavePlace& place, bool box) {
+// Once per game, as a notice: no box stops the player before or during the play.
+void Announce(SavePlace& place) {
     if (!place.FirstUse) return;
     place.FirstUse = false;
-    const std::string notice = place.Notice();
-    std::fprintf(stderr, "kessary: %s\n", notice.c_str());
-    if (box) Services.Dialogs->Message(notice);
+    Notice(place.Notice());
 }
 
 }  // namespace
 
 void ChooseSaves() {
     State.Loaded.Saves = ChooseSavePlace(State.Loaded.Folder());
-    Announce(State.Loaded.Saves, true);
+    Announce(State.Loaded.Saves);
 }
 
 std::string SaveReadPath(const std::string& name) {
@@ -55,7 +52,7 @@ void WriteSave(const std::string& name, const std::function<void(const std::stri
         if (!existed && !CreateFolders(place.UserFolder)) throw IOError(5, place.UserFolder);
         place.InUserFolder = true;
         place.FirstUse = !existed;
-        Announce(place, State.Play.Running);
+        Announce(place);
     }
     write(place.UserFolder + "/" + name);
 }

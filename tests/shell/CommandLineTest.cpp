@@ -96,7 +96,9 @@ TEST(CommandLine, OptionsSetWhatTheyName) {
     EXPECT_TRUE(run.Set.Scripted) << "a dialog log makes the dialogs scripted";
     EXPECT_EQ(run.Set.Folder, "Games/One");
 
-    EXPECT_EQ(Parse({"--mute", "--volume", "80"}).Set.Volume, 0) << "mute wins, in any order";
+    const Options muted = Parse({"--mute", "--volume", "80"}).Set;
+    EXPECT_TRUE(muted.Mute);
+    EXPECT_EQ(muted.Volume, 80) << "muting keeps the volume, for Alt+M to give it back";
     const Parsing recording = Parse({"--record", "out"});
     EXPECT_TRUE(recording.Set.HasSeed) << "a recorded play's seed is chosen and written down";
 }

@@ -21,25 +21,6 @@
 
 namespace {
 
-TEST(Scale, TheScreensRatioRoundedUpAndTheLargestFactorThatFits) {
-    struct Case {
-        double ratio;
-        int factor;
-    };
-    for (const Case& c : {Case{1.0, 1}, Case{1.25, 2}, Case{1.5, 2}, Case{2.0, 2}, Case{2.004, 2},
-                          Case{3.0, 3}, Case{0.5, 1}, Case{12.0, 8}})
-        EXPECT_EQ(DefaultScale(c.ratio), c.factor) << c.ratio;
-    struct Fit {
-        QSize room;
-        QSize area;
-        int factor;
-    };
-    for (const Fit& f : {Fit{{640, 480}, {1920, 1080}, 2}, Fit{{640, 480}, {1920, 1440}, 3},
-                         Fit{{64, 48}, {1920, 1080}, 22}, Fit{{800, 600}, {640, 480}, 1},
-                         Fit{{0, 0}, {640, 480}, 1}})
-        EXPECT_EQ(FitScale(f.room, f.area), f.factor) << f.room.width() << "x" << f.area.width();
-}
-
 class MainWindow : public GameFixture {
 protected:
     void SetUp() override {
@@ -48,6 +29,8 @@ protected:
         UseFolder();
         help = std::make_unique<THelpForm>();
         form = std::make_unique<TMainForm>(help.get());
+        // Room pixels as window pixels, whatever the test screen's size would allow.
+        form->SetScale(1);
         Services.Host = form.get();
     }
     void TearDown() override {
@@ -96,7 +79,7 @@ TEST_F(MainWindow, F1ShowsTheInformationWindowAndRecordsNothing) {
     EXPECT_EQ(Dialogs->Log, std::vector<std::string>{"info\tHelp for Game"});
 }
 
-TEST_F(MainWindow, AutoRepeatRepeatsKeyDownsAndNeverReleases) {
+TEST_F(MainWindow, AHeldKeyIsOnePressNeitherReleasedNorPressedAgainByItsRepetitions) {
     Key(QEvent::KeyPress, Qt::Key_Left);
     State.Input.LastKeyPressed = 0;  // the keyboard phase took it
     // Under X11 each repetition arrives as a release and a press, both auto-repeated.
@@ -104,7 +87,7 @@ TEST_F(MainWindow, AutoRepeatRepeatsKeyDownsAndNeverReleases) {
     EXPECT_EQ(State.Input.KeyPressed, 37);
     EXPECT_TRUE(form->IsKeyHeld(37));
     Key(QEvent::KeyPress, Qt::Key_Left, true);
-    EXPECT_EQ(State.Input.LastKeyPressed, 37);
+    EXPECT_EQ(State.Input.LastKeyPressed, 0) << "one press for the game";
     Key(QEvent::KeyRelease, Qt::Key_Left);
     EXPECT_EQ(State.Input.KeyPressed, 0);
     EXPECT_FALSE(form->IsKeyHeld(37));
