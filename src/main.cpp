@@ -286,6 +286,25 @@ bool FolderUsable(const Options& o) {
     return false;
 }
 
+// The program's names, icon and fonts, once the application exists.
+void SetUpApplication() {
+    QApplication::setApplicationName("Kessary");
+    QApplication::setApplicationVersion(KESSARY_VERSION);
+    // Wayland shells match the window to kessary.desktop by this name.
+    QGuiApplication::setDesktopFileName("kessary");
+    QApplication::setWindowIcon(PlayerIcon(ExecutableFolder()));
+    // The window's close only stops the game; KillTimer ends the program after the clean-up.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
+}
+
+// The settings file, read once; what is wrong with it said in one line.
+std::unique_ptr<SettingsFile> OpenSettings() {
+    auto settings = std::make_unique<SettingsFile>();
+    if (!settings->Problem().empty()) std::cerr << "kessary: " << settings->Problem() << "\n";
+    return settings;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -315,14 +334,7 @@ int main(int argc, char** argv) {
         qInstallMessageHandler(nullptr);
         for (const std::string& note : startupNotes) std::cerr << note << "\n";
     }
-    QApplication::setApplicationName("Kessary");
-    QApplication::setApplicationVersion(KESSARY_VERSION);
-    // Wayland shells match the window to kessary.desktop by this name.
-    QGuiApplication::setDesktopFileName("kessary");
-    QApplication::setWindowIcon(PlayerIcon(ExecutableFolder()));
-    // The window's close only stops the game; KillTimer ends the program after the clean-up.
-    QApplication::setQuitOnLastWindowClosed(false);
-    QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
+    SetUpApplication();
 
     // The backends, picked here and nowhere else.
     std::unique_ptr<ScriptedDialogs> scripted;
@@ -359,11 +371,7 @@ int main(int argc, char** argv) {
     SoundLevel soundLevel([&audio](int percent) {
         if (audio) audio->SetVolume(percent);
     });
-    std::unique_ptr<SettingsFile> settings;
-    if (!headless) {
-        settings = std::make_unique<SettingsFile>();
-        if (!settings->Problem().empty()) std::cerr << "kessary: " << settings->Problem() << "\n";
-    }
+    std::unique_ptr<SettingsFile> settings = headless ? nullptr : OpenSettings();
     SystemClock systemClock;
     FastClock fastClock;
     Services.Clock = o.Fast ? static_cast<IClock*>(&fastClock) : &systemClock;

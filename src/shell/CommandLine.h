@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "input/InputEvent.h"
@@ -52,7 +53,9 @@ struct OptionRow {
 
 // The player's options first, then those for tests and tools.
 const std::vector<OptionRow>& CommandLineOptions();
-// The usage, the options by group and the argument, as --help prints them.
+// The player's own keys and what each does, as --help lists them.
+const std::vector<std::pair<std::string, std::string>>& PlayerKeys();
+// The usage, the options by group, the argument and the player's keys, as --help prints them.
 std::string HelpText();
 
 enum class Parsed { Play, Answered, Bad };  // Answered: help or version printed

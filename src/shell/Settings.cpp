@@ -84,6 +84,13 @@ QString Group(const std::string& section) {
 
 }  // namespace
 
+std::vector<std::string> SettingsKeyNames() {
+    std::vector<std::string> names;
+    for (const Key& key : Keys()) names.push_back(key.Name);
+    names.insert(names.end(), {KeyX, KeyY, KeyFolders});
+    return names;
+}
+
 PlayerSettings WithCommandLine(PlayerSettings s, const Options& o) {
     if (o.Scale > 0) s.Scale = o.Scale;
     if (o.FullScreen) s.FullScreen = true;

@@ -35,6 +35,9 @@ struct PlayerChoices {
 // s with what the command line sets in its place: --scale, --fullscreen, --volume, --mute.
 PlayerSettings WithCommandLine(PlayerSettings s, const Options& o);
 
+// Every key the file may hold, for the documentation's test.
+std::vector<std::string> SettingsKeyNames();
+
 // The settings file's path.
 std::string SettingsPath();
 

@@ -129,6 +129,15 @@ TEST(CommandLine, HelpAndVersionAnswerBeforeAnyMistake) {
     EXPECT_EQ(version.Out, "kessary " KESSARY_VERSION "\n");
 }
 
+TEST(CommandLine, HelpNamesEveryPlaceGamesAreLookedForAndThePlayersKeys) {
+    const std::string help = HelpText();
+    for (const char* said : {"Games/ beside the program", "~/.local/share/kessary/Games/",
+                             "installed games", "kessary.conf", "\n  F1 ", "\n  Alt+Enter ",
+                             "\n  Alt+C ", "\n  Alt+M ", "\n  Alt+Plus, Alt+Minus "})
+        EXPECT_NE(help.find(said), std::string::npos) << said;
+    for (const std::string& line : Lines(help)) EXPECT_LE(line.size(), 80u) << line;
+}
+
 TEST(CommandLine, AMistakeIsNamedOnItsOwnLineBeforeTheUsage) {
     struct Case {
         std::vector<std::string> args;

@@ -336,6 +336,32 @@ TEST_F(MainWindow, AltEnterTogglesFullScreenAndNeverReachesTheGame) {
     EXPECT_EQ(State.Input.LastKeyPressed, 13);
 }
 
+TEST_F(MainWindow, ThePlayersSoundKeysNeverReachTheGameAndAreKeptAsItsChoice) {
+    std::vector<int> heard;
+    SoundLevel level([&heard](int percent) { heard.push_back(percent); });
+    level.Set(50, false);
+    form->SetSoundLevel(&level);
+    EXPECT_FALSE(form->Choices().Volume.has_value()) << "nothing chosen yet";
+    State.Input.KeyPressed = 37;
+    State.Input.LastKeyPressed = 37;
+    Key(QEvent::KeyPress, Qt::Key_M, false, Qt::AltModifier);
+    Key(QEvent::KeyPress, Qt::Key_M, true, Qt::AltModifier);
+    Key(QEvent::KeyRelease, Qt::Key_M, false, Qt::AltModifier);
+    Key(QEvent::KeyPress, Qt::Key_Minus, false, Qt::AltModifier);
+    Key(QEvent::KeyPress, Qt::Key_Minus, true, Qt::AltModifier);
+    Key(QEvent::KeyRelease, Qt::Key_Minus);  // Alt let go first
+    EXPECT_EQ(heard, (std::vector<int>{50, 0, 40, 30})) << "a held volume key repeats, mute not";
+    EXPECT_EQ(State.Input.KeyPressed, 37) << "no press nor release reached the game";
+    EXPECT_EQ(State.Input.LastKeyPressed, 37);
+    EXPECT_FALSE(form->IsKeyHeld(77));
+    EXPECT_FALSE(form->IsKeyHeld(189));
+    const PlayerChoices chosen = form->Choices();
+    EXPECT_EQ(chosen.Volume, 30);
+    EXPECT_EQ(chosen.Mute, false);
+    Key(QEvent::KeyPress, Qt::Key_M);
+    EXPECT_EQ(State.Input.LastKeyPressed, 77) << "M alone is the game's";
+}
+
 // A counter whose step event counts the steps that see the left button down.
 void WriteClickCounter(const TempGameFolder& game) {
     game.Write("objects",

@@ -143,6 +143,20 @@ TEST_F(Settings, TheCommandLineOverridesTheFile) {
     EXPECT_TRUE(s.FullScreen);
 }
 
+TEST(SettingsDocumentation, TheReadmeAndTheManualPageNameEveryKey) {
+    const std::string readme = ReadFile(std::string(KESSARY_SOURCE_DIR) + "/README.md");
+    const std::string page = ReadFile(std::string(KESSARY_SOURCE_DIR) + "/packaging/kessary.6.in");
+    const size_t settings = page.find(".SH SETTINGS");
+    ASSERT_NE(settings, std::string::npos);
+    const std::string manual = page.substr(settings, page.find(".SH", settings + 1) - settings);
+    for (const std::string& key : SettingsKeyNames()) {
+        EXPECT_NE(readme.find("`" + key + "`"), std::string::npos) << key;
+        std::string escaped;
+        for (char c : key) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(manual.find(escaped), std::string::npos) << escaped;
+    }
+}
+
 TEST(SettingsPath, TheConfigFolderOfTheBaseDirectoryRules) {
     struct Case {
         std::optional<std::string> config;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/Notices.h"
 #include "platform/SaveFolder.h"
 #include "platform/TextFile.h"
 #include "state/GlobalUnit.h"
@@ -45,6 +46,8 @@ TEST_F(SavesTest, AWritableGameFolderKeepsItsSaves) {
 TEST_F(SavesTest, AReadOnlyGameSavesInTheUserFolderAndSaysSoOnce) {
     Game.Write("iodata", "version 1.4\n1\n1 1 shipped\n");
     MakeGameReadOnly();
+    std::vector<std::string> notices;
+    SetNoticeSink([&notices](const std::string& text) { notices.push_back(text); });
     WithoutPermissionOverrides([&] {
         ChooseSaves();
         ReadStoredValues();
@@ -63,8 +66,10 @@ TEST_F(SavesTest, AReadOnlyGameSavesInTheUserFolderAndSaysSoOnce) {
     EXPECT_TRUE(fs::exists(UserFolder() + "/iodata"));
     EXPECT_TRUE(fs::exists(UserFolder() + "/scores"));
     EXPECT_EQ(Game.Read("iodata"), "version 1.4\r\n1\r\n1 1 shipped\r\n");
-    ASSERT_EQ(Dialogs->Log.size(), 1u) << "said once";
-    EXPECT_NE(Dialogs->Log[0].find(UserFolder()), std::string::npos);
+    SetNoticeSink(nullptr);
+    EXPECT_TRUE(Dialogs->Log.empty()) << "no box stops the player";
+    ASSERT_EQ(notices.size(), 1u) << "said once";
+    EXPECT_NE(notices[0].find(UserFolder()), std::string::npos);
     fs::permissions(Game.Folder(), fs::perms(0755));
 }
 
