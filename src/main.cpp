@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QPointer>
+#include <QScreen>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -95,9 +96,13 @@ void ApplySettings(const Options& o, TMainForm& mainForm, const Backends& b) {
     const PlayerSettings s =
         WithCommandLine(b.Settings ? b.Settings->For(GameSection()) : PlayerSettings{}, o);
     mainForm.SetScaling(s.Mode);
-    // A place kept on a screen that is gone now is left to the window manager.
-    if (s.Position && QGuiApplication::screenAt(*s.Position)) mainForm.move(*s.Position);
     mainForm.SetScale(s.Scale);
+    // A place kept on a screen that is gone now is left to the window manager; on one still
+    // there, the window is moved in to be seen whole at its size now.
+    if (s.Position)
+        if (const QScreen* screen = QGuiApplication::screenAt(*s.Position))
+            mainForm.move(KeepOnScreen(QRect(*s.Position, mainForm.FramedSize()),
+                                       screen->availableGeometry()));
     mainForm.SetFullScreen(s.FullScreen);
     if (b.Sound) b.Sound->Set(s.Volume, s.Mute);
     mainForm.SetSoundLevel(b.Sound);

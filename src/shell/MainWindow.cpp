@@ -153,6 +153,7 @@ void TMainForm::SetCaption(const std::string& text) {
 
 void TMainForm::SetClientSize(int width, int height) {
     room_ = QSize(width, height);
+    roomKnown_ = true;
     FitWindowToRoom();
     Layout();
 }
@@ -181,6 +182,10 @@ QSize TMainForm::FrameSize() const {
     return (QSizeF(frame) * devicePixelRatioF()).toSize();
 }
 
+QSize TMainForm::FramedSize() const {
+    return size() + (QSizeF(FrameSize()) / devicePixelRatioF()).toSize();
+}
+
 PlayerChoices TMainForm::Choices() const {
     PlayerChoices choices;
     if (fullScreenChosen_) choices.FullScreen = fullScreen_;
@@ -206,7 +211,8 @@ void TMainForm::FitWindowToRoom() {
     const QSize area = AvailableArea();
     const QSize frame = FrameSize();
     const WindowFactor fit = ChooseWindowFactor(room_, area, frame, wantedScale_);
-    if (fit.Lowered && !loweredSaid_) {
+    // Said of the game's first room, not of the window's size before the game began.
+    if (fit.Lowered && roomKnown_ && !loweredSaid_) {
         loweredSaid_ = true;
         std::cerr << "kessary: a scale of " << wantedScale_ << " does not fit the screen ("
                   << area.width() << " x " << area.height() << "): the room is shown at "

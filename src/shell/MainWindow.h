@@ -65,6 +65,8 @@ public:
     int Scale() const { return scale_; }
     // Alt+M and Alt+Plus/Minus change this level (none: they do nothing).
     void SetSoundLevel(SoundLevel* level) { sound_ = level; }
+    // The window's size with its frame (a likely frame before the window manager has one).
+    QSize FramedSize() const;
     // What the player changed while playing: the factor, full screen, the place, the sound.
     PlayerChoices Choices() const;
 
@@ -122,6 +124,7 @@ private:
     int wantedScale_ = 0;  // the factor asked for (0: none)
     int windowScale_ = 1;
     int startScale_ = 0;  // the factor the play began with, once known
+    bool roomKnown_ = false;  // the game has given its room's size
     bool loweredSaid_ = false;
     int scale_ = 1;
     Scaling scaling_ = Scaling::Whole;

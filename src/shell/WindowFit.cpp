@@ -45,3 +45,11 @@ QRect RoomRect(QSize room, QSize client, Scaling scaling) {
     return QRect(QPoint((client.width() - shown.width()) / 2, (client.height() - shown.height()) / 2),
                  shown);
 }
+
+QPoint KeepOnScreen(QRect frame, QRect available) {
+    const int x = std::max(available.left(),
+                           std::min(frame.left(), available.right() + 1 - frame.width()));
+    const int y = std::max(available.top(),
+                           std::min(frame.top(), available.bottom() + 1 - frame.height()));
+    return QPoint(x, y);
+}

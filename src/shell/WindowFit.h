@@ -33,3 +33,7 @@ QSize WindowClientSize(QSize room, int factor, QSize available, QSize frame);
 // (Whole), or as large as its shape fits (Fit). A room larger than the client at factor 1 is
 // shrunk to fit either way, so that all of it can be seen.
 QRect RoomRect(QSize room, QSize client, Scaling scaling);
+
+// Where a window's frame, kept at frame's place last time, goes so that all of it lies in the
+// screen's free area: moved in as little as it takes (its top-left corner first).
+QPoint KeepOnScreen(QRect frame, QRect available);

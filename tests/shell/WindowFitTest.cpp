@@ -89,4 +89,23 @@ TEST(WindowFit, FitScaleIsTheLargestWholeFactorAtLeastOne) {
         EXPECT_EQ(FitScale(f.room, f.area), f.factor) << f.room.width() << "x" << f.area.width();
 }
 
+TEST(WindowFit, AKeptPlaceIsMovedInSoThatTheWholeWindowIsOnTheScreen) {
+    struct Case {
+        QRect frame;
+        QPoint place;
+    };
+    const QRect screen(0, 0, 1920, 1080);
+    const Case cases[] = {
+        {{100, 50, 642, 505}, {100, 50}},
+        {{718, 267, 1282, 985}, {638, 95}},
+        {{-40, -10, 642, 505}, {0, 0}},
+        {{0, 0, 3000, 2000}, {0, 0}},  // larger than the screen: its corner shows
+        {{2500, 700, 642, 505}, {1278, 575}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeepOnScreen(c.frame, screen), c.place) << c.frame.x() << "," << c.frame.y();
+    EXPECT_EQ(KeepOnScreen({1900, 10, 642, 505}, {1920, 0, 1280, 1024}), QPoint(1920, 10))
+        << "a second screen's area";
+}
+
 }  // namespace
