@@ -1,7 +1,11 @@
 // Program entry: the command line, the choice of backends, start-up and the message loop.
 #include <QApplication>
 #include <QFont>
+#include <QPointer>
+#include <QScreen>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -11,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/FolderLock.h"
+#include "platform/SaveFolder.h"
 #include "platform/QtDialogs.h"
 #include "platform/QuietLibraries.h"
 #include "platform/SaveFolder.h"
@@ -28,7 +33,9 @@
 #include "shell/CommandLine.h"
 #include "shell/InfoWindow.h"
 #include "shell/MainWindow.h"
+#include "shell/PlayerActions.h"
 #include "shell/PlayerIcon.h"
+#include "shell/Settings.h"
 #include "state/GameLoader.h"
 #include "state/GameState.h"
 #include "state/Saves.h"
@@ -67,7 +74,43 @@ struct Backends {
     ScriptedDialogs* Scripted = nullptr;
     QtDialogs* Qt = nullptr;
     PlayRecorder* Recorder = nullptr;
+    SettingsFile* Settings = nullptr;  // none for a headless run: tools and tests decide all
+    SoundLevel* Sound = nullptr;
 };
+
+// Ctrl+C, kill and a closed terminal, from the start of the program on: the first ends what
+// is shown as closing it would (a dialog, the chooser, the game's window) and plays no more.
+bool stopRequested = false;
+QPointer<QWidget> playWindow;
+
+void StopOnSignal(int) {
+    stopRequested = true;
+    // A dialog open now is answered as its close button would answer it.
+    if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+    if (playWindow) playWindow->close();
+}
+
+// The section of the settings file that is this game's: its save folder's name.
+std::string GameSection() {
+    return std::filesystem::path(UserSaveFolder(State.Loaded.Folder())).filename().string();
+}
+
+// The window's and the sound's settings: the file's, the game's own, then the command line's.
+void ApplySettings(const Options& o, TMainForm& mainForm, const Backends& b) {
+    const PlayerSettings s =
+        WithCommandLine(b.Settings ? b.Settings->For(GameSection()) : PlayerSettings{}, o);
+    mainForm.SetScaling(s.Mode);
+    mainForm.SetScale(s.Scale);
+    // A place kept on a screen that is gone now is left to the window manager; on one still
+    // there, the window is moved in to be seen whole at its size now.
+    if (s.Position)
+        if (const QScreen* screen = QGuiApplication::screenAt(*s.Position))
+            mainForm.move(KeepOnScreen(QRect(*s.Position, mainForm.FramedSize()),
+                                       screen->availableGeometry()));
+    mainForm.SetFullScreen(s.FullScreen);
+    if (b.Sound) b.Sound->Set(s.Volume, s.Mute);
+    mainForm.SetSoundLevel(b.Sound);
+}
 
 // Finds and loads the game of folder, or without one the first game beside the program; says
 // why when there is none or it does not load.
@@ -107,12 +150,9 @@ bool LoadOne(const Options& o, const std::string& folder, THelpForm& helpForm, c
 // Plays the loaded game in mainForm until it ends; gives the exit status.
 int PlayLoaded(const Options& o, TMainForm& mainForm, const Backends& b) {
     ClearStop();
-    // Ctrl+C, kill and a closed terminal end the play as the window's close does.
-    SignalStop stopOnSignal([&mainForm](int) {
-        // A dialog open now is answered as its close button would answer it.
-        if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
-        mainForm.close();
-    });
+    // Stopped before it began: nothing has run that would need an end.
+    if (stopRequested) return ExitPlayed;
+    playWindow = &mainForm;
     if (o.HasSeed) {
         State.Play.Random.seed(o.Seed);
         State.Play.SeedFromClock = false;
@@ -121,8 +161,7 @@ int PlayLoaded(const Options& o, TMainForm& mainForm, const Backends& b) {
     mainForm.Input().SetStepLimit(o.Steps);
     mainForm.Input().SetScript(o.Input);
     mainForm.SetScreenshotPath(o.Screenshot);
-    mainForm.SetScale(o.Scale);
-    mainForm.SetFullScreen(o.FullScreen);
+    ApplySettings(o, mainForm, b);
     mainForm.Input().SetRecorder(b.Recorder);
     mainForm.Input().SetReplaying(o.Replaying);
     mainForm.show();
@@ -137,6 +176,8 @@ int PlayLoaded(const Options& o, TMainForm& mainForm, const Backends& b) {
     TheRunThread->WaitUntilFinished([] { QCoreApplication::processEvents(); });
     TheRunThread.reset();
     mainForm.Input().FinishRecord();
+    if (b.Settings) b.Settings->Remember(GameSection(), mainForm.Choices());
+    playWindow = nullptr;
     if (!o.Screenshot.empty() && !mainForm.ScreenshotOk())
         std::cerr << "Cannot write the screenshot " << o.Screenshot << "\n";
     if (!State.Play.SaveError.empty()) {
@@ -198,40 +239,62 @@ int PlayOne(const Options& o, const std::string& folder, const Backends& b) {
     return exitCode;
 }
 
+// The places the chooser lists: the folder of the command line alone, or every place the
+// player looks for games and the folders added to the chooser before, each once.
+std::vector<GamePlace> ChooserPlaces(const Options& o, const Backends& b) {
+    auto folder = [](std::string path) { return path.back() == '/' ? path : path + '/'; };
+    if (!o.Folder.empty()) return {{folder(o.Folder), "given: " + o.Folder}};
+    const std::vector<std::string> looked = GamesFolderCandidates();
+    const char* from[] = {"beside the program", "your games folder", "installed"};
+    std::vector<GamePlace> places;
+    for (size_t i = 0; i < looked.size(); ++i) places.push_back({looked[i], from[i]});
+    if (b.Settings)
+        for (const std::string& added : b.Settings->AddedFolders())
+            places.push_back({folder(added), "added: " + added});
+    std::vector<GamePlace> distinct;
+    std::vector<std::filesystem::path> seen;
+    for (const GamePlace& place : places) {
+        std::error_code ec;
+        const std::filesystem::path real = std::filesystem::weakly_canonical(place.Folder, ec);
+        if (std::find(seen.begin(), seen.end(), real) != seen.end()) continue;
+        seen.push_back(real);
+        distinct.push_back(place);
+    }
+    return distinct;
+}
+
 // --choose: the chooser, a game, the chooser again, until the chooser is closed. A headless
 // run has no one to pick: it asks its scripted dialogs, "text:NAME" playing the game NAME.
-int PlayChosen(const Options& o, const std::string& gamesDir, const Backends& b) {
-    TChooserForm chooser(gamesDir);
-    if (chooser.Games().empty()) {
+int PlayChosen(const Options& o, const Backends& b) {
+    TChooserForm chooser(ChooserPlaces(o, b), b.Settings);
+    // A window offers "Add a folder…" even when it lists nothing yet.
+    if (chooser.Games().empty() && o.Headless) {
         const std::string noGame = "ERROR: No game found to play.";
         std::cerr << noGame << "\n";
         Services.Dialogs->Message(noGame);
         return ExitNoGame;
     }
     int exitCode = ExitPlayed;
-    for (;;) {
+    while (!stopRequested) {
         std::string game;
         if (!o.Headless) {
             game = chooser.Pick();
         } else if (Services.Dialogs->Input("Kessary", "Game to play:", game)) {
-            if (!chooser.Lists(game)) continue;
-            game = gamesDir + game;
+            game = chooser.PathOf(game);
+            if (game.empty()) continue;
         }
         if (game.empty()) return exitCode;
         exitCode = PlayOne(o, game, b);
     }
+    return exitCode;
 }
 
-// The game of the command line, or with --choose the games of its folder.
+// The game of the command line, or with --choose the games of the places it lists.
 int Play(const Options& o, const Backends& b) {
     if (!o.Choose) return PlayOne(o, o.Folder, b);
-    std::string gamesDir = o.Folder;
-    if (gamesDir.empty()) {
-        SetUpGameFolder();
-        gamesDir = State.Loaded.GamesDir;
-    }
-    if (gamesDir.back() != '/') gamesDir += '/';
-    return PlayChosen(o, gamesDir, b);
+    // A copy of the player with nowhere to look gets its Games/ folder made.
+    if (o.Folder.empty()) SetUpGameFolder();
+    return PlayChosen(o, b);
 }
 
 // Why the folder of the command line cannot be played or chosen from, on stderr; false then.
@@ -244,6 +307,25 @@ bool FolderUsable(const Options& o) {
     std::cerr << "Cannot " << (o.Choose ? "choose a game of " : "play ") << o.Folder << ": "
               << problem << ".\n";
     return false;
+}
+
+// The program's names, icon and fonts, once the application exists.
+void SetUpApplication() {
+    QApplication::setApplicationName("Kessary");
+    QApplication::setApplicationVersion(KESSARY_VERSION);
+    // Wayland shells match the window to kessary.desktop by this name.
+    QGuiApplication::setDesktopFileName("kessary");
+    QApplication::setWindowIcon(PlayerIcon(ExecutableFolder()));
+    // The window's close only stops the game; KillTimer ends the program after the clean-up.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
+}
+
+// The settings file, read once; what is wrong with it said in one line.
+std::unique_ptr<SettingsFile> OpenSettings() {
+    auto settings = std::make_unique<SettingsFile>();
+    if (!settings->Problem().empty()) std::cerr << "kessary: " << settings->Problem() << "\n";
+    return settings;
 }
 
 }  // namespace
@@ -271,18 +353,12 @@ int main(int argc, char** argv) {
 
     QuietLibraries();
     QApplication app(argc, argv);
+    SignalStop stopOnSignal(StopOnSignal);
     if (!headless) {
         qInstallMessageHandler(nullptr);
         for (const std::string& note : startupNotes) std::cerr << note << "\n";
     }
-    QApplication::setApplicationName("Kessary");
-    QApplication::setApplicationVersion(KESSARY_VERSION);
-    // Wayland shells match the window to kessary.desktop by this name.
-    QGuiApplication::setDesktopFileName("kessary");
-    QApplication::setWindowIcon(PlayerIcon(ExecutableFolder()));
-    // The window's close only stops the game; KillTimer ends the program after the clean-up.
-    QApplication::setQuitOnLastWindowClosed(false);
-    QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
+    SetUpApplication();
 
     // The backends, picked here and nowhere else.
     std::unique_ptr<ScriptedDialogs> scripted;
@@ -316,14 +392,18 @@ int main(int argc, char** argv) {
     std::unique_ptr<SdlJoystick> joystick;
     if (!headless) joystick = std::make_unique<SdlJoystick>();
     Services.Joystick = joystick.get();
+    SoundLevel soundLevel([&audio](int percent) {
+        if (audio) audio->SetVolume(percent);
+    });
+    std::unique_ptr<SettingsFile> settings = headless ? nullptr : OpenSettings();
     SystemClock systemClock;
     FastClock fastClock;
     Services.Clock = o.Fast ? static_cast<IClock*>(&fastClock) : &systemClock;
-    if (audio) audio->SetVolume(o.Volume);
 
     RegisterWorldBuiltins();
 
-    const int exitCode = Play(o, {scripted.get(), qtDialogs.get(), recorder.get()});
+    const int exitCode = Play(o, {scripted.get(), qtDialogs.get(), recorder.get(), settings.get(),
+                                  &soundLevel});
     Services = GameServices{};
     return exitCode;
 }

@@ -60,6 +60,19 @@ bool CopyBytes(int in, int out) {
     }
 }
 
+// Whether path lies inside folder, both as the file system resolves them (links followed).
+bool IsInFolder(const std::string& path, const std::string& folder) {
+    std::error_code ec;
+    const fs::path inner = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec) return false;
+    const fs::path outer = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    if (ec || outer.empty()) return false;
+    auto o = outer.begin(), i = inner.begin();
+    for (; o != outer.end() && !o->empty(); ++o, ++i)
+        if (i == inner.end() || *i != *o) return false;
+    return i != inner.end();
+}
+
 void SyncFolder(const std::string& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -116,7 +129,8 @@ std::string SavePlace::ReadPath(const std::string& name) const {
 
 std::string SavePlace::Notice() const {
     if (!Why.empty()) return Why + "; the game's saves go to " + UserFolder + ".";
-    return "The game folder " + GameFolder + " cannot be written: the game's saves go to " +
+    return "The game folder " + GameFolder +
+           (Installed ? " is installed" : " cannot be written") + ": the game's saves go to " +
            UserFolder + ".";
 }
 
@@ -125,9 +139,11 @@ SavePlace ChooseSavePlace(const std::string& gameFolder) {
     place.GameFolder = gameFolder;
     place.UserFolder = UserSaveFolder(gameFolder);
     const bool userFolderExists = !place.UserFolder.empty() && DirectoryExists(place.UserFolder);
+    place.Installed = IsInFolder(gameFolder, InstalledGamesFolder());
     // Without a home there is no user's folder: the saves stay in the game folder, and fail
     // there visibly when it cannot be written.
-    if (!place.UserFolder.empty() && (userFolderExists || !CanWriteFolder(gameFolder))) {
+    if (!place.UserFolder.empty() &&
+        (userFolderExists || place.Installed || !CanWriteFolder(gameFolder))) {
         place.InUserFolder = true;
         place.FirstUse = !userFolderExists && CreateFolders(place.UserFolder);
     }

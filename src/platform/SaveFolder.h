@@ -19,6 +19,7 @@ struct SavePlace {
     bool InUserFolder = false;  // saves are read first from, and written to, UserFolder
     bool FirstUse = false;      // UserFolder was made just now: the player says where saves go
     std::string Why;            // why a save left the game folder during the play; "" at start
+    bool Installed = false;     // an installed game, whose folder is never written
     std::string Folder() const { return InUserFolder ? UserFolder : GameFolder; }
     // The save to read: the one in the user's folder when it is in use and holds one, else
     // the game folder's (a read-only game may ship its saves).
@@ -27,9 +28,9 @@ struct SavePlace {
     std::string Notice() const;
 };
 
-// The user's save folder when it exists (it holds the newer saves), else the game folder when
-// it can be written, else the user's save folder, created. Without a home folder, the game
-// folder.
+// The user's save folder when it exists (it holds the newer saves) or the game is one of the
+// installed games (never written, whoever plays), else the game folder when it can be
+// written, else the user's save folder, created. Without a home folder, the game folder.
 SavePlace ChooseSavePlace(const std::string& gameFolder);
 
 // Whether two paths lie on one file system (for a path that does not exist yet, the nearest

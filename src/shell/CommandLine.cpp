@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "platform/ScriptedDialogs.h"
-#include "shell/MainWindow.h"
+#include "shell/WindowFit.h"
 
 namespace {
 
@@ -116,7 +116,6 @@ void Settle(Options& o) {
         o.Seed = std::random_device{}();
         o.HasSeed = true;
     }
-    if (o.Mute) o.Volume = 0;
 }
 
 // An option as --help names it: "-h, --help", "--steps <N>".
@@ -158,6 +157,7 @@ const std::vector<OptionRow>& CommandLineOptions() {
     static const std::vector<OptionRow> rows = {
         {{"volume"}, "N", "Sound and music at N percent (0 to 100, default 100).", Group::Player,
          [](Options& o, const QString& v) {
+             o.HasVolume = true;
              return WholeNumber(v, 0, 100, o.Volume,
                                 "--volume needs a whole number from 0 to 100.");
          }},
@@ -168,14 +168,18 @@ const std::vector<OptionRow>& CommandLineOptions() {
          Group::Player, Switch<&Options::Check>},
         {{"info-text"}, "", "Print the game's information text as plain UTF-8, do not play.",
          Group::Player, Switch<&Options::InfoText>},
-        {{"scale"}, "N", "Show each room pixel as N x N screen pixels, 1 to 8.", Group::Player,
+        {{"scale"}, "N",
+         "Show each room pixel as N x N screen pixels, 1 to 8 (lowered to what fits the "
+         "screen; default: the largest that fits).",
+         Group::Player,
          [](Options& o, const QString& v) {
              return WholeNumber(v, MinScale, MaxScale, o.Scale,
                                 "--scale needs a whole number from 1 to 8.");
          }},
         {{"fullscreen"}, "", "Play on the whole screen (Alt+Enter toggles).", Group::Player,
          Switch<&Options::FullScreen>},
-        {{"choose"}, "", "Choose a game of GAME_FOLDER (default: Games/).", Group::Player,
+        {{"choose"}, "", "Choose a game of GAME_FOLDER (default: of every place games are looked for).",
+         Group::Player,
          Switch<&Options::Choose>},
         {{"record"}, "FILE", "Write the seed, input and answers of the play.", Group::Player,
          Value<&Options::Record>},
@@ -207,20 +211,40 @@ const std::vector<OptionRow>& CommandLineOptions() {
     return rows;
 }
 
+const std::vector<std::pair<std::string, std::string>>& PlayerKeys() {
+    static const std::vector<std::pair<std::string, std::string>> keys = {
+        {"F1", "The game's information window (Escape closes it)."},
+        {"Alt+Enter", "Full screen on and off."},
+        {"Alt+C", "Save a screenshot under Pictures/Kessary/."},
+        {"Alt+M", "Sound off and on."},
+        {"Alt+Plus, Alt+Minus", "Volume up or down by 10 %."},
+    };
+    return keys;
+}
+
 std::string HelpText() {
     size_t column = 0;
     for (const OptionRow& row : CommandLineOptions())
         column = std::max(column, 2 + Synopsis(row).size() + 2);
     std::string text =
         "Usage: kessary [options] [GAME_FOLDER]\n"
-        "Plays the first game folder under Games/ beside the program, or GAME_FOLDER.\n\n"
+        "Plays GAME_FOLDER, or without one the first game of the first of these that\n"
+        "holds one: Games/ beside the program, ~/.local/share/kessary/Games/, the\n"
+        "installed games.\n"
+        "Settings: ~/.config/kessary/kessary.conf (see the manual page).\n\n"
         "Options:\n";
     HelpLines(Group::Player, column, text);
     text += "\nOptions for tests and tools:\n";
     HelpLines(Group::Testing, column, text);
-    std::string folder = "  GAME_FOLDER";
-    folder.resize(column, ' ');
-    return text + "\nArguments:\n" + folder + "The game folder to play (or to choose from).\n";
+    auto line = [column](std::string name, const std::string& meaning) {
+        name = "  " + name;
+        name.resize(column, ' ');
+        return name + meaning + "\n";
+    };
+    text += "\nArguments:\n" + line("GAME_FOLDER", "The game folder to play (or to choose from).");
+    text += "\nKeys while playing (every other key is the game's):\n";
+    for (const auto& [keys, meaning] : PlayerKeys()) text += line(keys, meaning);
+    return text;
 }
 
 Parsed ParseCommandLine(const std::vector<std::string>& args, Options& o, std::ostream& out,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "input/InputEvent.h"
@@ -35,7 +36,8 @@ struct Options {
     bool Replaying = false;
     PlayRecord Replay;  // the record --replay plays
     int Volume = 100;   // percent, for waves and music alike
-    bool Mute = false;
+    bool HasVolume = false;  // --volume given
+    bool Mute = false;       // kept apart from Volume, so that unmuting gives it back
 };
 
 // One option: its names (a one-letter one first), its argument ("" for a switch), its line
@@ -51,7 +53,9 @@ struct OptionRow {
 
 // The player's options first, then those for tests and tools.
 const std::vector<OptionRow>& CommandLineOptions();
-// The usage, the options by group and the argument, as --help prints them.
+// The player's own keys and what each does, as --help lists them.
+const std::vector<std::pair<std::string, std::string>>& PlayerKeys();
+// The usage, the options by group, the argument and the player's keys, as --help prints them.
 std::string HelpText();
 
 enum class Parsed { Play, Answered, Bad };  // Answered: help or version printed

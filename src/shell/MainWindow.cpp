@@ -13,7 +13,9 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 
+#include "platform/Notices.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/StopFlag.h"
 #include "platform/Text.h"
@@ -34,17 +36,6 @@ bool IsEnterKey(int qtKey) {
 }
 
 }  // namespace
-
-int DefaultScale(double devicePixelRatio) {
-    // A ratio a hair above a whole one is that one, not the next.
-    const int factor = static_cast<int>(std::ceil(devicePixelRatio - 0.01));
-    return std::clamp(factor, MinScale, MaxScale);
-}
-
-int FitScale(QSize room, QSize area) {
-    if (room.width() <= 0 || room.height() <= 0) return 1;
-    return std::max(1, std::min(area.width() / room.width(), area.height() / room.height()));
-}
 
 // The shape over the client area: it shows the room and takes the mouse.
 class TRoomPanel : public QWidget {
@@ -86,18 +77,29 @@ private:
 
 TMainForm::TMainForm(THelpForm* helpForm)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+                           Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                           Qt::WindowCloseButtonHint),
       helpForm_(helpForm),
       roomPanel_(new TRoomPanel(*this)),
-      input_([this] { close(); }) {
+      input_([this] { close(); }),
+      repeats_([this](int32_t key) { Feed({.What = InputEvent::Kind::KeyUp, .Code = key}); }) {
     setWindowTitle("Kessary");
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
+    create();
+    // A window moved to a screen of another size or pixel ratio takes that screen's factor.
+    connect(windowHandle(), &QWindow::screenChanged, this, [this] {
+        FitWindowToRoom();
+        Layout();
+    });
     SetScale(0);
+    // X sends a repetition's release and press together; a little slack covers a busy queue.
+    releaseWait_.setInterval(15);
+    releaseWait_.setSingleShot(true);
+    connect(&releaseWait_, &QTimer::timeout, this, [this] { repeats_.Flush(); });
     KillTimer.setInterval(100);
     KillTimer.setSingleShot(true);
     connect(&KillTimer, &QTimer::timeout, this, &TMainForm::KillTimerTimer);
@@ -157,14 +159,52 @@ void TMainForm::SetCaption(const std::string& text) {
 
 void TMainForm::SetClientSize(int width, int height) {
     room_ = QSize(width, height);
+    roomKnown_ = true;
     FitWindowToRoom();
     Layout();
 }
 
 void TMainForm::SetScale(int factor) {
-    windowScale_ = factor > 0 ? factor : DefaultScale(devicePixelRatioF());
+    wantedScale_ = factor;
     FitWindowToRoom();
     Layout();
+}
+
+void TMainForm::SetScaling(Scaling scaling) {
+    scaling_ = scaling;
+    Layout();
+}
+
+QSize TMainForm::AvailableArea() const {
+    const QScreen* on = screen();
+    if (!on) return room_ * MaxScale;
+    return (QSizeF(on->availableGeometry().size()) * devicePixelRatioF()).toSize();
+}
+
+QSize TMainForm::FrameSize() const {
+    const QSize frame = frameGeometry().size() - geometry().size();
+    // Before the window manager has framed the window, a title bar and borders are guessed.
+    if (!isVisible() || frame.isEmpty()) return (QSizeF(8, 40) * devicePixelRatioF()).toSize();
+    return (QSizeF(frame) * devicePixelRatioF()).toSize();
+}
+
+QSize TMainForm::FramedSize() const {
+    return size() + (QSizeF(FrameSize()) / devicePixelRatioF()).toSize();
+}
+
+PlayerChoices TMainForm::Choices() const {
+    PlayerChoices choices;
+    if (fullScreenChosen_) choices.FullScreen = fullScreen_;
+    if (!fullScreen_) {
+        const int now = FitScale(room_, (QSizeF(size()) * devicePixelRatioF()).toSize());
+        if (startScale_ > 0 && now != startScale_) choices.Scale = std::min(now, MaxScale);
+        if (isVisible() || testAttribute(Qt::WA_WState_ExplicitShowHide)) choices.Position = pos();
+    }
+    if (sound_ && sound_->Changed()) {
+        choices.Volume = sound_->Volume();
+        choices.Mute = sound_->Mute();
+    }
+    return choices;
 }
 
 void TMainForm::SetFullScreen(bool on) {
@@ -174,26 +214,45 @@ void TMainForm::SetFullScreen(bool on) {
 
 void TMainForm::FitWindowToRoom() {
     if (fullScreen_) return;
+    const QSize area = AvailableArea();
+    const QSize frame = FrameSize();
+    const WindowFactor fit = ChooseWindowFactor(room_, area, frame, wantedScale_);
+    // Said of the game's first room, not of the window's size before the game began.
+    if (fit.Lowered && roomKnown_ && !loweredSaid_) {
+        loweredSaid_ = true;
+        std::cerr << "kessary: a scale of " << wantedScale_ << " does not fit the screen ("
+                  << area.width() << " x " << area.height() << "): the room is shown at "
+                  << fit.Factor << "\n";
+    }
+    windowScale_ = fit.Factor;
     const double dpr = devicePixelRatioF();
-    setFixedSize(static_cast<int>(std::ceil(room_.width() * windowScale_ / dpr)),
-                 static_cast<int>(std::ceil(room_.height() * windowScale_ / dpr)));
+    auto logical = [dpr](QSize pixels) {
+        return QSize(static_cast<int>(std::ceil(pixels.width() / dpr)),
+                     static_cast<int>(std::ceil(pixels.height() / dpr)));
+    };
+    // Resizable down to the room at factor 1 (or as much of it as the screen holds).
+    setMinimumSize(logical(WindowClientSize(room_, 1, area, frame)));
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(logical(WindowClientSize(room_, windowScale_, area, frame)));
 }
 
 void TMainForm::Layout() {
     const double dpr = devicePixelRatioF();
-    scale_ = fullScreen_ ? FitScale(room_, (QSizeF(size()) * dpr).toSize()) : windowScale_;
-    const QSize shown(static_cast<int>(std::ceil(room_.width() * scale_ / dpr)),
-                      static_cast<int>(std::ceil(room_.height() * scale_ / dpr)));
-    // A window the window manager makes larger than asked shows the room in its middle too.
-    roomPanel_->setGeometry(
-        QRect(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown));
+    const QSize client = (QSizeF(size()) * dpr).toSize();
+    const QRect shown = RoomRect(room_, client, scaling_);
+    scale_ = std::max(1, shown.width() / std::max(1, room_.width()));
+    if (!fullScreen_ && startScale_ == 0 && isVisible()) startScale_ = FitScale(room_, client);
+    // In screen pixels, then back to the window's own: the room's edges lie on whole pixels.
+    roomPanel_->setGeometry(QRectF(QPointF(shown.topLeft()) / dpr, QSizeF(shown.size()) / dpr)
+                                .toAlignedRect());
     roomPanel_->update();
 }
 
 QPoint TMainForm::RoomPoint(QPointF panelPosition) const {
-    const double pixels = devicePixelRatioF() / scale_;
-    return QPoint(static_cast<int>(std::floor(panelPosition.x() * pixels)),
-                  static_cast<int>(std::floor(panelPosition.y() * pixels)));
+    const QSize panel = roomPanel_->size().expandedTo(QSize(1, 1));
+    return QPoint(
+        static_cast<int>(std::floor(panelPosition.x() * room_.width() / panel.width())),
+        static_cast<int>(std::floor(panelPosition.y() * room_.height() / panel.height())));
 }
 
 void TMainForm::PresentRoom(const Bitmap& room) {
@@ -252,17 +311,50 @@ void TMainForm::FormCloseQuery() {
     if (State.Play.Running) Stop();
 }
 
+bool TMainForm::TakePlayerKey(QKeyEvent* event) {
+    const PlayerAction action = ActionOfKey(event->key(), event->modifiers());
+    if (action == PlayerAction::None) return false;
+    takenKeys_.insert(event->key());
+    if (!event->isAutoRepeat() || ActionRepeats(action)) Do(action);
+    return true;
+}
+
+void TMainForm::Do(PlayerAction action) {
+    switch (action) {
+        case PlayerAction::Screenshot:
+            Notice(::SaveScreenshot(roomPanel_->grab().toImage(), State.Loaded.GameName));
+            break;
+        case PlayerAction::Mute:
+            if (sound_) Notice(sound_->ToggleMute());
+            break;
+        case PlayerAction::VolumeUp:
+        case PlayerAction::VolumeDown:
+            if (sound_) Notice(sound_->Change(action == PlayerAction::VolumeUp ? 10 : -10));
+            break;
+        case PlayerAction::None:
+            break;
+    }
+}
+
 void TMainForm::keyPressEvent(QKeyEvent* event) {
     // Alt+Enter belongs to the window (full screen on and off): the game sees neither its
     // press nor its release.
     if (IsEnterKey(event->key()) && event->modifiers().testFlag(Qt::AltModifier)) {
-        if (!event->isAutoRepeat()) SetFullScreen(!fullScreen_);
+        if (!event->isAutoRepeat()) {
+            SetFullScreen(!fullScreen_);
+            fullScreenChosen_ = true;
+        }
         enterSwallowed_ = true;
         return;
     }
+    if (TakePlayerKey(event)) return;
     const uint32_t scanCode =
         QGuiApplication::platformName() == "xcb" ? event->nativeScanCode() : 0;
     const int32_t key = VirtualKeyCode(event->key(), event->modifiers(), scanCode);
+    // A held key repeats its key-down, as the game's own system did, and is never released
+    // in between: the release an X server without detectable auto-repeat sends with each
+    // repetition is dropped here.
+    repeats_.IsRepeat({key, scanCode, event->timestamp()});
     if (key != 0) Feed({.What = InputEvent::Kind::KeyDown, .Code = key});
 }
 
@@ -272,16 +364,24 @@ void TMainForm::keyReleaseEvent(QKeyEvent* event) {
         if (!event->isAutoRepeat()) enterSwallowed_ = false;
         return;
     }
-    // X11 turns each repetition of a held key into a release and a press: only the presses
-    // are real, as repeated key-downs.
+    // X11 turns each repetition of a held key into a release and a press, flagged as such
+    // only with detectable auto-repeat: without it, a release waits for a press of the same
+    // key and time stamp.
     if (event->isAutoRepeat()) return;
-    const uint32_t scanCode =
-        QGuiApplication::platformName() == "xcb" ? event->nativeScanCode() : 0;
-    Feed({.What = InputEvent::Kind::KeyUp,
-          .Code = VirtualKeyCode(event->key(), event->modifiers(), scanCode)});
+    if (takenKeys_.erase(event->key()) != 0) return;
+    const bool x11 = QGuiApplication::platformName() == "xcb";
+    const uint32_t scanCode = x11 ? event->nativeScanCode() : 0;
+    const int32_t key = VirtualKeyCode(event->key(), event->modifiers(), scanCode);
+    if (!x11) {
+        Feed({.What = InputEvent::Kind::KeyUp, .Code = key});
+        return;
+    }
+    repeats_.Release({key, scanCode, event->timestamp()});
+    releaseWait_.start();
 }
 
 void TMainForm::focusOutEvent(QFocusEvent* event) {
+    repeats_.Flush();
     input_.ReleaseHeldKeys();
     QWidget::focusOutEvent(event);
 }
@@ -326,9 +426,9 @@ void TMainForm::PaintRoom(QWidget& panel) {
     QPainter p(&panel);
     p.fillRect(panel.rect(), Qt::black);
     // Without smooth transformation Qt scales by nearest neighbour: at a whole factor every
-    // room pixel becomes a square of scale_ by scale_ screen pixels.
-    const double pixels = scale_ / devicePixelRatioF();
-    p.drawImage(QRectF(QPointF(0, 0), QSizeF(presented_.size()) * pixels), presented_);
+    // room pixel becomes a square of scale_ by scale_ screen pixels, and pixels stay sharp
+    // at any other size too.
+    p.drawImage(QRectF(panel.rect()), presented_);
 }
 
 void TMainForm::SaveScreenshot() {

@@ -10,23 +10,18 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "input/GameInput.h"
 #include "platform/Host.h"
+#include "shell/KeyRepeat.h"
+#include "shell/PlayerActions.h"
+#include "shell/Settings.h"
+#include "shell/WindowFit.h"
 
 class ScriptedDialogs;
 class THelpForm;
-
-// Scale factors are screen pixels per room pixel, whole, so every room pixel is a square of
-// equal screen pixels.
-constexpr int MinScale = 1;
-constexpr int MaxScale = 8;
-// The factor of a window on a screen of this device-pixel ratio: the ratio rounded up to a
-// whole one, so that a room is never smaller on screen than on a 96-DPI one.
-int DefaultScale(double devicePixelRatio);
-// The largest whole factor at which room fits into area, both in screen pixels; at least 1.
-int FitScale(QSize room, QSize area);
 
 class TRoomPanel;
 
@@ -58,13 +53,22 @@ public:
     void SetScreenshotPath(const std::string& path) { screenshotPath_ = path; }
     // True once the screenshot was written.
     bool ScreenshotOk() const { return screenshotOk_; }
-    // --scale: the factor of the window (0: the screen's default, see DefaultScale).
+    // The factor of the window (0: the largest whole one that fits the screen). A factor
+    // that does not fit is lowered to one that does, said once on stderr.
     void SetScale(int factor);
-    // Full screen: the room at the largest whole factor that fits, centred on black.
+    // How the room fills a window or screen larger than it.
+    void SetScaling(Scaling scaling);
+    // Full screen: the room at the largest factor that fits, centred on black.
     void SetFullScreen(bool on);
     bool FullScreen() const { return fullScreen_; }
-    // The factor the room is shown at now.
+    // The whole factor the room is shown at now (in Fit, the whole part of it).
     int Scale() const { return scale_; }
+    // Alt+M and Alt+Plus/Minus change this level (none: they do nothing).
+    void SetSoundLevel(SoundLevel* level) { sound_ = level; }
+    // The window's size with its frame (a likely frame before the window manager has one).
+    QSize FramedSize() const;
+    // What the player changed while playing: the factor, full screen, the place, the sound.
+    PlayerChoices Choices() const;
 
     // IGameHost
     void SetCaption(const std::string& text) override;
@@ -98,6 +102,12 @@ private:
     // The room's place and factor in the window; the window's size when not full screen.
     void Layout();
     void FitWindowToRoom();
+    // The screen's free area and the window frame's size, in screen pixels.
+    QSize AvailableArea() const;
+    QSize FrameSize() const;
+    // The player's keys of PlayerActions; true when the key was one of them.
+    bool TakePlayerKey(QKeyEvent* event);
+    void Do(PlayerAction action);
     // A position over the room panel in room pixels.
     QPoint RoomPoint(QPointF panelPosition) const;
 
@@ -111,7 +121,17 @@ private:
     std::string screenshotPath_;
     bool screenshotOk_ = false;
     QSize room_{480, 480};
+    int wantedScale_ = 0;  // the factor asked for (0: none)
     int windowScale_ = 1;
+    int startScale_ = 0;  // the factor the play began with, once known
+    bool roomKnown_ = false;  // the game has given its room's size
+    bool loweredSaid_ = false;
     int scale_ = 1;
+    Scaling scaling_ = Scaling::Whole;
     bool fullScreen_ = false;
+    bool fullScreenChosen_ = false;  // Alt+Enter during the play
+    SoundLevel* sound_ = nullptr;
+    std::set<int> takenKeys_;  // player keys down, whose release is ours too
+    KeyRepeatFilter repeats_;
+    QTimer releaseWait_;  // how long a release waits for its repetition's press
 };

@@ -1,10 +1,9 @@
 // Where the game's saves are read and written.
 #include "state/Saves.h"
 
-#include <cstdio>
-
 #include "platform/AtomicFile.h"
 #include "platform/Files.h"
+#include "platform/Notices.h"
 #include "platform/SaveFolder.h"
 #include "platform/TextFile.h"
 #include "state/GameState.h"
@@ -17,20 +16,18 @@ SavePlace& Place() {
     return place;
 }
 
-// Once per game on stderr and, before or during the play (not while it ends), in a box.
-void Announce(SavePlace& place, bool box) {
+// Once per game, as a notice: no box stops the player before or during the play.
+void Announce(SavePlace& place) {
     if (!place.FirstUse) return;
     place.FirstUse = false;
-    const std::string notice = place.Notice();
-    std::fprintf(stderr, "kessary: %s\n", notice.c_str());
-    if (box) Services.Dialogs->Message(notice);
+    Notice(place.Notice());
 }
 
 }  // namespace
 
 void ChooseSaves() {
     State.Loaded.Saves = ChooseSavePlace(State.Loaded.Folder());
-    Announce(State.Loaded.Saves, true);
+    Announce(State.Loaded.Saves);
 }
 
 std::string SaveReadPath(const std::string& name) {
@@ -78,7 +75,7 @@ void WriteSave(const std::string& name, const std::function<void(const std::stri
         place.InUserFolder = true;
         place.FirstUse = true;
         place.Why = why;
-        Announce(place, State.Play.Running);
+        Announce(place);
     }
     write(place.UserFolder + "/" + name);
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -115,13 +116,34 @@ TEST_F(InstalledPlayer, InstallsWhatADesktopAndAPackageNeedAndPlaysTheDemo) {
         EXPECT_FALSE(fs::exists(Installed("share/games/kessary/Games/LanternGarden") / save));
 
     const std::string shot = temp_.Games() + "shot.png";
-    PlayerRun run =
-        RunPlayer({"--headless", "--fast", "--steps", "50", "--screenshot", shot}, 30000,
-                  Installed("bin/kessary").string(), {"XDG_DATA_HOME=" + temp_.Games() + "data"});
+    auto filesOf = [](const fs::path& folder) {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            files.push_back(entry.path().string() + " " +
+                            std::to_string(entry.is_regular_file() ? entry.file_size() : 0));
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const std::vector<std::string> shipped = filesOf(Installed("share/games"));
+    const std::string data = temp_.Games() + "data";
+    PlayerRun run = RunPlayer({"--headless", "--fast", "--steps", "50", "--screenshot", shot},
+                              30000, Installed("bin/kessary").string(), {"XDG_DATA_HOME=" + data});
     ASSERT_FALSE(run.TimedOut);
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 480));
     EXPECT_FALSE(fs::exists(Installed("bin/Games")));
+    // The installed games are never written, though this one's folder could be: the saves and
+    // the lock go to the user's folder, and the player says so once.
+    EXPECT_EQ(filesOf(Installed("share/games")), shipped);
+    std::vector<fs::path> saves;
+    for (const auto& entry : fs::directory_iterator(data + "/kessary"))
+        if (entry.path().filename().string().rfind("LanternGarden-", 0) == 0)
+            saves.push_back(entry.path());
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_TRUE(fs::is_regular_file(saves[0] / "iodata"));
+    EXPECT_NE(run.Err.find("is installed: the game's saves go to " + saves[0].string() + "."),
+              std::string::npos)
+        << run.Err;
 }
 
 TEST_F(InstalledPlayer, IconsOfEverySizeAndAScalableOne) {

@@ -186,8 +186,8 @@ TEST_F(SavesE2E, AReadOnlyGameKeepsItsSavesInTheUsersFolderAndSaysSoOnce) {
     if (IsSkipped()) return;
     const std::string data = File("data");
     fs::create_directories(data);
-    // The first evening's notice takes the first answer.
-    WriteFile(File("answers1"), "ok\ntext:Eve\n");
+    // The notice of where saves go is no box: no answer goes to it.
+    WriteFile(File("answers1"), "text:Eve\n");
     WriteFile(File("answers2"), "text:Eve\n");
     const std::vector<std::string> environment = {"XDG_DATA_HOME=" + data, "HOME=" + File("home")};
     const std::string userFolders = data + "/kessary";
@@ -210,7 +210,7 @@ TEST_F(SavesE2E, AReadOnlyGameKeepsItsSavesInTheUsersFolderAndSaysSoOnce) {
                                " cannot be written: the game's saves go to " + saves + ".";
     EXPECT_EQ(Count(first.Err, notice), 1u) << first.Err;
     EXPECT_EQ(Lines(ReadFile(File("log1"))),
-              (std::vector<std::string>{"message\t" + notice, "highscore\t60"}));
+              std::vector<std::string>{"highscore\t60"});
     EXPECT_NE(ReadFile(saves + "/iodata").find("1 0  6.00000000000000E+0000"), std::string::npos);
     EXPECT_NE(ReadFile(saves + "/scores").find("60 Eve\r\n"), std::string::npos);
 
@@ -453,7 +453,8 @@ TEST_F(FullDiskE2E, AFullDiskHandsTheSavesToTheUsersFolderOnAnotherDisk) {
                                "go to " +
                                made[0].string() + ".";
     EXPECT_EQ(Count(ReadFile(File("err")), notice), 1u) << ReadFile(File("err"));
-    EXPECT_NE(ReadFile(File("log")).find("message\t" + notice), std::string::npos);
+    EXPECT_EQ(ReadFile(File("log")).find("message\t"), std::string::npos)
+        << "no box stops the player";
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ protected:
         fs::create_directories(Dir() + "notes");  // no objects file: not a game
     }
     std::string Dir() const { return Game.Games(); }
+    std::vector<GamePlace> Here() const { return {{Dir(), "here"}}; }
     // Sends a key to the chooser's list, as someone at the keyboard would.
     static void Press(QWidget* list, int key) {
         QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
@@ -42,7 +43,7 @@ protected:
 };
 
 TEST_F(Chooser, ListsEachGameWithItsCaptionAndPictureWithoutRunningIt) {
-    TChooserForm chooser(Dir());
+    TChooserForm chooser(Here());
     std::vector<std::string> names, captions;
     for (const ChooserGame& g : chooser.Games()) {
         names.push_back(g.Name);
@@ -58,12 +59,12 @@ TEST_F(Chooser, ListsEachGameWithItsCaptionAndPictureWithoutRunningIt) {
         << "the sprite at cell (1, 1)";
     const ChooserGame& broken = chooser.Games()[2];
     EXPECT_NE(broken.Problem.find("names object 9"), std::string::npos) << broken.Problem;
-    EXPECT_TRUE(chooser.Lists("alpha"));
-    EXPECT_FALSE(chooser.Lists("broken"));
-    EXPECT_FALSE(chooser.Lists("notes"));
+    EXPECT_EQ(chooser.PathOf("alpha"), Dir() + "alpha");
+    EXPECT_EQ(chooser.PathOf("broken"), "");
+    EXPECT_EQ(chooser.PathOf("notes"), "");
     auto* list = chooser.findChild<QListWidget*>();
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->item(1)->text(), "Beta\nSecond");
+    EXPECT_EQ(list->item(1)->text(), "Beta\nSecond\nhere");
     EXPECT_EQ(list->item(2)->flags(), Qt::NoItemFlags) << "a game that cannot load";
 
     EXPECT_EQ(Dialogs->Log, std::vector<std::string>{}) << "no action ran";
@@ -87,7 +88,7 @@ TEST_F(Chooser, FirstRoomPictureIsTheBackgroundAndTheSpritesAtTheirCells) {
 }
 
 TEST_F(Chooser, EnterOrADoubleClickPicksTheGameAndClosingPicksNone) {
-    TChooserForm chooser(Dir());
+    TChooserForm chooser(Here());
     auto* list = chooser.findChild<QListWidget*>();
     ASSERT_NE(list, nullptr);
     QTimer::singleShot(0, &chooser, [list] { Press(list, Qt::Key_Return); });
@@ -112,6 +113,39 @@ TEST_F(Chooser, EnterOrADoubleClickPicksTheGameAndClosingPicksNone) {
         Press(list, Qt::Key_Escape);
     });
     EXPECT_EQ(chooser.Pick(), "");
+}
+
+TEST_F(Chooser, EachPictureShowsTheRoomWithItsCaptionUnderIt) {
+    TChooserForm chooser(Here());
+    const ChooserGame& alpha = chooser.Games()[0];
+    const QImage picture = ChooserPicture(alpha);
+    ASSERT_GT(picture.height(), alpha.Preview.height());
+    EXPECT_EQ(picture.pixel(2, 2) & 0xFFFFFF, 0xFF0000u) << "the room above";
+    auto inked = [&picture](int top) {
+        for (int y = top; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(picture.pixel(x, y)) > 0) return true;
+        return false;
+    };
+    EXPECT_TRUE(inked(PreviewSide)) << "the caption below it";
+    ChooserGame untitled = alpha;
+    untitled.Caption.clear();
+    EXPECT_FALSE(QImage(ChooserPicture(untitled)).copy(0, PreviewSide, PreviewSide, 24) ==
+                 picture.copy(0, PreviewSide, PreviewSide, 24))
+        << "copies of a game with other captions look apart";
+}
+
+TEST_F(Chooser, ListsEveryPlaceWithWhereEachGameComesFromAndAGameFolderItself) {
+    TempGameFolder other;
+    WriteTinyGame(other.Games() + "delta", {"Fourth", 0x00FF00, 0xFF0000, "", "", ""});
+    TChooserForm chooser({{Dir(), "here"}, {other.Games() + "delta/", "added"}});
+    std::vector<std::string> listed;
+    for (const ChooserGame& g : chooser.Games()) listed.push_back(g.Name + " " + g.From);
+    EXPECT_EQ(listed, (std::vector<std::string>{"alpha here", "Beta here", "broken here",
+                                                "gamma here", "delta added"}));
+    EXPECT_EQ(chooser.PathOf("delta"), other.Games() + "delta");
+    chooser.AddPlace({other.Games(), "again"});
+    EXPECT_EQ(chooser.Games().back().From, "again");
 }
 
 }  // namespace

@@ -96,7 +96,9 @@ TEST(CommandLine, OptionsSetWhatTheyName) {
     EXPECT_TRUE(run.Set.Scripted) << "a dialog log makes the dialogs scripted";
     EXPECT_EQ(run.Set.Folder, "Games/One");
 
-    EXPECT_EQ(Parse({"--mute", "--volume", "80"}).Set.Volume, 0) << "mute wins, in any order";
+    const Options muted = Parse({"--mute", "--volume", "80"}).Set;
+    EXPECT_TRUE(muted.Mute);
+    EXPECT_EQ(muted.Volume, 80) << "muting keeps the volume, for Alt+M to give it back";
     const Parsing recording = Parse({"--record", "out"});
     EXPECT_TRUE(recording.Set.HasSeed) << "a recorded play's seed is chosen and written down";
 }
@@ -125,6 +127,15 @@ TEST(CommandLine, HelpAndVersionAnswerBeforeAnyMistake) {
     const Parsing version = Parse({"--version", "--choose", "--check"});
     EXPECT_EQ(version.Result, Parsed::Answered);
     EXPECT_EQ(version.Out, "kessary " KESSARY_VERSION "\n");
+}
+
+TEST(CommandLine, HelpNamesEveryPlaceGamesAreLookedForAndThePlayersKeys) {
+    const std::string help = HelpText();
+    for (const char* said : {"Games/ beside the program", "~/.local/share/kessary/Games/",
+                             "installed games", "kessary.conf", "\n  F1 ", "\n  Alt+Enter ",
+                             "\n  Alt+C ", "\n  Alt+M ", "\n  Alt+Plus, Alt+Minus "})
+        EXPECT_NE(help.find(said), std::string::npos) << said;
+    for (const std::string& line : Lines(help)) EXPECT_LE(line.size(), 80u) << line;
 }
 
 TEST(CommandLine, AMistakeIsNamedOnItsOwnLineBeforeTheUsage) {

@@ -21,25 +21,6 @@
 
 namespace {
 
-TEST(Scale, TheScreensRatioRoundedUpAndTheLargestFactorThatFits) {
-    struct Case {
-        double ratio;
-        int factor;
-    };
-    for (const Case& c : {Case{1.0, 1}, Case{1.25, 2}, Case{1.5, 2}, Case{2.0, 2}, Case{2.004, 2},
-                          Case{3.0, 3}, Case{0.5, 1}, Case{12.0, 8}})
-        EXPECT_EQ(DefaultScale(c.ratio), c.factor) << c.ratio;
-    struct Fit {
-        QSize room;
-        QSize area;
-        int factor;
-    };
-    for (const Fit& f : {Fit{{640, 480}, {1920, 1080}, 2}, Fit{{640, 480}, {1920, 1440}, 3},
-                         Fit{{64, 48}, {1920, 1080}, 22}, Fit{{800, 600}, {640, 480}, 1},
-                         Fit{{0, 0}, {640, 480}, 1}})
-        EXPECT_EQ(FitScale(f.room, f.area), f.factor) << f.room.width() << "x" << f.area.width();
-}
-
 class MainWindow : public GameFixture {
 protected:
     void SetUp() override {
@@ -48,6 +29,8 @@ protected:
         UseFolder();
         help = std::make_unique<THelpForm>();
         form = std::make_unique<TMainForm>(help.get());
+        // Room pixels as window pixels, whatever the test screen's size would allow.
+        form->SetScale(1);
         Services.Host = form.get();
     }
     void TearDown() override {
@@ -351,6 +334,32 @@ TEST_F(MainWindow, AltEnterTogglesFullScreenAndNeverReachesTheGame) {
     EXPECT_EQ(State.Input.KeyPressed, 0) << "once both are up, Enter is the game's again";
     Key(QEvent::KeyPress, Qt::Key_Return);
     EXPECT_EQ(State.Input.LastKeyPressed, 13);
+}
+
+TEST_F(MainWindow, ThePlayersSoundKeysNeverReachTheGameAndAreKeptAsItsChoice) {
+    std::vector<int> heard;
+    SoundLevel level([&heard](int percent) { heard.push_back(percent); });
+    level.Set(50, false);
+    form->SetSoundLevel(&level);
+    EXPECT_FALSE(form->Choices().Volume.has_value()) << "nothing chosen yet";
+    State.Input.KeyPressed = 37;
+    State.Input.LastKeyPressed = 37;
+    Key(QEvent::KeyPress, Qt::Key_M, false, Qt::AltModifier);
+    Key(QEvent::KeyPress, Qt::Key_M, true, Qt::AltModifier);
+    Key(QEvent::KeyRelease, Qt::Key_M, false, Qt::AltModifier);
+    Key(QEvent::KeyPress, Qt::Key_Minus, false, Qt::AltModifier);
+    Key(QEvent::KeyPress, Qt::Key_Minus, true, Qt::AltModifier);
+    Key(QEvent::KeyRelease, Qt::Key_Minus);  // Alt let go first
+    EXPECT_EQ(heard, (std::vector<int>{50, 0, 40, 30})) << "a held volume key repeats, mute not";
+    EXPECT_EQ(State.Input.KeyPressed, 37) << "no press nor release reached the game";
+    EXPECT_EQ(State.Input.LastKeyPressed, 37);
+    EXPECT_FALSE(form->IsKeyHeld(77));
+    EXPECT_FALSE(form->IsKeyHeld(189));
+    const PlayerChoices chosen = form->Choices();
+    EXPECT_EQ(chosen.Volume, 30);
+    EXPECT_EQ(chosen.Mute, false);
+    Key(QEvent::KeyPress, Qt::Key_M);
+    EXPECT_EQ(State.Input.LastKeyPressed, 77) << "M alone is the game's";
 }
 
 // A counter whose step event counts the steps that see the left button down.

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/AtomicFile.h"
+#include "platform/Notices.h"
 #include "platform/SaveFolder.h"
 #include "platform/TextFile.h"
 #include "state/GameState.h"
@@ -47,6 +48,8 @@ TEST_F(SavesTest, AWritableGameFolderKeepsItsSaves) {
 TEST_F(SavesTest, AReadOnlyGameSavesInTheUserFolderAndSaysSoOnce) {
     Game.Write("iodata", "version 1.4\n1\n1 1 shipped\n");
     MakeGameReadOnly();
+    std::vector<std::string> notices;
+    SetNoticeSink([&notices](const std::string& text) { notices.push_back(text); });
     WithoutPermissionOverrides([&] {
         ChooseSaves();
         ReadStoredValues();
@@ -65,8 +68,10 @@ TEST_F(SavesTest, AReadOnlyGameSavesInTheUserFolderAndSaysSoOnce) {
     EXPECT_TRUE(fs::exists(UserFolder() + "/iodata"));
     EXPECT_TRUE(fs::exists(UserFolder() + "/scores"));
     EXPECT_EQ(Game.Read("iodata"), "version 1.4\r\n1\r\n1 1 shipped\r\n");
-    ASSERT_EQ(Dialogs->Log.size(), 1u) << "said once";
-    EXPECT_NE(Dialogs->Log[0].find(UserFolder()), std::string::npos);
+    SetNoticeSink(nullptr);
+    EXPECT_TRUE(Dialogs->Log.empty()) << "no box stops the player";
+    ASSERT_EQ(notices.size(), 1u) << "said once";
+    EXPECT_NE(notices[0].find(UserFolder()), std::string::npos);
     fs::permissions(Game.Folder(), fs::perms(0755));
 }
 
@@ -109,8 +114,11 @@ TEST_F(SavesTest, DamagedSavesAreKeptBeforeTheyAreReplaced) {
         {"values with a bad number", "values", "1\n1 x\n", [] { ReadStoredValues(); }},
         {"scores with a bad score", "scores", "10 ann\nlots bob\n", [] { ShowHighScores(5); }},
     };
+    std::vector<std::string> notices;
+    SetNoticeSink([&notices](const std::string& text) { notices.push_back(text); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        notices.clear();
         FreshGameState();
         UseFolder();
         Answers({});
@@ -151,8 +159,11 @@ TEST_F(SavesTest, ASaveTheGameFolderRefusesGoesToTheUserFolderWithItsReason) {
          [](const TempGameFolder& game) { fs::create_directory(game.Folder() + "/iodata"); },
          "a folder of that name is in the way"},
     };
+    std::vector<std::string> notices;
+    SetNoticeSink([&notices](const std::string& text) { notices.push_back(text); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        notices.clear();
         FreshGameState();
         UseFolder();
         Answers({});
@@ -167,8 +178,10 @@ TEST_F(SavesTest, ASaveTheGameFolderRefusesGoesToTheUserFolderWithItsReason) {
         EXPECT_EQ(ReadFile(UserFolder() + "/iodata"), "version 1.4\r\n1\r\n1 1 kept\r\n");
         const std::string notice = Game.Folder() + "/iodata cannot be written: " + c.why +
                                    "; the game's saves go to " + UserFolder() + ".";
-        EXPECT_EQ(Dialogs->Log, std::vector<std::string>{"message\t" + notice});
+        EXPECT_EQ(notices, std::vector<std::string>{notice});
+        EXPECT_TRUE(Dialogs->Log.empty()) << "no box stops the player";
     }
+    SetNoticeSink(nullptr);
     EXPECT_EQ(ReadFile(Game.Games() + "outside"), "theirs");
 }
 
