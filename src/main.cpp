@@ -442,7 +442,8 @@ int main(int argc, char** argv) {
     SilentWavePlayer silentWave;
     SilentMediaPlayer silentMedia;
     std::unique_ptr<SdlAudio> audio;
-    if (!headless)
+    // Muted, nothing is heard: no device, no mixer, no soundfont.
+    if (!headless && o.Volume > 0)
         audio = SdlAudio::Open([](std::function<void()> fn) {
             QMetaObject::invokeMethod(qApp, std::move(fn), Qt::QueuedConnection);
         });
