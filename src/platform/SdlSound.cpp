@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -43,13 +42,16 @@ bool LoadMixer(std::string& why) {
         why = failure;
         return loaded;
     }
-    // The synthesiser loads soundfonts with OpenMP threads, which would spin between loads
-    // instead of sleeping. Read when the library loads; a setting of the user's own wins.
-    setenv("OMP_WAIT_POLICY", "PASSIVE", 0);
     void* library = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         failure = dlerror();
     } else {
+        // The synthesiser loads soundfonts with OpenMP, whose idle threads then spin for a
+        // while, a core each, and the runtime may have come before it with Qt: the loads,
+        // all made on this thread, run on this thread alone.
+        using SetThreads = void (*)(int);
+        if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads")))
+            set(1);
 #define KESSARY_MIXER_LOAD(name)                                                 \
     mixer.name = reinterpret_cast<decltype(mixer.name)>(dlsym(library, #name)); \
     if (!mixer.name && failure.empty()) failure = "SDL_mixer has no " #name;
