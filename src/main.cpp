@@ -383,6 +383,8 @@ int main(int argc, char** argv) {
     SilentWavePlayer silentWave;
     SilentMediaPlayer silentMedia;
     std::unique_ptr<SdlAudio> audio;
+    // Headless, nothing is heard: no device, no mixer, no soundfont. A muted window still
+    // opens its device, as Alt+M and the volume keys may bring the sound back.
     if (!headless)
         audio = SdlAudio::Open([](std::function<void()> fn) {
             QMetaObject::invokeMethod(qApp, std::move(fn), Qt::QueuedConnection);

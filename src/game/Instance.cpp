@@ -29,7 +29,28 @@ void CInstance::Init(CObject& object, int32_t objectNumber, double x, double y) 
     Destroyed = false;
 }
 
+namespace {
+
+int32_t& CountOf(std::vector<int32_t>& counts, int32_t objectNumber) {
+    const size_t k = static_cast<size_t>(objectNumber < 0 ? 0 : objectNumber);
+    if (k >= counts.size()) counts.resize(k + 1, 0);
+    return counts[k];
+}
+
+}  // namespace
+
+void CInstance::MarkDestroyed() {
+    if (counts_) --CountOf(*counts_, countedAs_);
+    counts_ = nullptr;
+    Destroyed = true;
+}
+
 void CInstance::SetObject(CObject& object, int32_t objectNumber) {
+    if (counts_) {
+        --CountOf(*counts_, countedAs_);
+        ++CountOf(*counts_, objectNumber);
+        countedAs_ = objectNumber;
+    }
     ObjectNumber = objectNumber;
     ObjectDef = &object;
     Active = ObjectDef->Active;
@@ -57,6 +78,10 @@ CInstance& CInstanceList::Add(CObject& object, int32_t objectNumber, double x, d
     auto& slot = Items[Count];
     slot = std::make_unique<CInstance>();
     slot->Init(object, objectNumber, x, y);
+    if (!counts_) counts_ = std::make_unique<std::vector<int32_t>>();
+    slot->counts_ = counts_.get();
+    slot->countedAs_ = objectNumber;
+    ++CountOf(*counts_, objectNumber);
     ++Count;
     return *slot;
 }
@@ -65,12 +90,21 @@ void CInstanceList::Clear() {
     Items.clear();
     Items.shrink_to_fit();
     Count = 0;
+    counts_.reset();
+}
+
+int32_t CInstanceList::LiveCount(int32_t objectNumber) const {
+    if (!counts_ || objectNumber < 0 || static_cast<size_t>(objectNumber) >= counts_->size())
+        return 0;
+    return (*counts_)[static_cast<size_t>(objectNumber)];
 }
 
 void CInstanceList::RemoveDestroyed() {
     int32_t kept = 0;
     for (int32_t i = 0; i < Count; ++i) {
         if (Items[i]->Destroyed) {
+            // Marked destroyed without MarkDestroyed: it leaves the count now.
+            if (Items[i]->counts_) --CountOf(*Items[i]->counts_, Items[i]->countedAs_);
             Items[i].reset();
         } else {
             if (kept != i) Items[kept] = std::move(Items[i]);

@@ -40,7 +40,14 @@ public:
     void SetObject(CObject& object, int32_t objectNumber);
     bool Overlaps(const CInstance& other) const;
     bool ContainsPoint(double x, double y) const;
-    void MarkDestroyed() { Destroyed = true; }
+    void MarkDestroyed();
+
+private:
+    friend class CInstanceList;
+    // The live counts of the list this instance is counted in, until it is destroyed, and
+    // the object it is counted as.
+    std::vector<int32_t>* counts_ = nullptr;
+    int32_t countedAs_ = 0;
 };
 
 class CInstanceList {
@@ -53,4 +60,11 @@ public:
     CInstance& Add(CObject& object, int32_t objectNumber, double x, double y);
     void Clear();
     void RemoveDestroyed();
+    // How many instances of the object are in the list and not destroyed, without a walk
+    // over the list (a create event asking it would make a room's start quadratic).
+    int32_t LiveCount(int32_t objectNumber) const;
+
+private:
+    // Per object number; on the heap, so that instances keep it when the list moves.
+    std::unique_ptr<std::vector<int32_t>> counts_;
 };

@@ -103,6 +103,24 @@ QFont MakeFont(const CanvasFont& f) {
     return font;
 }
 
+// Games write their texts in one font step after step: the last font made is kept, with its
+// metrics, rather than looked up again for every text.
+struct MadeFont {
+    QFont Font;
+    QFontMetrics Metrics;
+};
+
+const MadeFont& FontFor(const CanvasFont& f) {
+    thread_local CanvasFont key;
+    thread_local std::unique_ptr<MadeFont> made;
+    if (!made || f.Name != key.Name || f.SizePt != key.SizePt || f.Style != key.Style) {
+        QFont font = MakeFont(f);
+        made = std::make_unique<MadeFont>(MadeFont{font, QFontMetrics(font)});
+        key = f;
+    }
+    return *made;
+}
+
 // A painter with the canvas's GDI habits: no antialiasing, 1-pixel solid pen, solid brush.
 class Canvas {
 public:
@@ -206,6 +224,10 @@ bool Bitmap::FindDiffering(WinColor colour, int& left, int& top, int& right,
 
 void Bitmap::FillRect(int x1, int y1, int x2, int y2) {
     if (image_->isNull()) return;
+    // A fill of the whole room needs none of the pixels the window still shows.
+    if (Clamp(std::max(x1, x2), 0, Width()) - Clamp(std::min(x1, x2), 0, Width()) == Width() &&
+        Clamp(std::max(y1, y2), 0, Height()) - Clamp(std::min(y1, y2), 0, Height()) == Height())
+        DiscardSharedPixels();
     FillBox(*image_, x1, y1, x2, y2, ToQRgb(BrushColor));
 }
 
@@ -311,17 +333,17 @@ void Bitmap::Line(int x1, int y1, int x2, int y2) {
 void Bitmap::TextOut(int x, int y, const std::string& text) {
     if (image_->isNull() || text.empty()) return;
     QPainter painter(image_.get());
-    QFont font = MakeFont(Font);
-    painter.setFont(font);
+    const MadeFont& made = FontFor(Font);
+    painter.setFont(made.Font);
     painter.setPen(QColor(ToQRgb(Font.Color)));
     // The original's y is the top of the character cell.
-    const int64_t baseline = int64_t{y} + QFontMetrics(font).ascent();
+    const int64_t baseline = int64_t{y} + made.Metrics.ascent();
     if (baseline > std::numeric_limits<int>::max()) return;
     painter.drawText(x, static_cast<int>(baseline), FromWin1252(text));
 }
 
 int Bitmap::TextWidth(const std::string& text) {
-    return QFontMetrics(MakeFont(Font)).horizontalAdvance(FromWin1252(text));
+    return FontFor(Font).Metrics.horizontalAdvance(FromWin1252(text));
 }
 
 void Bitmap::Draw(int x, int y, const Bitmap& src) {
@@ -346,6 +368,7 @@ void Bitmap::DrawTransparent(int x, int y, const Bitmap& src, WinColor transpare
 
 void Bitmap::Tile(int x0, int y0, const Bitmap& tile) {
     if (image_->isNull() || tile.image_->isNull()) return;
+    DiscardSharedPixels();
     const int tileWidth = tile.Width(), tileHeight = tile.Height();
     // The tile's column and row at the bitmap's top-left pixel.
     const int column0 = static_cast<int>(((-int64_t{x0}) % tileWidth + tileWidth) % tileWidth);
@@ -369,6 +392,16 @@ void Bitmap::Tile(int x0, int y0, const Bitmap& tile) {
     }
 }
 
+void Bitmap::FillRowsFrom(const Bitmap& band, int row0, int top, int bottom) {
+    if (image_->isNull() || band.image_->isNull() || band.Width() != Width()) return;
+    const int bandHeight = band.Height(), width = Width();
+    top = std::max(top, 0);
+    bottom = std::min(bottom, Height());
+    for (int y = top, from = static_cast<int>((int64_t{row0} + top) % bandHeight);
+         y < bottom; ++y, from = from + 1 == bandHeight ? 0 : from + 1)
+        std::copy_n(ConstRow(*band.image_, from), width, Row(*image_, y));
+}
+
 void Bitmap::StretchDraw(int x1, int y1, int x2, int y2, const Bitmap& src) {
     if (image_->isNull() || src.image_->isNull() || x1 == x2 || y1 == y2) return;
     QPainter painter(image_.get());
@@ -380,6 +413,15 @@ void Bitmap::StretchDraw(int x1, int y1, int x2, int y2, const Bitmap& src) {
 
 bool Bitmap::SavePng(const std::string& path) const {
     return !image_->isNull() && image_->save(QString::fromStdString(path), "PNG");
+}
+
+void Bitmap::DiscardSharedPixels() {
+    if (image_->isNull() || image_->isDetached()) return;
+    if (!spare_) spare_ = std::make_unique<QImage>();
+    std::swap(*image_, *spare_);
+    if (!image_->isDetached() || image_->size() != spare_->size() ||
+        image_->format() != spare_->format())
+        *image_ = QImage(spare_->size(), spare_->format());
 }
 
 QImage& Bitmap::Image() {

@@ -79,8 +79,18 @@ public:
     QImage& Image();
     const QImage& Image() const;
 
+    // Before the whole picture is painted over: while a copy of the image shares its pixels
+    // (a window showing the last room), paint into the spare buffer rather than copy them.
+    void DiscardSharedPixels();
+    // Covers rows top to bottom - 1 with rows of band, a picture as wide as this one: row y
+    // gets band row (row0 + y) modulo the band's height.
+    void FillRowsFrom(const Bitmap& band, int row0, int top, int bottom);
+
 private:
+
     std::unique_ptr<QImage> image_;
+    // The buffer the last picture painted over was in: free again once its sharer lets go.
+    std::unique_ptr<QImage> spare_;
     // A picture with one side 0 has no QImage but keeps its other side.
     int emptyWidth_ = 0;
     int emptyHeight_ = 0;

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cstring>
 
 void TImageList::SetSize(int width, int height) {
     Width = width;
@@ -50,30 +51,68 @@ void TImageList::FindRuns(Entry& entry) {
     }
 }
 
+namespace {
+
+template <int N>
+void Block(const uint32_t* from, uint32_t* to) {
+    std::memcpy(to, from, N * sizeof(uint32_t));
+}
+
+// Sprite runs are a few pixels long: copied inline in blocks, where a call to memmove per run
+// would cost more than the pixels. The last block is laid flush with the run's end, writing
+// some pixels twice with the same values.
+void CopyRun(const uint32_t* from, uint32_t* to, int n) {
+    if (n >= 8) {
+        for (int at = 0; at < n - 8; at += 8) Block<8>(from + at, to + at);
+        Block<8>(from + n - 8, to + n - 8);
+    } else if (n >= 4) {
+        Block<4>(from, to);
+        Block<4>(from + n - 4, to + n - 4);
+    } else if (n >= 2) {
+        Block<2>(from, to);
+        Block<2>(from + n - 2, to + n - 2);
+    } else if (n == 1) {
+        *to = *from;
+    }
+}
+
+}  // namespace
+
 void TImageList::Draw(Bitmap& canvas, int x, int y, int index) const {
-    const Entry& entry = images_[index];
     if (!Masked) {
-        canvas.Draw(x, y, entry.Picture);
+        canvas.Draw(x, y, images_[index].Picture);
         return;
     }
+    DrawRows(canvas, x, y, index, 0, canvas.Height());
+}
+
+void TImageList::DrawRows(Bitmap& canvas, int x, int y, int index, int top, int bottom) const {
+    const Entry& entry = images_[index];
     QImage& target = canvas.Image();
     if (target.isNull() || !entry.Pixels) return;
-    // Only the part that lands on the canvas, in the picture's coordinates.
+    top = std::max(top, 0);
+    bottom = std::min(bottom, target.height());
+    // Only the part that lands on those rows, in the picture's coordinates.
     const int width = entry.PixelsWide, height = entry.PixelsHigh;
     const int fromX = static_cast<int>(std::clamp<int64_t>(-int64_t{x}, 0, width));
     const int toX = static_cast<int>(std::clamp<int64_t>(int64_t{target.width()} - x, 0, width));
-    const int fromY = static_cast<int>(std::clamp<int64_t>(-int64_t{y}, 0, height));
-    const int toY = static_cast<int>(std::clamp<int64_t>(int64_t{target.height()} - y, 0, height));
+    const int fromY = static_cast<int>(std::clamp<int64_t>(int64_t{top} - y, 0, height));
+    const int toY = static_cast<int>(std::clamp<int64_t>(int64_t{bottom} - y, 0, height));
     if (fromX >= toX || fromY >= toY) return;
     uchar* bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
+    const Run* runs = entry.Runs.data();
     for (int sy = fromY; sy < toY; ++sy) {
         const QRgb* from = entry.Pixels + sy * entry.RowPixels;
         QRgb* to = reinterpret_cast<QRgb*>(bits + (sy + y) * stride);
+        if (!Masked) {
+            std::copy(from + fromX, from + toX, to + (fromX + x));
+            continue;
+        }
         for (int32_t r = entry.RowStart[sy]; r < entry.RowStart[sy + 1]; ++r) {
-            const int left = std::max(entry.Runs[r].Left, fromX);
-            const int right = std::min(entry.Runs[r].Right, toX);
-            if (left < right) std::copy(from + left, from + right, to + (left + x));
+            const int left = std::max(runs[r].Left, fromX);
+            const int right = std::min(runs[r].Right, toX);
+            if (left < right) CopyRun(from + left, to + (left + x), right - left);
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +16,52 @@
 #include "platform/Files.h"
 
 namespace {
+
+// SDL_mixer is opened with the audio device rather than linked: a play without sound never
+// loads it, nor the synthesiser, codecs and sound servers behind it.
+#define KESSARY_MIXER_FUNCTIONS(X)                                                          \
+    X(Mix_OpenAudio) X(Mix_CloseAudio) X(Mix_AllocateChannels) X(Mix_Volume)                \
+    X(Mix_VolumeMusic) X(Mix_LoadWAV) X(Mix_FreeChunk) X(Mix_PlayChannel) X(Mix_HaltChannel) \
+    X(Mix_LoadMUS) X(Mix_FreeMusic) X(Mix_PlayMusic) X(Mix_PauseMusic) X(Mix_ResumeMusic)    \
+    X(Mix_HaltMusic) X(Mix_HookMusicFinished) X(Mix_GetSoundFonts) X(Mix_SetSoundFonts)
+
+struct MixerLibrary {
+#define KESSARY_MIXER_FIELD(name) decltype(&::name) name = nullptr;
+    KESSARY_MIXER_FUNCTIONS(KESSARY_MIXER_FIELD)
+#undef KESSARY_MIXER_FIELD
+};
+
+// Filled by LoadMixer, before the device opens: every use comes after.
+MixerLibrary mixer;
+
+// Loads the library once; false, with the reason in why, when it or a function is missing.
+bool LoadMixer(std::string& why) {
+    static bool loaded = false;
+    static std::string failure;
+    if (loaded || !failure.empty()) {
+        why = failure;
+        return loaded;
+    }
+    void* library = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        failure = dlerror();
+    } else {
+        // The synthesiser loads soundfonts with OpenMP, whose idle threads then spin for a
+        // while, a core each, and the runtime may have come before it with Qt: the loads,
+        // all made on this thread, run on this thread alone.
+        using SetThreads = void (*)(int);
+        if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads")))
+            set(1);
+#define KESSARY_MIXER_LOAD(name)                                                 \
+    mixer.name = reinterpret_cast<decltype(mixer.name)>(dlsym(library, #name)); \
+    if (!mixer.name && failure.empty()) failure = "SDL_mixer has no " #name;
+        KESSARY_MIXER_FUNCTIONS(KESSARY_MIXER_LOAD)
+#undef KESSARY_MIXER_LOAD
+    }
+    loaded = failure.empty();
+    why = failure;
+    return loaded;
+}
 
 // Only one device, and the music hook is process-wide.
 std::atomic<bool> audioOpen{false};
@@ -60,16 +107,16 @@ void ReportOnce(std::set<std::string>& reported, const std::string& path, const 
 class SdlAudio::WavePlayer : public IWavePlayer {
 public:
     ~WavePlayer() override {
-        Mix_HaltChannel(-1);
-        for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
+        mixer.Mix_HaltChannel(-1);
+        for (auto& [path, chunk] : chunks_) mixer.Mix_FreeChunk(chunk);
     }
 
     void Play(const std::string& path) override {
         Mix_Chunk* chunk = Load(path);
-        if (chunk) Mix_PlayChannel(0, chunk, 0);
+        if (chunk) mixer.Mix_PlayChannel(0, chunk, 0);
     }
 
-    void Purge() override { Mix_HaltChannel(-1); }
+    void Purge() override { mixer.Mix_HaltChannel(-1); }
 
 private:
     // Kept until the end: a chunk may still be playing, and games replay the same sounds.
@@ -81,7 +128,7 @@ private:
             ReportOnce(reported_, path, why);
             return nullptr;
         }
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        Mix_Chunk* chunk = mixer.Mix_LoadWAV(path.c_str());
         if (!chunk) {
             ReportOnce(reported_, path, Mix_GetError());
             return nullptr;
@@ -98,11 +145,11 @@ class SdlAudio::MusicPlayer : public IMediaPlayer {
 public:
     explicit MusicPlayer(PostToGui post) : post_(std::move(post)) {
         instance_ = this;
-        Mix_HookMusicFinished(&MusicPlayer::Finished);
+        mixer.Mix_HookMusicFinished(&MusicPlayer::Finished);
     }
 
     ~MusicPlayer() override {
-        Mix_HookMusicFinished(nullptr);
+        mixer.Mix_HookMusicFinished(nullptr);
         instance_ = nullptr;
         *alive_ = false;
         Close();
@@ -117,7 +164,7 @@ public:
             ReportOnce(reported_, fileName_, why);
             return;
         }
-        music_ = Mix_LoadMUS(fileName_.c_str());
+        music_ = mixer.Mix_LoadMUS(fileName_.c_str());
         if (!music_) {
             ReportOnce(reported_, fileName_, Mix_GetError());
             return;
@@ -128,7 +175,7 @@ public:
     void Close() override {
         if (!music_) return;
         Halt();
-        Mix_FreeMusic(music_);
+        mixer.Mix_FreeMusic(music_);
         music_ = nullptr;
         mode_ = MediaMode::NotReady;
     }
@@ -142,18 +189,18 @@ public:
         if (mode_ == MediaMode::Playing) return;
         ++generation_;
         playing_.store(generation_);
-        if (Mix_PlayMusic(music_, 0) == 0) mode_ = MediaMode::Playing;
+        if (mixer.Mix_PlayMusic(music_, 0) == 0) mode_ = MediaMode::Playing;
     }
 
     void Pause() override {
         if (mode_ != MediaMode::Playing) return;
-        Mix_PauseMusic();
+        mixer.Mix_PauseMusic();
         mode_ = MediaMode::Paused;
     }
 
     bool Resume() override {
         if (mode_ != MediaMode::Paused) return false;
-        Mix_ResumeMusic();
+        mixer.Mix_ResumeMusic();
         mode_ = MediaMode::Playing;
         return true;
     }
@@ -176,7 +223,7 @@ private:
     void Halt() {
         ++generation_;
         playing_.store(0);
-        Mix_HaltMusic();
+        mixer.Mix_HaltMusic();
     }
 
     // The music-finished hook: on the audio thread, or inside Mix_HaltMusic.
@@ -201,11 +248,11 @@ private:
     void CheckSoundFont() {
         if (soundFontChecked_) return;
         soundFontChecked_ = true;
-        const char* current = Mix_GetSoundFonts();
+        const char* current = mixer.Mix_GetSoundFonts();
         if (current && AnyFileExists(current)) return;
         for (const char* path : kSoundFonts) {
             if (AnyFileExists(path)) {
-                Mix_SetSoundFonts(path);
+                mixer.Mix_SetSoundFonts(path);
                 return;
             }
         }
@@ -238,14 +285,21 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(PostToGui postToGui) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0) {
+    std::string why;
+    if (!LoadMixer(why)) {
+        std::fprintf(stderr, "kessary: no sound mixer (%s), playing without sound\n", why.c_str());
+        audioOpen = false;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    if (mixer.Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0) {
         std::fprintf(stderr, "kessary: no audio device (%s), playing without sound\n",
                      Mix_GetError());
         audioOpen = false;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    Mix_AllocateChannels(1);
+    mixer.Mix_AllocateChannels(1);
     std::unique_ptr<SdlAudio> audio(new SdlAudio());
     audio->wave_ = std::make_unique<WavePlayer>();
     audio->music_ = std::make_unique<MusicPlayer>(std::move(postToGui));
@@ -255,15 +309,15 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(PostToGui postToGui) {
 SdlAudio::~SdlAudio() {
     music_.reset();
     wave_.reset();
-    Mix_CloseAudio();
+    mixer.Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audioOpen = false;
 }
 
 void SdlAudio::SetVolume(int percent) {
     const int level = (std::clamp(percent, 0, 100) * MIX_MAX_VOLUME + 50) / 100;
-    Mix_Volume(-1, level);
-    Mix_VolumeMusic(level);
+    mixer.Mix_Volume(-1, level);
+    mixer.Mix_VolumeMusic(level);
 }
 
 IWavePlayer& SdlAudio::Wave() {

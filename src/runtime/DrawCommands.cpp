@@ -85,20 +85,26 @@ void DrawValueText(const RValue& value, double x, double y) {
     canvas->TextOut(left, Px(y), text);
 }
 
+const CImage* SpriteToDraw(CInstance& self, CInstance& other, int32_t object, int32_t subimage,
+                           int& index) {
+    const int32_t number = object == -1   ? self.ObjectNumber
+                           : object == -2 ? other.ObjectNumber
+                                          : object;
+    if (!State.Loaded.TheObjects.Valid(number)) return nullptr;
+    const CImage* sprite = State.Loaded.TheObjects.Get(number).Image.get();
+    if (!sprite || sprite->Count() == 0) return nullptr;
+    index = subimage % sprite->Count();
+    // A negative subimage number names no subimage.
+    return index < 0 ? nullptr : sprite;
+}
+
 void DrawSubimage(CInstance& self, CInstance& other, int32_t object, double x, double y,
                   int32_t subimage) {
     Bitmap* canvas = State.Room.RoomBitmap.get();
     if (!canvas) return;
-    const int32_t number = object == -1   ? self.ObjectNumber
-                           : object == -2 ? other.ObjectNumber
-                                          : object;
-    if (!State.Loaded.TheObjects.Valid(number)) return;
-    const CImage* sprite = State.Loaded.TheObjects.Get(number).Image.get();
-    if (!sprite || sprite->Count() == 0) return;
-    const int k = subimage % sprite->Count();
-    // A negative subimage number names no subimage.
-    if (k < 0) return;
-    sprite->Draw(*canvas, Px(x), Px(y), k);
+    int k = 0;
+    if (const CImage* sprite = SpriteToDraw(self, other, object, subimage, k))
+        sprite->Draw(*canvas, Px(x), Px(y), k);
 }
 
 void DrawImage(CInstance& self, CInstance& other, int32_t object, double x, double y) {

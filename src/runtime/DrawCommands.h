@@ -6,6 +6,7 @@
 
 #include "lang/Values.h"
 
+class CImage;
 class CInstance;
 
 void SetFontStyle(int32_t code);
@@ -15,6 +16,9 @@ void DrawRectangle(double x1, double y1, double x2, double y2);
 void DrawRoundRect(double x1, double y1, double x2, double y2);
 void DrawTriangle(double x1, double y1, double x2, double y2, double x3, double y3);
 void DrawValueText(const RValue& value, double x, double y);
+// The sprite DrawSubimage draws, and which of its subimages; nullptr when it draws none.
+const CImage* SpriteToDraw(CInstance& self, CInstance& other, int32_t object, int32_t subimage,
+                           int& index);
 void DrawSubimage(CInstance& self, CInstance& other, int32_t object, double x, double y,
                   int32_t subimage);
 void DrawImage(CInstance& self, CInstance& other, int32_t object, double x, double y);

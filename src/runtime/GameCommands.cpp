@@ -146,13 +146,7 @@ void MoveRandom(CInstance& self, CInstance& other, int32_t which) {
 }
 
 int32_t CountInstances(CInstance& self, CInstance& other, int32_t object) {
-    object = ObjectCode(self, other, object);
-    int32_t count = 0;
-    for (int32_t i = 1; i <= State.Room.TheInstances.Count; ++i) {
-        const CInstance& inst = State.Room.TheInstances.Get(i);
-        if (!inst.Destroyed && inst.ObjectNumber == object) ++count;
-    }
-    return count;
+    return State.Room.TheInstances.LiveCount(ObjectCode(self, other, object));
 }
 
 bool NothingAt(double x, double y) {

@@ -1,8 +1,11 @@
 // Drawing the room: the background, then each visible instance by its sprite or draw event.
 #include "runtime/RoomDrawing.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "game/Sprite.h"
 #include "platform/Host.h"
 #include "platform/Numbers.h"
 #include "runtime/DrawCommands.h"
@@ -30,11 +33,8 @@ void DrawBackground(Bitmap& room) {
     room.BrushColor = brush;
 }
 
-}  // namespace
-
-void DrawRoom() {
-    if (!State.Room.RoomBitmap) return;
-    DrawBackground(*State.Room.RoomBitmap);
+// Every visible instance in list order, by its sprite or its draw code.
+void DrawInstances() {
     int32_t n = State.Room.TheInstances.Count;
     for (int32_t i = 1; i <= n; ++i) {
         CInstance& inst = State.Room.TheInstances.Get(i);
@@ -46,6 +46,123 @@ void DrawRoom() {
             const CAction& code = draw.Get(1);
             RunCode(inst, inst, code.Arg1Tokens, code.Arg1);
         }
+    }
+}
+
+// A room whose every visible instance shows its sprite is drawn a band of rows at a time:
+// the band's background and then every sprite reaching into it, in list order, while the
+// band is in the cache. Each pixel ends as drawing it all at once leaves it.
+class BandedDrawing {
+public:
+    // False, drawing nothing, when some visible instance has draw code or the background is
+    // drawn through a mask: those are drawn whole.
+    bool Draw(Bitmap& room) {
+        if (!CollectSprites(room) || !PrepareBackground(room)) return false;
+        room.DiscardSharedPixels();
+        for (int band = 0; band < bands_; ++band) {
+            const int top = band * bandRows_, bottom = std::min(top + bandRows_, room.Height());
+            DrawBackgroundRows(room, top, bottom);
+            for (int32_t k = bandStart_[band]; k < bandStart_[band + 1]; ++k) {
+                const Sprite& s = sprites_[static_cast<size_t>(byBand_[static_cast<size_t>(k)])];
+                s.Image->DrawRows(room, s.X, s.Y, s.Index, top, bottom);
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Sprite {
+        const CImage* Image;
+        int Index, X, Y;
+    };
+    // About a quarter of a MiB of pixels a band: well inside a core's cache.
+    static constexpr int kBandBytes = 256 * 1024;
+
+    bool PrepareBackground(const Bitmap& room) {
+        tiles_ = nullptr;
+        if (State.Room.BackKind != 1 || !State.Room.BackTiles) return true;
+        const TImageList& tiles = *State.Room.BackTiles;
+        if (tiles.Masked || tiles.Count() == 0 || tiles.Width <= 0 || tiles.Height <= 0)
+            return false;
+        tiles_ = &tiles.Get(0);
+        const int x0 = TileStart(State.Room.BackX, tiles.Width);
+        const int y0 = TileStart(State.Room.BackY, tiles.Height);
+        // Tile row r lands on room rows y0 + r, y0 + r + the tile's height, ...
+        row0_ = (tiles_->Height() - y0 % tiles_->Height()) % tiles_->Height();
+        // One period of rows across the room's width, unless the tile is that already.
+        if (x0 == 0 && tiles_->Width() == room.Width()) return true;
+        if (band_.Width() != room.Width() || band_.Height() != tiles_->Height())
+            band_ = Bitmap(room.Width(), tiles_->Height());
+        band_.Tile(x0, 0, *tiles_);
+        tiles_ = &band_;
+        return true;
+    }
+
+    void DrawBackgroundRows(Bitmap& room, int top, int bottom) const {
+        if (tiles_) {
+            room.FillRowsFrom(*tiles_, row0_, top, bottom);
+            return;
+        }
+        WinColor brush = room.BrushColor;
+        room.BrushColor = static_cast<WinColor>(State.Room.BackColor);
+        room.FillRect(0, top, room.Width(), bottom);
+        room.BrushColor = brush;
+    }
+
+    // The sprites in list order, and for each band the ones reaching into it.
+    bool CollectSprites(const Bitmap& room) {
+        sprites_.clear();
+        spriteBands_.clear();
+        const int height = room.Height();
+        bandRows_ = std::max(8, kBandBytes / std::max(1, room.Width() * 4));
+        bands_ = (height + bandRows_ - 1) / bandRows_;
+        bandStart_.assign(static_cast<size_t>(bands_) + 1, 0);
+        const int32_t n = State.Room.TheInstances.Count;
+        for (int32_t i = 1; i <= n; ++i) {
+            CInstance& inst = State.Room.TheInstances.Get(i);
+            if (!inst.Visible || inst.Destroyed) continue;
+            if (inst.ObjectDef->DrawEvent().Count() != 0) return false;
+            int index = 0;
+            const CImage* image = SpriteToDraw(inst, inst, -1, inst.StepCount, index);
+            if (!image) continue;
+            const int y = RoundToInt32(inst.Y);
+            const int64_t last = int64_t{y} + image->Get(index).Height() - 1;
+            if (last < 0 || y >= height) continue;
+            const int first = std::max(y, 0) / bandRows_;
+            const int end = static_cast<int>(std::min<int64_t>(last, height - 1)) / bandRows_;
+            sprites_.push_back({image, index, RoundToInt32(inst.X), y});
+            spriteBands_.push_back({first, end});
+            for (int b = first; b <= end; ++b) ++bandStart_[static_cast<size_t>(b) + 1];
+        }
+        for (size_t b = 1; b < bandStart_.size(); ++b) bandStart_[b] += bandStart_[b - 1];
+        byBand_.resize(static_cast<size_t>(bandStart_.back()));
+        fill_.assign(bandStart_.begin(), bandStart_.end() - 1);
+        for (size_t k = 0; k < sprites_.size(); ++k)
+            for (int b = spriteBands_[k].first; b <= spriteBands_[k].second; ++b)
+                byBand_[static_cast<size_t>(fill_[static_cast<size_t>(b)]++)] =
+                    static_cast<int32_t>(k);
+        return true;
+    }
+
+    const Bitmap* tiles_ = nullptr;  // the rows the background copies, or none: plain colour
+    int row0_ = 0;
+    Bitmap band_;
+    int bandRows_ = 1, bands_ = 0;
+    std::vector<Sprite> sprites_;
+    std::vector<std::pair<int, int>> spriteBands_;  // first and last band of each sprite
+    std::vector<int32_t> bandStart_, fill_, byBand_;
+};
+
+}  // namespace
+
+void DrawRoom() {
+    if (!State.Room.RoomBitmap) return;
+    Bitmap& room = *State.Room.RoomBitmap;
+    // Kept from frame to frame, so that drawing a warm room allocates nothing.
+    static BandedDrawing banded;
+    if (!banded.Draw(room)) {
+        DrawBackground(room);
+        DrawInstances();
     }
     Services.Host->PresentRoom(*State.Room.RoomBitmap);
     if (State.Play.Score != State.Play.LastScoreShown)

@@ -100,6 +100,14 @@ struct SolidCollision {
     int32_t SelfNumber;
 };
 
+// The collision phases' working storage, kept from step to step: once a room is warm, a step
+// allocates nothing and touches no fresh page.
+struct Scratch {
+    CollisionGrid Solids, Others;
+    std::vector<SolidCollision> Found;
+    std::vector<int32_t> PutBack, Candidates;
+};
+
 // The event list b has for touching the solid instance i, or nullptr when it has none.
 CActionList* SolidCollisionEvent(CInstance& b, CInstance& i) {
     CActionList& byObject = b.ObjectDef->ObjectCollisionEvent(i.ObjectNumber);
@@ -139,12 +147,12 @@ void FindSolidCollision(int32_t bi, int32_t n, const CollisionGrid& solids,
 // looks for collisions, so one grid of the solids serves the whole pass. While the events of
 // a pass change nothing the next pass looks at and no solid instance was put back, only the
 // instances put back can collide anew: the others, and the grid, stay as they were.
-void SolidCollisionPhase() {
-    std::vector<SolidCollision> found;
-    found.reserve(1000);
-    std::vector<int32_t> putBack;
-    CollisionGrid solids;
-    std::vector<int32_t> candidates;
+void SolidCollisionPhase(Scratch& scratch) {
+    std::vector<SolidCollision>& found = scratch.Found;
+    std::vector<int32_t>& putBack = scratch.PutBack;
+    CollisionGrid& solids = scratch.Solids;
+    std::vector<int32_t>& candidates = scratch.Candidates;
+    putBack.clear();
     bool everyone = true;
     int32_t passes = 16;
     do {
@@ -193,12 +201,12 @@ void RunMeeting(CInstance& a, CInstance& j) {
 // tries every instance. A rebuild costs several plain scans, so it waits until that many
 // scans in a row have changed nothing: games whose every meeting moves things scan plainly
 // throughout.
-void CollisionPhase() {
+void CollisionPhase(Scratch& scratch) {
     constexpr int32_t kQuietScansBeforeRebuild = 8;
-    CollisionGrid grid;
+    CollisionGrid& grid = scratch.Others;
     bool gridCurrent = false;
     int32_t quietScans = kQuietScansBeforeRebuild;
-    std::vector<int32_t> candidates;
+    std::vector<int32_t>& candidates = scratch.Candidates;
     int32_t n = State.Room.TheInstances.Count;
     for (int32_t ai = 1; ai <= n; ++ai) {
         CInstance& a = State.Room.TheInstances.Get(ai);
@@ -237,6 +245,25 @@ void CollisionPhase() {
     }
 }
 
+// Solid collisions, then the others, in the storage kept for them; a step that an event ran
+// inside this one gets storage of its own.
+void CollisionPhases() {
+    static Scratch shared;
+    static bool inUse = false;
+    if (inUse) {
+        Scratch nested;
+        SolidCollisionPhase(nested);
+        CollisionPhase(nested);
+        return;
+    }
+    inUse = true;
+    struct Release {
+        ~Release() { inUse = false; }
+    } release;
+    SolidCollisionPhase(shared);
+    CollisionPhase(shared);
+}
+
 }  // namespace
 
 void DoStep() {
@@ -245,8 +272,7 @@ void DoStep() {
     MousePhase();
     StepPhase();
     MovePhase();
-    SolidCollisionPhase();
-    CollisionPhase();
+    CollisionPhases();
     State.Room.TheInstances.RemoveDestroyed();
     for (int32_t i = 1; i <= State.Room.TheInstances.Count; ++i)
         ++State.Room.TheInstances.Get(i).StepCount;

@@ -256,14 +256,11 @@ QPoint TMainForm::RoomPoint(QPointF panelPosition) const {
 }
 
 void TMainForm::PresentRoom(const Bitmap& room) {
-    const QImage& image = room.Image();
-    // Every step presents a room of the same size: reuse the copy rather than make one.
-    if (presented_.size() == image.size() && presented_.format() == image.format() &&
-        !image.isNull())
-        std::copy_n(image.constBits(), image.sizeInBytes(), presented_.bits());
-    else
-        presented_ = image.copy();
-    if (!painting_) roomPanel_->update();
+    // Shared, not copied: the next drawing paints over the room in a buffer of its own. A room
+    // that looks as it did needs no painting (a title screen redrawn at every step).
+    const bool same = presented_ == room.Image();
+    presented_ = room.Image();
+    if (!painting_ && !same) roomPanel_->update();
 }
 
 void TMainForm::ArmKillTimer() {
@@ -424,7 +421,8 @@ void TMainForm::PaintRoom(QWidget& panel) {
         painting_ = false;
     }
     QPainter p(&panel);
-    p.fillRect(panel.rect(), Qt::black);
+    // The room covers the whole panel; black only before there is one.
+    if (presented_.isNull()) p.fillRect(panel.rect(), Qt::black);
     // Without smooth transformation Qt scales by nearest neighbour: at a whole factor every
     // room pixel becomes a square of scale_ by scale_ screen pixels, and pixels stay sharp
     // at any other size too.

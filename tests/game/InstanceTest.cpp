@@ -1,6 +1,8 @@
 // Instances: initialisation, the box tests and the list.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "game/Instance.h"
 #include "support/GameFixture.h"
 #include "support/WorldBuilder.h"
@@ -159,4 +161,34 @@ TEST_F(InstanceTest, ListGrowsByHundredAndClears) {
     State.Room.TheInstances.Clear();
     EXPECT_EQ(State.Room.TheInstances.Count, 0);
     EXPECT_EQ(State.Room.TheInstances.Capacity(), 0);
+}
+
+// The live counts follow every way an instance comes, goes or changes its object, even when
+// it is marked destroyed by its flag alone (counted out when it leaves the list).
+TEST_F(InstanceTest, LiveCountsFollowAddsDestroysChangesAndRemovals) {
+    int32_t a = AddBoxObject(32), b = AddBoxObject(16);
+    CInstanceList& list = State.Room.TheInstances;
+    auto counts = [&] { return std::make_pair(list.LiveCount(a), list.LiveCount(b)); };
+    for (int i = 0; i < 4; ++i) AddInstance(a, i, 0);
+    AddInstance(b, 0, 0);
+    EXPECT_EQ(counts(), std::make_pair(4, 1));
+    list.Get(1).MarkDestroyed();
+    list.Get(1).MarkDestroyed();
+    EXPECT_EQ(counts(), std::make_pair(3, 1)) << "destroyed twice, counted out once";
+    list.Get(2).SetObject(State.Loaded.TheObjects.Get(b), b);
+    EXPECT_EQ(counts(), std::make_pair(2, 2));
+    list.Get(1).SetObject(State.Loaded.TheObjects.Get(b), b);
+    EXPECT_EQ(counts(), std::make_pair(2, 2)) << "a destroyed instance changes no count";
+    list.Get(3).Destroyed = true;
+    list.RemoveDestroyed();
+    EXPECT_EQ(counts(), std::make_pair(1, 2));
+    EXPECT_EQ(list.LiveCount(0), 0);
+    EXPECT_EQ(list.LiveCount(-1), 0);
+    EXPECT_EQ(list.LiveCount(99), 0);
+    // A list moved into a new room keeps counting its instances.
+    CInstanceList moved = std::move(list);
+    moved.Get(2).MarkDestroyed();
+    EXPECT_EQ(moved.LiveCount(a), 0);
+    moved.Clear();
+    EXPECT_EQ(moved.LiveCount(b), 0);
 }

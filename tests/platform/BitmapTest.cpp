@@ -255,6 +255,35 @@ TEST_F(BitmapTest, CopiesClipAndKeepTransparentPixels) {
     EXPECT_EQ(Art(stretched), "PP??PP\nPP??PP\nPPPPPP\nPPPPPP\n");
 }
 
+// A window shares the room's pixels: painting the room over whole takes another buffer and
+// leaves the shared copy as it was, however often it happens.
+TEST_F(BitmapTest, PaintingOverWholeLeavesSharedCopiesAlone) {
+    Bitmap tile(2, 1);
+    tile.SetPixel(0, 0, Red);
+    tile.SetPixel(1, 0, Green);
+    Bitmap room = Canvas(3, 2);
+    for (int frame = 0; frame < 4; ++frame) {
+        const QImage shown = room.Image();
+        const QImage before = shown.copy();
+        if (frame % 2) {
+            room.BrushColor = Green;
+            room.FillRect(3, 2, 0, 0);
+            EXPECT_EQ(Art(room), "???\n???\n");
+        } else {
+            room.Tile(frame == 0 ? 0 : 1, 0, tile);
+            EXPECT_EQ(Art(room), frame == 0 ? "P?P\nP?P\n" : "?P?\n?P?\n");
+        }
+        EXPECT_EQ(shown, before) << "frame " << frame;
+    }
+    // Row bands: each row takes the band's row at its place in the period.
+    Bitmap band(3, 2);
+    band.BrushColor = Red;
+    band.FillRect(0, 0, 3, 1);
+    Bitmap striped = Canvas(3, 5);
+    striped.FillRowsFrom(band, 1, 1, 4);
+    EXPECT_EQ(Art(striped), "...\nPPP\n...\nPPP\n...\n");
+}
+
 TEST_F(BitmapTest, ExtremeCoordinatesPaintWhatFallsInside) {
     // Games reach every canvas operation with any 32-bit numbers.
     constexpr int Min = std::numeric_limits<int>::min(), Max = std::numeric_limits<int>::max();

@@ -90,6 +90,39 @@ TEST_F(ImageListTest, SpritesAndCopiesMatchQPainterAtEveryEdge) {
     }
 }
 
+// Runs long and short (the copy goes by blocks of 8, 4, 2 and 1 pixels), within a band of
+// rows: those rows as the whole drawing leaves them, every other row untouched.
+TEST_F(ImageListTest, DrawingRowsChangesOnlyThoseRowsAsTheWholeDrawingWould) {
+    std::mt19937 random(29);
+    std::uniform_int_distribution<int> side(1, 40), colour(0, 4), coin(0, 1);
+    for (int round = 0; round < 120; ++round) {
+        const int width = side(random), height = side(random) / 2 + 1;
+        const Bitmap background = RandomPicture(random, 48, 24);
+        // Long runs where one colour is mostly left out: it is the transparent one.
+        Bitmap picture = RandomPicture(random, width, height);
+        const WinColor transparent = kPalette[colour(random)];
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (picture.Pixel(x, y) == transparent && coin(random)) picture.SetPixel(x, y, 0x0F0F0F);
+        TImageList list;
+        list.SetSize(width, height);
+        list.Add(picture, transparent);
+        list.Masked = round % 4 != 0;
+        std::uniform_int_distribution<int> x(-width, 48), y(-height, 24), row(-2, 26);
+        const int px = x(random), py = y(random);
+        const int top = row(random), bottom = row(random);
+        SCOPED_TRACE("round " + std::to_string(round));
+        Bitmap whole = background, rows = background;
+        list.Draw(whole, px, py, 0);
+        list.DrawRows(rows, px, py, 0, top, bottom);
+        for (int cy = 0; cy < 24; ++cy)
+            for (int cx = 0; cx < 48; ++cx)
+                ASSERT_EQ(rows.Pixel(cx, cy),
+                          cy >= top && cy < bottom ? whole.Pixel(cx, cy) : background.Pixel(cx, cy))
+                    << cx << "," << cy << " rows " << top << ".." << bottom;
+    }
+}
+
 TEST_F(ImageListTest, TilesCoverTheCanvasAsQPainterWouldTileByTile) {
     std::mt19937 random(23);
     std::uniform_int_distribution<int> side(1, 9), colour(0, 4);

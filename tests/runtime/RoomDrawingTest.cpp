@@ -1,5 +1,19 @@
-// Drawing the room: background tiles and colour, sprites or draw events, the caption.
+// Drawing the room: background tiles and colour, sprites or draw events, the caption, and
+// drawing in bands of rows against the plain order.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "game/GameObject.h"
+#include "platform/Numbers.h"
+#include "runtime/GameLifecycle.h"
+#include "runtime/RoomDrawing.h"
+#include "support/GameFixture.h"
 #include "support/RunFixture.h"
+#include "support/WorldBuilder.h"
 
 namespace {
 
@@ -94,6 +108,108 @@ TEST_F(RoomDrawingTest, CaptionShowsTheScoreOnceItDiffersFromTheLastShown) {
     State.Room.NextRoom = 3;
     RoomChange();
     EXPECT_EQ(Host.Captions.back(), "Three");
+}
+
+
+class RoomBandsTest : public GameFixture {
+protected:
+    // A sprite object of width x height pixels with subimages of their own colours, each with
+    // a hole of its transparent colour.
+    static int32_t AddSpriteObject(int width, int height, int subimages, WinColor colour) {
+        const int32_t n = AddBoxObject(width);
+        CImage& image = *State.Loaded.TheObjects.Get(n).Image;
+        image.SetSize(width, height);
+        for (int k = 0; k < subimages; ++k) {
+            Bitmap picture(width, height);
+            picture.BrushColor = colour + static_cast<WinColor>(k * 0x20);
+            picture.FillRect(0, 0, width, height);
+            picture.BrushColor = 0xFFFFFF;
+            picture.FillRect(width / 3, height / 3, width / 3 + 2, height / 2 + 2);
+            image.Add(picture, 0xFFFFFF);
+        }
+        return n;
+    }
+
+    // The room as drawing it all at once leaves it.
+    static Bitmap Reference() {
+        const Bitmap& room = *State.Room.RoomBitmap;
+        Bitmap expected(room.Width(), room.Height());
+        if (State.Room.BackKind == 1) {
+            const TImageList& tiles = *State.Room.BackTiles;
+            const auto start = [](double offset, int size) {
+                const int s = RoundToInt32(offset) % size;
+                return s > 0 ? s - size : s;
+            };
+            expected.Tile(start(State.Room.BackX, tiles.Width), start(State.Room.BackY, tiles.Height),
+                          tiles.Get(0));
+        } else {
+            expected.BrushColor = static_cast<WinColor>(State.Room.BackColor);
+            expected.FillRect(0, 0, expected.Width(), expected.Height());
+        }
+        for (int32_t i = 1; i <= State.Room.TheInstances.Count; ++i) {
+            const CInstance& inst = State.Room.TheInstances.Get(i);
+            if (!inst.Visible || inst.Destroyed) continue;
+            const CImage& image = *inst.ObjectDef->Image;
+            if (image.Count() == 0) continue;
+            image.Draw(expected, RoundToInt32(inst.X), RoundToInt32(inst.Y),
+                       inst.StepCount % image.Count());
+        }
+        return expected;
+    }
+};
+
+struct BackgroundCase {
+    const char* Name;
+    int TileWidth, TileHeight;  // 0: plain colour
+    double BackX, BackY;
+};
+
+// Wide rooms have short bands: sprites cross band edges, overlap, hang off every side.
+TEST_F(RoomBandsTest, BandsLeaveEveryPixelAsDrawingItAllAtOnce) {
+    const BackgroundCase cases[] = {
+        {"plain colour", 0, 0, 0, 0},
+        {"tiles at an offset", 24, 20, 7.5, -13},
+        {"a tile as wide as the room", 2048, 12, 0, 5},
+        {"a tile as wide as the room, shifted", 2048, 12, 9, 0},
+    };
+    for (const BackgroundCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FreshGameState();
+        const int32_t small = AddSpriteObject(16, 16, 3, 0x2040C0);
+        const int32_t tall = AddSpriteObject(10, 45, 1, 0x30A050);
+        auto room = std::make_unique<CRoom>();
+        room->Width = 64;  // 2048 x 160 pixels
+        room->Height = 5;
+        room->BackColor = 0x405060;
+        State.Loaded.TheRooms.Items.push_back(std::move(room));
+        RoomStart(1);
+        if (c.TileWidth > 0) {
+            Bitmap tile(c.TileWidth, c.TileHeight);
+            for (int y = 0; y < c.TileHeight; ++y)
+                for (int x = 0; x < c.TileWidth; ++x)
+                    tile.SetPixel(x, y, static_cast<WinColor>(0x010203 * ((x * 7 + y * 3) % 80)));
+            auto tiles = std::make_unique<TImageList>();
+            tiles->Masked = false;
+            tiles->SetSize(c.TileWidth, c.TileHeight);
+            tiles->Add(tile, 0);
+            State.Room.BackTiles = std::move(tiles);
+            State.Room.BackKind = 1;
+            State.Room.BackX = c.BackX;
+            State.Room.BackY = c.BackY;
+        }
+        std::mt19937 random(5);
+        std::uniform_real_distribution<double> x(-20, 2050), y(-50, 170);
+        for (int i = 0; i < 400; ++i) {
+            CInstance& inst = AddInstance(i % 5 ? small : tall, x(random), y(random));
+            inst.StepCount = i;
+            inst.Visible = i % 11 != 0;
+            if (i % 13 == 0) inst.MarkDestroyed();
+        }
+        for (int frame = 0; frame < 2; ++frame) {
+            DrawRoom();
+            ASSERT_EQ(State.Room.RoomBitmap->Image(), Reference().Image()) << "frame " << frame;
+        }
+    }
 }
 
 }  // namespace
