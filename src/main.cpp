@@ -6,6 +6,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "input/JoystickUse.h"
+#include "input/PadKeys.h"
 #include "input/PlayRecord.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -64,7 +66,23 @@ struct Backends {
     ScriptedDialogs* Scripted = nullptr;
     QtDialogs* Qt = nullptr;
     PlayRecorder* Recorder = nullptr;
+    SdlJoystick* Joystick = nullptr;
 };
+
+// The game controller's bindings for the loaded game: the defaults, then the pad- keys of the
+// settings file (its own section, then the game's) through ApplyPadSetting once there is one.
+PadBindings PadSettings() {
+    return PadBindings{};
+}
+
+// A game that reads the joystick gets the controller as joystick 1, any other its keys.
+void SetUpPad(TMainForm& mainForm, SdlJoystick* joystick) {
+    if (!joystick) return;
+    const PadBindings bindings = PadSettings();
+    const bool keys = bindings.GivesKeys(GameReadsJoystick());
+    joystick->SetPadGivesKeys(keys);
+    mainForm.SetPad([joystick] { return joystick->ReadPad(); }, bindings, keys);
+}
 
 // Finds and loads the game of folder, or without one the first game beside the program; says
 // why when there is none or it does not load.
@@ -114,6 +132,7 @@ int PlayLoaded(const Options& o, TMainForm& mainForm, const Backends& b) {
     mainForm.SetFullScreen(o.FullScreen);
     mainForm.Input().SetRecorder(b.Recorder);
     mainForm.Input().SetReplaying(o.Replaying);
+    SetUpPad(mainForm, b.Joystick);
     mainForm.show();
     mainForm.Run();
     int exitCode = QApplication::exec();
@@ -306,7 +325,7 @@ int main(int argc, char** argv) {
 
     RegisterWorldBuiltins();
 
-    const int exitCode = Play(o, {scripted.get(), qtDialogs.get(), recorder.get()});
+    const int exitCode = Play(o, {scripted.get(), qtDialogs.get(), recorder.get(), joystick.get()});
     Services = GameServices{};
     return exitCode;
 }
