@@ -11,6 +11,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "input/JoystickUse.h"
+#include "input/PadKeys.h"
 #include "input/PlayRecord.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -76,6 +78,7 @@ struct Backends {
     PlayRecorder* Recorder = nullptr;
     SettingsFile* Settings = nullptr;  // none for a headless run: tools and tests decide all
     SoundLevel* Sound = nullptr;
+    SdlJoystick* Joystick = nullptr;
 };
 
 // Ctrl+C, kill and a closed terminal, from the start of the program on: the first ends what
@@ -110,6 +113,28 @@ void ApplySettings(const Options& o, TMainForm& mainForm, const Backends& b) {
     mainForm.SetFullScreen(s.FullScreen);
     if (b.Sound) b.Sound->Set(s.Volume, s.Mute);
     mainForm.SetSoundLevel(b.Sound);
+}
+
+// The game controller's bindings for the loaded game: the defaults, then the pad- keys of the
+// settings file, its own and then the game's section.
+PadBindings PadSettings(const SettingsFile* settings) {
+    PadBindings bindings;
+    if (!settings) return bindings;
+    for (const auto& [name, value] : settings->Entries(GameSection())) {
+        std::string problem;
+        if (!ApplyPadSetting(bindings, name, value, problem))
+            std::cerr << "kessary: the settings' " << name << ": " << problem << "\n";
+    }
+    return bindings;
+}
+
+// A game that reads the joystick gets the controller as joystick 1, any other its keys.
+void SetUpPad(TMainForm& mainForm, SdlJoystick* joystick, const SettingsFile* settings) {
+    if (!joystick) return;
+    const PadBindings bindings = PadSettings(settings);
+    const bool keys = bindings.GivesKeys(GameReadsJoystick());
+    joystick->SetPadGivesKeys(keys);
+    mainForm.SetPad([joystick] { return joystick->ReadPad(); }, bindings, keys);
 }
 
 // Finds and loads the game of folder, or without one the first game beside the program; says
@@ -164,6 +189,7 @@ int PlayLoaded(const Options& o, TMainForm& mainForm, const Backends& b) {
     ApplySettings(o, mainForm, b);
     mainForm.Input().SetRecorder(b.Recorder);
     mainForm.Input().SetReplaying(o.Replaying);
+    SetUpPad(mainForm, b.Joystick, b.Settings);
     mainForm.show();
     // Code that runs long still lets the window see its close button.
     SetStopPoll([] { QCoreApplication::processEvents(); });
@@ -405,7 +431,7 @@ int main(int argc, char** argv) {
     RegisterWorldBuiltins();
 
     const int exitCode = Play(o, {scripted.get(), qtDialogs.get(), recorder.get(), settings.get(),
-                                  &soundLevel});
+                                  &soundLevel, joystick.get()});
     Services = GameServices{};
     return exitCode;
 }

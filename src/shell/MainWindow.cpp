@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <utility>
 
 #include "platform/Notices.h"
 #include "platform/ScriptedDialogs.h"
@@ -30,6 +31,8 @@ namespace {
 
 // How long a window manager has to put the window on the whole screen.
 constexpr int kFullScreenGrace_ms = 300;
+// How often the game controller is read: well within a step, so no press is lost.
+constexpr int kPadPoll_ms = 10;
 
 bool IsEnterKey(int qtKey) {
     return qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter;
@@ -140,6 +143,36 @@ void TMainForm::Stop() {
 
 void TMainForm::Step() {
     if (State.Play.Paused) DoStep();
+}
+
+void TMainForm::SetPad(std::function<PadState()> read, const PadBindings& bindings, bool keys) {
+    readPad_ = std::move(read);
+    padKeys_ = std::make_unique<PadKeys>(bindings, keys);
+    padClock_.start();
+    connect(&padTimer_, &QTimer::timeout, this, &TMainForm::PollPad, Qt::UniqueConnection);
+    padTimer_.start(kPadPoll_ms);
+}
+
+void TMainForm::PollPad() {
+    const PadOutput out = padKeys_->Change(readPad_(), static_cast<uint32_t>(padClock_.elapsed()));
+    for (const InputEvent& e : out.Keys) {
+        // A pad cannot type Escape into the information window: its next press closes it.
+        if (e.What == InputEvent::Kind::KeyDown && helpForm_->isVisible())
+            helpForm_->close();
+        else
+            Feed(e);
+    }
+    for (SessionAction a : out.Actions) PadPlayerAction(a);
+}
+
+// The chord's player actions. Pausing is the window's own; saving and loading a state and
+// rewinding are the session's and reach it here.
+void TMainForm::PadPlayerAction(SessionAction a) {
+    if (a != SessionAction::Pause || !State.Play.Running) return;
+    if (State.Play.Paused)
+        Run();
+    else
+        Pause();
 }
 
 void TMainForm::ThePlayerNotify() {

@@ -6,14 +6,18 @@
 // (posted).
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "input/GameInput.h"
+#include "input/PadKeys.h"
 #include "platform/Host.h"
 #include "shell/KeyRepeat.h"
 #include "shell/PlayerActions.h"
@@ -49,6 +53,9 @@ public:
     void SetFast(bool fast) { KillTimer.setInterval(fast ? 0 : 100); }
     // The input of the play: --input, --steps, --record and --replay are set there.
     GameInput& Input() { return input_; }
+    // The game controller, read every few milliseconds: with keys, its keys go in as the
+    // window's do; either way its chord gives the player's actions.
+    void SetPad(std::function<PadState()> read, const PadBindings& bindings, bool keys);
     // --screenshot: the room bitmap as it is when the game ends.
     void SetScreenshotPath(const std::string& path) { screenshotPath_ = path; }
     // True once the screenshot was written.
@@ -99,6 +106,8 @@ private:
     void SaveScreenshot();
     // Input from the window, for the game.
     void Feed(const InputEvent& e) { input_.Feed(e); }
+    void PollPad();
+    void PadPlayerAction(SessionAction a);
     // The room's place and factor in the window; the window's size when not full screen.
     void Layout();
     void FitWindowToRoom();
@@ -117,6 +126,10 @@ private:
     bool painting_ = false;
     ScriptedDialogs* infoLog_ = nullptr;
     GameInput input_;
+    std::function<PadState()> readPad_;
+    std::unique_ptr<PadKeys> padKeys_;
+    QTimer padTimer_;
+    QElapsedTimer padClock_;
     bool enterSwallowed_ = false;  // Alt+Enter's Enter is down
     std::string screenshotPath_;
     bool screenshotOk_ = false;

@@ -157,6 +157,21 @@ PlayerSettings SettingsFile::For(const std::string& section) const {
     return s;
 }
 
+std::vector<std::pair<std::string, std::string>> SettingsFile::Entries(
+    const std::string& section) const {
+    std::vector<std::pair<std::string, std::string>> entries;
+    if (damaged_ || path_.empty()) return entries;
+    QSettings file(QString::fromStdString(path_), QSettings::IniFormat);
+    for (const std::string& group : {std::string(), section}) {
+        if (!group.empty()) file.beginGroup(Group(group));
+        for (const QString& key : file.childKeys())
+            entries.emplace_back(key.toStdString(), Text(file.value(key)).toStdString());
+        if (!group.empty()) file.endGroup();
+        if (section.empty()) break;
+    }
+    return entries;
+}
+
 void SettingsFile::Remember(const std::string& section, const PlayerChoices& choices) {
     if (damaged_ || path_.empty() || section.empty()) return;
     QSettings file(QString::fromStdString(path_), QSettings::IniFormat);

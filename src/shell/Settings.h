@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/WindowFit.h"
@@ -53,6 +54,9 @@ public:
     PlayerSettings For(const std::string& section) const;
     // Keeps the player's choices in the game's section. A damaged file is left as it is.
     void Remember(const std::string& section, const PlayerChoices& choices);
+    // The file's own name = value entries, then those of the game's section (for settings
+    // another module reads, as the game controller's bindings).
+    std::vector<std::pair<std::string, std::string>> Entries(const std::string& section) const;
     // The folders of games the chooser was given by "Add a folder…", oldest first.
     std::vector<std::string> AddedFolders() const { return added_; }
     void AddFolder(const std::string& folder);

@@ -435,3 +435,53 @@ TEST_F(MainWindow, RecordsTheWindowsInputAtTheStepThatTakesItAndTheClose) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindow, APadsKeysReachTheGameItsPressClosesTheHelpAndItsChordPauses) {
+    Game.Write("objects",
+               "version 1.4\n1\ncounter\n0 1\n3\n1\n811 -1 0\nscore := score + 1\n\n1\n-1\n\n");
+    Game.Write("rooms", "1\nOnly\n0\n\n0\n0\n20\n\n2 2\n8\n1\n0 0 1\n\n");
+    Game.Write("sounds", "0\n");
+    LoadGame();
+    PadState pad;
+    pad.Connected = true;
+    form->SetPad([&pad] { return pad; }, PadBindings{}, true);
+    const auto hold = [&pad](std::initializer_list<PadControl> controls) {
+        pad.Held = 0;
+        for (PadControl c : controls) pad.Hold(c);
+        PumpFor(std::chrono::milliseconds(40));  // the pad is read every few milliseconds
+    };
+
+    hold({PadControl::Right});
+    EXPECT_EQ(State.Input.KeyPressed, 39);
+    EXPECT_TRUE(form->IsKeyHeld(39));
+    hold({});
+    EXPECT_FALSE(form->IsKeyHeld(39));
+    hold({PadControl::Back});
+    hold({});
+    EXPECT_TRUE(help->isVisible()) << "Back let go is F1";
+    hold({PadControl::A});
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_FALSE(form->IsKeyHeld(32)) << "the press that closed it is not the game's";
+    hold({});
+
+    form->Run();
+    hold({PadControl::Back, PadControl::Start});
+    hold({PadControl::Back, PadControl::Start, PadControl::A});
+    EXPECT_TRUE(State.Play.Paused);
+    EXPECT_FALSE(form->IsKeyHeld(32));
+    hold({PadControl::Back, PadControl::Start});
+    hold({PadControl::Back, PadControl::Start, PadControl::A});
+    EXPECT_FALSE(State.Play.Paused);
+    hold({});
+    EXPECT_FALSE(help->isVisible()) << "after the chord, Back let go is no F1";
+
+    form->close();
+    ASSERT_TRUE(PumpUntil([] { return TheRunThread->Finished(); }));
+    ASSERT_TRUE(PumpUntil([this] { return form->KillTimer.isActive(); }));
+    form->KillTimer.stop();
+    TheRunThread.reset();
+}
+
+}  // namespace
