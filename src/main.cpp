@@ -1,6 +1,7 @@
 // Program entry: the command line, the choice of backends, start-up and the message loop.
 #include <QApplication>
 #include <QFont>
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -113,6 +114,17 @@ int PlayLoaded(const Options& o, TMainForm& mainForm, const Backends& b) {
     mainForm.SetFullScreen(o.FullScreen);
     mainForm.Input().SetRecorder(b.Recorder);
     mainForm.Input().SetReplaying(o.Replaying);
+    mainForm.Input().SetLiveKeyboard(!o.Headless && !o.Replaying);
+    PlaySession& session = mainForm.Session();
+    session.SaveAtEnd(o.SaveState);
+    // Each step kept costs a snapshot: headless, only a play that rewinds keeps them.
+    session.KeepRing(!o.Headless || std::any_of(o.Input.begin(), o.Input.end(), [](auto& e) {
+        return e.What == InputEvent::Kind::Rewind;
+    }));
+    if (std::string why; !o.LoadState.empty() && !session.StartFrom(o.LoadState, why)) {
+        std::cerr << "Cannot load the state " << o.LoadState << ": " << why << ".\n";
+        return ExitNoGame;
+    }
     mainForm.show();
     mainForm.Run();
     int exitCode = QApplication::exec();

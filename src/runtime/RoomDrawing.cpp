@@ -32,6 +32,11 @@ void DrawBackground(Bitmap& room) {
 
 }  // namespace
 
+void ShowCaption(const std::string& text) {
+    State.Play.Caption = text;
+    Services.Host->SetCaption(text);
+}
+
 void DrawRoom() {
     if (!State.Room.RoomBitmap) return;
     DrawBackground(*State.Room.RoomBitmap);
@@ -49,7 +54,7 @@ void DrawRoom() {
     }
     Services.Host->PresentRoom(*State.Room.RoomBitmap);
     if (State.Play.Score != State.Play.LastScoreShown)
-        Services.Host->SetCaption(State.Loaded.TheRooms.Get(State.Room.CurrentRoom).Name +
+        ShowCaption(State.Loaded.TheRooms.Get(State.Room.CurrentRoom).Name +
                                   "   score: " + std::to_string(State.Play.Score));
     State.Play.LastScoreShown = State.Play.Score;
 }

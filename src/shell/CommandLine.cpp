@@ -11,6 +11,7 @@
 
 #include "platform/ScriptedDialogs.h"
 #include "shell/MainWindow.h"
+#include "shell/PlayerKeys.h"
 
 namespace {
 
@@ -93,9 +94,10 @@ std::string Ask(Options& o, const QString&) {
 
 // Options that cannot go together: the first such mistake, or "".
 std::string Conflict(const Options& o, const QCommandLineParser& parser) {
-    if (o.Choose && (o.Check || o.InfoText || o.Replaying || !o.Record.empty()))
-        return "--choose plays many games: it cannot go with --check, --info-text, --record or "
-               "--replay.";
+    if (o.Choose && (o.Check || o.InfoText || o.Replaying || !o.Record.empty() ||
+                     !o.SaveState.empty() || !o.LoadState.empty()))
+        return "--choose plays many games: it cannot go with --check, --info-text, --record, "
+               "--replay, --save-state or --load-state.";
     if (o.Replaying && (parser.isSet("seed") || parser.isSet("input") || parser.isSet("answers")))
         return "--replay brings its own seed, input and answers.";
     return "";
@@ -180,6 +182,10 @@ const std::vector<OptionRow>& CommandLineOptions() {
         {{"record"}, "FILE", "Write the seed, input and answers of the play.", Group::Player,
          Value<&Options::Record>},
         {{"replay"}, "FILE", "Play a recorded play again exactly.", Group::Player, SetReplay},
+        {{"save-state"}, "FILE", "Write the play's state to FILE when the play ends.",
+         Group::Player, Value<&Options::SaveState>},
+        {{"load-state"}, "FILE", "Start the play from the state in FILE.", Group::Player,
+         Value<&Options::LoadState>},
         {{"h", "help"}, "", "Show this help and exit.", Group::Player, Ask<Options::Answer::Help>},
         {{"version"}, "", "Show the name and version and exit.", Group::Player,
          Ask<Options::Answer::Version>},
@@ -220,7 +226,8 @@ std::string HelpText() {
     HelpLines(Group::Testing, column, text);
     std::string folder = "  GAME_FOLDER";
     folder.resize(column, ' ');
-    return text + "\nArguments:\n" + folder + "The game folder to play (or to choose from).\n";
+    return text + "\nArguments:\n" + folder + "The game folder to play (or to choose from).\n" +
+           "\nKeys while playing:\n" + PlayerKeysText();
 }
 
 Parsed ParseCommandLine(const std::vector<std::string>& args, Options& o, std::ostream& out,

@@ -36,6 +36,8 @@ struct Options {
     PlayRecord Replay;  // the record --replay plays
     int Volume = 100;   // percent, for waves and music alike
     bool Mute = false;
+    std::string SaveState;  // the state file written when the play ends
+    std::string LoadState;  // the state file the play starts from
 };
 
 // One option: its names (a one-letter one first), its argument ("" for a switch), its line

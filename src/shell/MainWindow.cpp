@@ -18,15 +18,8 @@
 #include "runtime/StepPhases.h"
 #include "shell/InfoWindow.h"
 #include "shell/KeyCodes.h"
+#include "shell/PlayerKeys.h"
 #include "state/GlobalUnit.h"
-
-namespace {
-
-bool IsEnterKey(int qtKey) {
-    return qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter;
-}
-
-}  // namespace
 
 int DefaultScale(double devicePixelRatio) {
     // A ratio a hair above a whole one is that one, not the next.
@@ -83,7 +76,8 @@ TMainForm::TMainForm(THelpForm* helpForm)
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       helpForm_(helpForm),
       roomPanel_(new TRoomPanel(*this)),
-      input_([this] { close(); }) {
+      input_([this] { close(); }),
+      session_(input_, [this](const std::string& text) { ShowMessage(text); }) {
     setWindowTitle("Kessary");
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
@@ -94,6 +88,10 @@ TMainForm::TMainForm(THelpForm* helpForm)
     KillTimer.setInterval(100);
     KillTimer.setSingleShot(true);
     connect(&KillTimer, &QTimer::timeout, this, &TMainForm::KillTimerTimer);
+    input_.SetPlayerActions([this](const InputEvent& e) { session_.Act(e); });
+    messageTimer_.setSingleShot(true);
+    connect(&messageTimer_, &QTimer::timeout, this, [this] { ShowMessage(""); });
+    connect(&rewindTimer_, &QTimer::timeout, this, &TMainForm::RewindTick);
     if (Services.Media) Services.Media->OnNotify = [this] { ThePlayerNotify(); };
 }
 
@@ -103,7 +101,7 @@ TMainForm::~TMainForm() {
 
 void TMainForm::Run() {
     if (!State.Play.Paused) {
-        TheRunThread = std::make_unique<CRunThread>(input_.Hooks());
+        TheRunThread = std::make_unique<CRunThread>(session_.Wrap(input_.Hooks()));
         State.Play.Running = true;
     } else {
         TheRunThread->Resume();
@@ -196,7 +194,7 @@ void TMainForm::PresentRoom(const Bitmap& room) {
         std::copy_n(image.constBits(), image.sizeInBytes(), presented_.bits());
     else
         presented_ = image.copy();
-    if (!painting_) roomPanel_->update();
+    roomPanel_->update();
 }
 
 void TMainForm::ArmKillTimer() {
@@ -245,11 +243,12 @@ void TMainForm::FormCloseQuery() {
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {
-    // Alt+Enter belongs to the window (full screen on and off): the game sees neither its
-    // press nor its release.
-    if (IsEnterKey(event->key()) && event->modifiers().testFlag(Qt::AltModifier)) {
-        if (!event->isAutoRepeat()) SetFullScreen(!fullScreen_);
-        enterSwallowed_ = true;
+    // The player's keys belong to the window: the game sees neither their press, nor their
+    // repeats, nor their release (Alt itself is the game's, as it always was).
+    if (playerKeysDown_.count(event->key())) return;
+    if (const PlayerKey* key = FindPlayerKey(event->key(), event->modifiers()); key && key->Press) {
+        playerKeysDown_[event->key()] = key;
+        if (!event->isAutoRepeat()) key->Press(*this, event->key());
         return;
     }
     const uint32_t scanCode =
@@ -259,9 +258,11 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TMainForm::keyReleaseEvent(QKeyEvent* event) {
-    if (IsEnterKey(event->key()) &&
-        (enterSwallowed_ || event->modifiers().testFlag(Qt::AltModifier))) {
-        if (!event->isAutoRepeat()) enterSwallowed_ = false;
+    if (auto down = playerKeysDown_.find(event->key()); down != playerKeysDown_.end()) {
+        if (event->isAutoRepeat()) return;
+        const PlayerKey* key = down->second;
+        playerKeysDown_.erase(down);
+        if (key->Release) key->Release(*this);
         return;
     }
     // X11 turns each repetition of a held key into a release and a press: only the presses
@@ -275,6 +276,10 @@ void TMainForm::keyReleaseEvent(QKeyEvent* event) {
 
 void TMainForm::focusOutEvent(QFocusEvent* event) {
     input_.ReleaseHeldKeys();
+    // Releases never come to a window without the focus.
+    for (const auto& [qtKey, key] : playerKeysDown_)
+        if (key->Release) key->Release(*this);
+    playerKeysDown_.clear();
     QWidget::focusOutEvent(event);
 }
 
@@ -302,19 +307,112 @@ void TMainForm::changeEvent(QEvent* event) {
 }
 
 void TMainForm::PaintRoom(QWidget& panel) {
-    if (State.Play.Paused && State.Room.RoomBitmap) {
-        painting_ = true;
-        DrawRoom();
-        painting_ = false;
-    }
+    // A paused room is shown as it was last drawn: drawing it again would run its draw
+    // events, which may change the play, and a save state would then not be the play paused.
     QPainter p(&panel);
     p.fillRect(panel.rect(), Qt::black);
     // Without smooth transformation Qt scales by nearest neighbour: at a whole factor every
     // room pixel becomes a square of scale_ by scale_ screen pixels.
     const double pixels = scale_ / devicePixelRatioF();
     p.drawImage(QRectF(QPointF(0, 0), QSizeF(presented_.size()) * pixels), presented_);
+    PaintOverlay(p, panel.rect());
 }
 
 void TMainForm::SaveScreenshot() {
     screenshotOk_ = State.Room.RoomBitmap->SavePng(screenshotPath_);
+}
+
+void TMainForm::TogglePause() {
+    if (!State.Play.Running || rewinding_) return;
+    if (State.Play.Paused)
+        Run();
+    else
+        Pause();
+    roomPanel_->update();
+}
+
+void TMainForm::SaveState() {
+    input_.Act({.What = InputEvent::Kind::SaveState, .Code = session_.Slot()});
+}
+
+void TMainForm::LoadState() {
+    input_.Act({.What = InputEvent::Kind::LoadState, .Code = session_.Slot()});
+}
+
+void TMainForm::StartRewind() {
+    if (!State.Play.Running || !TheRunThread || rewinding_) return;
+    rewinding_ = true;
+    if (!State.Play.Paused) TheRunThread->Suspend();
+    // Twice as fast as the room is played, so that holding the keys is never a chore.
+    const int speed = std::max(State.Room.GameSpeed, 1);
+    rewindTimer_.start(std::max(1, 500 / speed));
+    roomPanel_->update();
+}
+
+void TMainForm::RewindTick() {
+    // A step handed off before the keys went down must be over first: the ring's newest
+    // moment is then the play's.
+    if (!State.Play.Paused && !TheRunThread->Parked()) return;
+    if (!session_.PreviewBack()) rewindTimer_.stop();
+}
+
+void TMainForm::StopRewind() {
+    if (!rewinding_) return;
+    rewinding_ = false;
+    rewindTimer_.stop();
+    // The play goes on from the moment shown, through the input component so that a record
+    // holds it as a rewind of that many steps.
+    if (const int back = session_.PreviewDone(); back > 0)
+        input_.Act({.What = InputEvent::Kind::Rewind, .Code = back});
+    if (!State.Play.Paused && TheRunThread) TheRunThread->Resume();
+    roomPanel_->update();
+}
+
+void TMainForm::ToggleFastForward() {
+    fastForward_ = !fastForward_;
+    if (TheRunThread) TheRunThread->SetFastForward(fastForward_);
+    // On, the overlay says so for as long as it lasts.
+    ShowMessage(fastForward_ ? "" : "Normal speed");
+}
+
+void TMainForm::ShowMessage(const std::string& text) {
+    message_ = text;
+    if (!text.empty()) messageTimer_.start(3000);
+    roomPanel_->update();
+}
+
+std::vector<std::string> TMainForm::OverlayLines() const {
+    std::vector<std::string> lines;
+    if (State.Play.Paused) lines.push_back("Paused");
+    if (rewinding_)
+        lines.push_back("Rewinding: " + std::to_string(session_.Previewing()) + " steps back");
+    if (fastForward_) lines.push_back("Fast-forward");
+    if (!message_.empty()) lines.push_back(message_);
+    return lines;
+}
+
+void TMainForm::PaintOverlay(QPainter& p, QRect area) const {
+    const std::vector<std::string> lines = OverlayLines();
+    if (lines.empty()) return;
+    // Sized by the room as shown, so that the text is as readable at every scale and in
+    // full screen, and never smaller than a menu's.
+    QFont font = p.font();
+    font.setPixelSize(std::max(12, area.height() / 28));
+    font.setBold(true);
+    p.setFont(font);
+    const QFontMetrics metrics(font);
+    const int margin = metrics.height() / 2;
+    int width = 0;
+    for (const std::string& line : lines)
+        width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(line)));
+    const QRect box(
+        area.topLeft() + QPoint(margin, margin),
+        QSize(width + 2 * margin, static_cast<int>(lines.size()) * metrics.height() + margin));
+    p.fillRect(box, QColor(0, 0, 0, 170));
+    p.setPen(Qt::white);
+    int y = box.top() + margin / 2 + metrics.ascent();
+    for (const std::string& line : lines) {
+        p.drawText(box.left() + margin, y, QString::fromStdString(line));
+        y += metrics.height();
+    }
 }

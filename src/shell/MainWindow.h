@@ -7,13 +7,16 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "input/GameInput.h"
 #include "platform/Host.h"
+#include "session/PlaySession.h"
 
 class ScriptedDialogs;
 class THelpForm;
@@ -29,6 +32,7 @@ int DefaultScale(double devicePixelRatio);
 int FitScale(QSize room, QSize area);
 
 class TRoomPanel;
+struct PlayerKey;
 
 class TMainForm : public QWidget, public IGameHost {
     Q_OBJECT
@@ -54,6 +58,21 @@ public:
     void SetFast(bool fast) { KillTimer.setInterval(fast ? 0 : 100); }
     // The input of the play: --input, --steps, --record and --replay are set there.
     GameInput& Input() { return input_; }
+    // Save states and rewinding: --save-state and --load-state are set there.
+    PlaySession& Session() { return session_; }
+
+    // The player's keys (see PlayerKeys).
+    void TogglePause();
+    void SaveState();
+    void LoadState();
+    void StartRewind();
+    void StopRewind();
+    void ToggleFastForward();
+    // A short message over the room for a few seconds; never drawn into the room itself.
+    void ShowMessage(const std::string& text);
+    const std::string& Message() const { return message_; }
+    // The lines the overlay shows now: the play's modes, then the message.
+    std::vector<std::string> OverlayLines() const;
     // --screenshot: the room bitmap as it is when the game ends.
     void SetScreenshotPath(const std::string& path) { screenshotPath_ = path; }
     // True once the screenshot was written.
@@ -98,16 +117,24 @@ private:
     // The room's place and factor in the window; the window's size when not full screen.
     void Layout();
     void FitWindowToRoom();
+    void RewindTick();
+    void PaintOverlay(QPainter& p, QRect area) const;
     // A position over the room panel in room pixels.
     QPoint RoomPoint(QPointF panelPosition) const;
 
     THelpForm* helpForm_;
     TRoomPanel* roomPanel_;
     QImage presented_;
-    bool painting_ = false;
     ScriptedDialogs* infoLog_ = nullptr;
     GameInput input_;
-    bool enterSwallowed_ = false;  // Alt+Enter's Enter is down
+    PlaySession session_;
+    // Qt keys down as player's keys: their repeats and release are the player's too.
+    std::map<int, const PlayerKey*> playerKeysDown_;
+    QTimer messageTimer_;
+    std::string message_;
+    QTimer rewindTimer_;
+    bool rewinding_ = false;
+    bool fastForward_ = false;
     std::string screenshotPath_;
     bool screenshotOk_ = false;
     QSize room_{480, 480};

@@ -27,6 +27,7 @@ protected:
         hooks.BeforeStep();
         seen.push_back(State.Input);
         hooks.AfterStep();
+        hooks.StepDone();
     }
     void Record() {
         recorder = std::make_unique<PlayRecorder>(Game.Games() + "record");
@@ -74,7 +75,9 @@ TEST_F(GameInputTest, OutsideAPlayEventsReachTheGameAtOnce) {
     Pace();
     State.Play.Paused = true;
     input->Feed({.What = Kind::MouseMove, .X = 9, .Y = 8});
-    EXPECT_EQ(State.Input.MouseX, 9) << "a paused game takes input at once too";
+    EXPECT_EQ(State.Input.MouseX, 4) << "a paused play takes input at its next step";
+    RunStep();
+    EXPECT_EQ(seen.back().MouseX, 9);
 }
 
 TEST_F(GameInputTest, F1ShowsTheInformationWindowAndIsHeldButNoKeyOfTheGame) {
