@@ -189,7 +189,7 @@ void StateInput(const uint8_t* data, size_t size) {
     const std::string bytes = Bytes(data + 1, size - 1);
     Snapshot s;
     std::string why;
-    const bool read = data[0] % 2 == 0 ? UnpackState(bytes, GameFingerprint(), s, why)
-                                       : DecodeSnapshot(bytes, s);
+    const bool read =
+        data[0] % 2 == 0 ? UnpackState(bytes, GameFingerprint(), s, why) : DecodeSnapshot(bytes, s);
     if (read) ApplySnapshot(s);
 }

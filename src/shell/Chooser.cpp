@@ -1,6 +1,7 @@
 // The chooser of --choose.
 #include "shell/Chooser.h"
 
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -10,6 +11,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "shell/PlayerKeys.h"
 #include "state/GameUnit.h"
 #include "state/GlobalUnit.h"
 
@@ -88,7 +90,13 @@ TChooserForm::TChooserForm(const std::string& gamesDir, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Enter or a double click plays the game.", this));
     layout->addWidget(list_);
-    resize(560, 480);
+    // The player's keys, in a fixed-width font so that their column lines up.
+    auto* keys =
+        new QLabel("Keys while playing:\n" + QString::fromStdString(PlayerKeysText()), this);
+    keys->setObjectName("keys");
+    keys->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    layout->addWidget(keys);
+    resize(560, 600);
 }
 
 bool TChooserForm::Lists(const std::string& name) const {

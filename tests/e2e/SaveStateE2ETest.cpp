@@ -37,8 +37,9 @@ protected:
                    std::vector<std::string> extra = {}) const {
         const std::string inputFile = folder + ".input";
         WriteFile(inputFile, input);
-        std::vector<std::string> args = {"--headless", "--fast", "--steps", std::to_string(steps),
-                                         "--input", inputFile, "--screenshot", folder + ".png"};
+        std::vector<std::string> args = {"--headless",          "--fast",       "--steps",
+                                         std::to_string(steps), "--input",      inputFile,
+                                         "--screenshot",        folder + ".png"};
         if (std::find(extra.begin(), extra.end(), "--load-state") == extra.end())
             args.insert(args.end(), {"--seed", "7"});
         args.insert(args.end(), extra.begin(), extra.end());
@@ -83,7 +84,8 @@ TEST_F(SaveStateE2E, RewindingGoesOnFromTheMomentItStepsBackTo) {
         std::string Rewind;
         int Equals;  // steps of the uninterrupted play
     };
-    for (const Case& c : {Case{200, "151 rewind 30\n", 170}, Case{1001, "1001 rewind 900\n", 101}}) {
+    for (const Case& c :
+         {Case{200, "151 rewind 30\n", 170}, Case{1001, "1001 rewind 900\n", 101}}) {
         SCOPED_TRACE(c.Rewind);
         const std::string folder = Demo("Rewind" + std::to_string(c.Steps));
         PlayerRun run = Play(folder, c.Steps, Walk + c.Rewind);

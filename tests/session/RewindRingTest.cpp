@@ -1,11 +1,11 @@
 // The rewind ring: every moment it keeps comes back byte for byte, however the snapshots'
 // sizes change, and it forgets the oldest first, by steps or by memory.
-#include "session/RewindRing.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "session/RewindRing.h"
 
 namespace {
 

@@ -142,8 +142,11 @@ TEST(CommandLine, AMistakeIsNamedOnItsOwnLineBeforeTheUsage) {
         {{"--input", "/no/such/input"}, "Cannot read /no/such/input"},
         {{"one", "two"}, "Only one game folder can be played."},
         {{"--choose", "--info-text"},
-         "--choose plays many games: it cannot go with --check, --info-text, --record or "
-         "--replay."},
+         "--choose plays many games: it cannot go with --check, --info-text, --record, "
+         "--replay, --save-state or --load-state."},
+        {{"--choose", "--load-state", "s1"},
+         "--choose plays many games: it cannot go with --check, --info-text, --record, "
+         "--replay, --save-state or --load-state."},
         {{"--replay", "/no/such/record", "--seed", "3"},
          "--replay brings its own seed, input and answers."},
     };
