@@ -52,9 +52,9 @@ void GameInput::Feed(const InputEvent& e) {
         pending_.push_back(e);
 }
 
-void GameInput::Act(InputEvent e) {
+void GameInput::Act(InputEvent e, bool halted) {
     if (replaying_ || !Pacing()) return;
-    if (State.Play.Paused && !stepping_) {
+    if ((State.Play.Paused || halted) && !stepping_) {
         e.Step = stepsDone_ + 1;
         Enter(e);
     } else {

@@ -43,8 +43,9 @@ public:
     // Input from the window.
     void Feed(const InputEvent& e);
     // A player's action from the window (save, load, rewind): taken at the next step, or at
-    // once while the play is paused between two steps, recorded either way. Not in a replay.
-    void Act(InputEvent e);
+    // once while the play is paused, or halted (no step under way or handed off), between two
+    // steps; recorded either way. Not in a replay.
+    void Act(InputEvent e, bool halted = false);
     // The keys the game sees held, for a save state, and the ones a loaded state holds. With a
     // live keyboard, those of them not down now are released at the next step.
     const std::set<int32_t>& HeldKeys() const { return heldKeys_; }
@@ -86,7 +87,7 @@ private:
     std::set<int32_t> windowDown_;  // keys the window has pressed and not released
     std::function<void(const InputEvent&)> act_;
     bool liveKeyboard_ = false;
-    bool stepping_ = false;  // from a step's first hook to its last
+    bool stepping_ = false;          // from a step's first hook to its last
     bool paced_ = false;             // the hooks were handed to a run thread
     int32_t unseenPress_ = 0;        // a button pressed since the last step began
     bool releaseAfterStep_ = false;  // this step holds a button already released

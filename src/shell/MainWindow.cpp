@@ -92,6 +92,9 @@ TMainForm::TMainForm(THelpForm* helpForm)
     messageTimer_.setSingleShot(true);
     connect(&messageTimer_, &QTimer::timeout, this, [this] { ShowMessage(""); });
     connect(&rewindTimer_, &QTimer::timeout, this, &TMainForm::RewindTick);
+    rewindRelease_.setSingleShot(true);
+    rewindRelease_.setInterval(80);
+    connect(&rewindRelease_, &QTimer::timeout, this, &TMainForm::EndRewind);
     if (Services.Media) Services.Media->OnNotify = [this] { ThePlayerNotify(); };
 }
 
@@ -340,6 +343,9 @@ void TMainForm::LoadState() {
 }
 
 void TMainForm::StartRewind() {
+    // A release the press follows at once was the key repeating, which X11 sends as a
+    // release and a press that Qt does not always tell from real ones.
+    rewindRelease_.stop();
     if (!State.Play.Running || !TheRunThread || rewinding_) return;
     rewinding_ = true;
     if (!State.Play.Paused) TheRunThread->Suspend();
@@ -357,13 +363,18 @@ void TMainForm::RewindTick() {
 }
 
 void TMainForm::StopRewind() {
+    if (rewinding_) rewindRelease_.start();
+}
+
+void TMainForm::EndRewind() {
     if (!rewinding_) return;
     rewinding_ = false;
     rewindTimer_.stop();
     // The play goes on from the moment shown, through the input component so that a record
-    // holds it as a rewind of that many steps.
+    // holds it as a rewind of that many steps. It is taken at once: steps back shown means
+    // the run thread waits, and keys held again before its next step start from there.
     if (const int back = session_.PreviewDone(); back > 0)
-        input_.Act({.What = InputEvent::Kind::Rewind, .Code = back});
+        input_.Act({.What = InputEvent::Kind::Rewind, .Code = back}, true);
     if (!State.Play.Paused && TheRunThread) TheRunThread->Resume();
     roomPanel_->update();
 }

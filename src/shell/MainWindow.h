@@ -118,6 +118,7 @@ private:
     void Layout();
     void FitWindowToRoom();
     void RewindTick();
+    void EndRewind();
     void PaintOverlay(QPainter& p, QRect area) const;
     // A position over the room panel in room pixels.
     QPoint RoomPoint(QPointF panelPosition) const;
@@ -133,6 +134,7 @@ private:
     QTimer messageTimer_;
     std::string message_;
     QTimer rewindTimer_;
+    QTimer rewindRelease_;  // a release of the rewind keys, unless a press follows at once
     bool rewinding_ = false;
     bool fastForward_ = false;
     std::string screenshotPath_;
