@@ -83,8 +83,11 @@ bool UnpackState(const std::string& file, const std::string& game, Snapshot& s, 
         why = "it is a state of another game, or of another version of this one";
         return false;
     }
+    // Deflate packs at most 1032 bytes into one: a larger claim is a lie, and a few bytes
+    // must not make the reader set aside a quarter of a gigabyte.
+    const bool possible = size <= MaxStateBytes && size <= packedSize * 1032 + 64;
     std::string snapshot;
-    if (packedSize != r.Left() || size > MaxStateBytes ||
+    if (packedSize != r.Left() || !possible ||
         !Inflate(r.Raw(packedSize), size, snapshot, Packing::Checked) ||
         !DecodeSnapshot(snapshot, s)) {
         why = "it is damaged";
