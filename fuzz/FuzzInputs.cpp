@@ -21,6 +21,8 @@
 #include "platform/SilentSound.h"
 #include "platform/TextFile.h"
 #include "script/Interpreter.h"
+#include "session/Snapshot.h"
+#include "session/StateFile.h"
 #include "state/GameState.h"
 #include "state/HighScores.h"
 #include "state/StoredValues.h"
@@ -92,6 +94,18 @@ bool HasLoop(const CTokenList& tokens) {
     return false;
 }
 
+// The fuzz game's one object, "ball", and one sound, "s".
+void AddBallAndSound() {
+    auto object = std::make_unique<CObject>();
+    object->Name = "ball";
+    object->Active = true;
+    State.Loaded.TheObjects.Items.push_back(std::move(object));
+    auto sound = std::make_unique<CSound>();
+    // Not = "s": GCC 12 warns falsely (-Wrestrict) of the copy it inlines for a 1-character text.
+    sound->Name = std::string(1, 's');
+    State.Loaded.TheSounds.Items.push_back(std::move(sound));
+}
+
 }  // namespace
 
 void LoaderInput(const uint8_t* data, size_t size) {
@@ -160,17 +174,23 @@ void ScriptInput(const uint8_t* data, size_t size) {
     FuzzGame game;
     // One object, two live instances of it: names like ball.x, forall and the instance
     // commands have something to reach.
-    auto object = std::make_unique<CObject>();
-    object->Name = "ball";
-    object->Active = true;
-    State.Loaded.TheObjects.Items.push_back(std::move(object));
-    auto sound = std::make_unique<CSound>();
-    // Not = "s": GCC 12 warns falsely (-Wrestrict) of the copy it inlines for a 1-character text.
-    sound->Name = std::string(1, 's');
-    State.Loaded.TheSounds.Items.push_back(std::move(sound));
+    AddBallAndSound();
     CInstance& self = AddInstance(1, 32, 32);
     CInstance& other = AddInstance(1, 64, 0);
     RunCode(self, other, tokens, code);
     State.Play.Running = true;
     EvaluateExpression(self, other, tokens, code);
+}
+
+void StateInput(const uint8_t* data, size_t size) {
+    if (size == 0) return;
+    FuzzGame game;
+    AddBallAndSound();
+    State.Loaded.TheRooms.Items.push_back(std::make_unique<CRoom>());
+    const std::string bytes = Bytes(data + 1, size - 1);
+    Snapshot s;
+    std::string why;
+    const bool read =
+        data[0] % 2 == 0 ? UnpackState(bytes, GameFingerprint(), s, why) : DecodeSnapshot(bytes, s);
+    if (read) ApplySnapshot(s);
 }

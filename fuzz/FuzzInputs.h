@@ -18,3 +18,7 @@ void RtfInput(const uint8_t* data, size_t size);
 // an expression, with self and other instances of one object. Code with loops is left
 // out: a loop may rightly run for as long as its code says.
 void ScriptInput(const uint8_t* data, size_t size);
+// The save-state reader, for a game of one object and one room: the first byte picks a whole
+// state file (its header checked against the game's fingerprint) or a snapshot alone (the
+// part behind the header); a state that reads is then made the play.
+void StateInput(const uint8_t* data, size_t size);

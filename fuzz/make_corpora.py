@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets (Python's standard library only).
 
-usage: make_corpora.py OUT   Makes OUT/LoaderFuzz, OUT/PictureFuzz, OUT/RtfFuzz and
-OUT/ScriptFuzz from the demo game (its objects, rooms, sounds, help text, pictures and the
+usage: make_corpora.py OUT   Makes OUT/LoaderFuzz, OUT/PictureFuzz, OUT/RtfFuzz, OUT/ScriptFuzz
+and OUT/StateFuzz (small save states of the fuzz game) from the demo game (its objects, rooms, sounds, help text, pictures and the
 code of its actions), the game files and code texts written inline in the tests, and a few
 small pictures of every kind the decoders take. Files are named by their content's hash, so
 running it again over an old corpus adds only what is new.
@@ -14,6 +14,7 @@ import re
 import struct
 import sys
 import tempfile
+import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEMO = os.path.join(ROOT, "Games", "LanternGarden")
@@ -188,6 +189,73 @@ def script_seeds(out):
                     add(out, "ScriptFuzz", data)
 
 
+# The save-state format as src/session writes it, for the fuzz game of FuzzInputs.cpp: one
+# object, one room, one sound, no files. Little-endian; a text is its 32-bit length and bytes.
+STATE_MAGIC = b"KESSARY STATE\n"
+STATE_FORMAT = 1
+FILE_MISSING = 1  # FileRead::Missing
+
+
+def text(data):
+    return struct.pack("<I", len(data)) + data
+
+
+def fuzz_game_fingerprint():
+    digest = hashlib.sha256()
+    for name in [b"objects", b"rooms", b"sounds", b"image1.gif", b"image1.bmp", b"", b""]:
+        digest.update(text(name) + struct.pack("<BQ", FILE_MISSING, 0))
+    return digest.digest()
+
+
+def value(kind, number, data=b""):
+    return struct.pack("<Bd", kind, number) + text(data)
+
+
+def variables(pairs):
+    return struct.pack("<I", len(pairs)) + b"".join(text(n) + v for n, v in pairs)
+
+
+def snapshot(instances, width, height, globals_=None, stored=()):
+    room = struct.pack("<11i", 1, 0, 32, 4, 4, 30, 0, 0, 0, 0, 0) + struct.pack("<4d", 0, 0, 1.5, 0)
+    room += struct.pack("<I", len(instances))
+    for x, y, names in instances:
+        room += struct.pack("<iii", 1, 3, -1) + struct.pack("<14d", x, y, 32, 32, x, y, 1, 0, 4, 4,
+                                                            0, 31, 31, 0)
+        room += bytes([1, 1, 0, 0]) + variables(names)
+    room += b"\1" + struct.pack("<ii", width, height) + b"\x10\x20\x30\x00" * (width * height)
+    held = [39]
+    data = room + struct.pack("<6i", 10, 20, 0, 39, 39, 5) + struct.pack("<I", len(held))
+    data += b"".join(struct.pack("<i", k) for k in held)
+    data += struct.pack("<ii", 120, 100) + text(b"Meadow   score: 120")
+    if globals_ is None:
+        data += b"\0"
+    else:
+        data += b"\1" + variables(globals_)
+    data += text(" ".join(["5489"] * 624).encode() + b" 624")  # the generator's state and index
+    data += struct.pack("<6i", 0xFFFFFF, 0, 0, 10, 0, 0) + text(b"Times New Roman")
+    data += struct.pack("<I", len(stored)) + b"".join(struct.pack("<i", k) + v for k, v in stored)
+    data += b"".join(struct.pack("<i", 0) + text(b"<nobody>") for _ in range(5))
+    return data + struct.pack("<ii", -1, 0)
+
+
+def state_file(body):
+    packed = zlib.compress(body, 6)
+    return (STATE_MAGIC + struct.pack("<I", STATE_FORMAT) + text(b"0.9.0") + fuzz_game_fingerprint()
+            + struct.pack("<QQ", len(body), len(packed)) + packed)
+
+
+def state_seeds(out):
+    bodies = [
+        snapshot([], 0, 0),
+        snapshot([(32, 32, [(b"speed", value(0, 2.5))]), (64, 0, [])], 2, 2,
+                 globals_=[(b"lives", value(0, 3)), (b"name", value(1, 0, b"Ann"))],
+                 stored=[(1, value(0, 4)), (2, value(1, 0, b"garden"))]),
+    ]
+    for body in bodies:
+        add(out, "StateFuzz", b"\1" + body)
+        add(out, "StateFuzz", b"\0" + state_file(body))
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -197,6 +265,7 @@ def main():
     picture_seeds(out)
     rtf_seeds(out)
     script_seeds(out)
+    state_seeds(out)
     for target in sorted(os.listdir(out)):
         if os.path.isdir(os.path.join(out, target)):
             print(f"{target}: {len(os.listdir(os.path.join(out, target)))} inputs in its corpus")

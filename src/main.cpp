@@ -190,6 +190,17 @@ int PlayLoaded(const Options& o, TMainForm& mainForm, const Backends& b) {
     mainForm.Input().SetRecorder(b.Recorder);
     mainForm.Input().SetReplaying(o.Replaying);
     SetUpPad(mainForm, b.Joystick, b.Settings);
+    mainForm.Input().SetLiveKeyboard(!o.Headless && !o.Replaying);
+    PlaySession& session = mainForm.Session();
+    session.SaveAtEnd(o.SaveState);
+    // Each step kept costs a snapshot: headless, only a play that rewinds keeps them.
+    session.KeepRing(!o.Headless || std::any_of(o.Input.begin(), o.Input.end(), [](auto& e) {
+        return e.What == InputEvent::Kind::Rewind;
+    }));
+    if (std::string why; !o.LoadState.empty() && !session.StartFrom(o.LoadState, why)) {
+        std::cerr << "Cannot load the state " << o.LoadState << ": " << why << ".\n";
+        return ExitNoGame;
+    }
     mainForm.show();
     // Code that runs long still lets the window see its close button.
     SetStopPoll([] { QCoreApplication::processEvents(); });

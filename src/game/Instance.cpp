@@ -74,14 +74,21 @@ bool CInstance::ContainsPoint(double x, double y) const {
 }
 
 CInstance& CInstanceList::Add(CObject& object, int32_t objectNumber, double x, double y) {
+    auto instance = std::make_unique<CInstance>();
+    instance->Init(object, objectNumber, x, y);
+    return Adopt(std::move(instance));
+}
+
+CInstance& CInstanceList::Adopt(std::unique_ptr<CInstance> instance) {
     if (Count == Capacity()) Items.resize(Items.size() + 100);
     auto& slot = Items[Count];
-    slot = std::make_unique<CInstance>();
-    slot->Init(object, objectNumber, x, y);
-    if (!counts_) counts_ = std::make_unique<std::vector<int32_t>>();
-    slot->counts_ = counts_.get();
-    slot->countedAs_ = objectNumber;
-    ++CountOf(*counts_, objectNumber);
+    slot = std::move(instance);
+    if (!slot->Destroyed) {
+        if (!counts_) counts_ = std::make_unique<std::vector<int32_t>>();
+        slot->counts_ = counts_.get();
+        slot->countedAs_ = slot->ObjectNumber;
+        ++CountOf(*counts_, slot->ObjectNumber);
+    }
     ++Count;
     return *slot;
 }

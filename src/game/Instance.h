@@ -58,6 +58,8 @@ public:
     CInstance& Get(int32_t i) const { return *Items[i - 1]; }
     int32_t Capacity() const { return static_cast<int32_t>(Items.size()); }
     CInstance& Add(CObject& object, int32_t objectNumber, double x, double y);
+    // Puts an instance read back whole (from a save state) at the end, counted as Add counts.
+    CInstance& Adopt(std::unique_ptr<CInstance> instance);
     void Clear();
     void RemoveDestroyed();
     // How many instances of the object are in the list and not destroyed, without a walk

@@ -49,6 +49,7 @@ bool CSoundList::Play(int32_t n) {
         media.SetWait(false);
         media.SetNotify(true);
         media.Play();
+        Music = n;
     } else {
         Services.Wave->Play(sound.FileName);
     }
@@ -56,7 +57,10 @@ bool CSoundList::Play(int32_t n) {
 }
 
 void CSoundList::StopAll() {
-    if (Services.Media->Mode() == MediaMode::Playing) Services.Media->Close();
+    if (Services.Media->Mode() == MediaMode::Playing) {
+        Services.Media->Close();
+        Music = 0;
+    }
     Services.Wave->Purge();
 }
 

@@ -24,6 +24,8 @@ public:
 class CSoundList {
 public:
     std::vector<std::unique_ptr<CSound>> Items;
+    // The number of the music playing (or paused), 0 when none: a save state names it.
+    int32_t Music = 0;
     int32_t Count() const { return static_cast<int32_t>(Items.size()); }
     CSound& Get(int32_t n) const { return *Items[n - 1]; }
     void Clear() { Items.clear(); }

@@ -26,14 +26,17 @@ StepHooks GameInput::Hooks() {
     StepHooks hooks;
     hooks.BeforeStep = [this] { BeforeStep(); };
     hooks.AfterStep = [this] { AfterStep(); };
+    hooks.StepDone = [this] { StepDone(); };
     return hooks;
 }
 
 bool GameInput::Pacing() const {
-    return paced_ && State.Play.Running && !State.Play.Paused;
+    return paced_ && State.Play.Running;
 }
 
 void GameInput::Feed(const InputEvent& e) {
+    if (e.What == InputEvent::Kind::KeyDown) windowDown_.insert(e.Code);
+    if (e.What == InputEvent::Kind::KeyUp) windowDown_.erase(e.Code);
     // A room change between two steps, say, clears the button and the key: input taken at
     // once would meet the game at a point no replay can find again.
     if (!Pacing()) {
@@ -47,6 +50,24 @@ void GameInput::Feed(const InputEvent& e) {
         pending_.back() = e;
     else
         pending_.push_back(e);
+}
+
+void GameInput::Act(InputEvent e, bool halted) {
+    if (replaying_ || !Pacing()) return;
+    if ((State.Play.Paused || halted) && !stepping_) {
+        e.Step = stepsDone_ + 1;
+        Enter(e);
+    } else {
+        pending_.push_back(e);
+    }
+}
+
+void GameInput::RestoreHeldKeys(const std::set<int32_t>& keys) {
+    heldKeys_ = keys;
+    if (!liveKeyboard_) return;
+    for (int32_t key : keys)
+        if (windowDown_.count(key) == 0)
+            pending_.push_back({.What = InputEvent::Kind::KeyUp, .Code = key});
 }
 
 void GameInput::ReleaseHeldKeys() {
@@ -106,6 +127,7 @@ void GameInput::RoomMouseUp(int, int x, int y) {
 }
 
 void GameInput::BeforeStep() {
+    stepping_ = true;
     const int step = stepsDone_ + 1;
     auto [first, last] = script_.equal_range(step);
     for (auto it = first; it != last; ++it) Enter(it->second);
@@ -127,6 +149,11 @@ void GameInput::AfterStep() {
     if (releaseAfterStep_) State.Input.MouseButton = 0;
     releaseAfterStep_ = false;
     ++stepsDone_;
+}
+
+void GameInput::StepDone() {
+    stepping_ = false;
+    // After the step's room change: the play stops where a state saved now would take it up.
     if (stepLimit_ > 0 && stepsDone_ == stepLimit_) {
         if (recorder_) recorder_->Steps(stepsDone_);
         ScriptedClose();
@@ -163,6 +190,11 @@ void GameInput::Apply(const InputEvent& e) {
             break;
         case InputEvent::Kind::Close:
             ScriptedClose();
+            break;
+        case InputEvent::Kind::SaveState:
+        case InputEvent::Kind::LoadState:
+        case InputEvent::Kind::Rewind:
+            if (act_) act_(e);
             break;
     }
 }

@@ -29,6 +29,11 @@ public:
     void SetRecorder(PlayRecorder* recorder) { recorder_ = recorder; }
     // --replay: the window's keys and mouse do not reach a running game; its close still does.
     void SetReplaying(bool replaying) { replaying_ = replaying; }
+    // Where save-state, load-state and rewind events go when the game takes them.
+    void SetPlayerActions(std::function<void(const InputEvent&)> act) { act_ = std::move(act); }
+    // The keyboard is the window's own: keys a loaded state holds that are not down are
+    // released (see RestoreHeldKeys).
+    void SetLiveKeyboard(bool live) { liveKeyboard_ = live; }
 
     // The run thread's hooks. From when they are handed out, input fed while the game runs
     // unpaused waits for the next step, where --input and a record put it too, so a replay
@@ -37,6 +42,16 @@ public:
 
     // Input from the window.
     void Feed(const InputEvent& e);
+    // A player's action from the window (save, load, rewind): taken at the next step, or at
+    // once while the play is paused, or halted (no step under way or handed off), between two
+    // steps; recorded either way. Not in a replay.
+    void Act(InputEvent e, bool halted = false);
+    // The keys the game sees held, for a save state, and the ones a loaded state holds. With a
+    // live keyboard, those of them not down now are released at the next step.
+    const std::set<int32_t>& HeldKeys() const { return heldKeys_; }
+    void RestoreHeldKeys(const std::set<int32_t>& keys);
+    // Steps this run has executed.
+    int StepsDone() const { return stepsDone_; }
     // The window lost the focus: keys released meanwhile never come back, so every key held,
     // the ones on their way to the game included, counts as released now.
     void ReleaseHeldKeys();
@@ -59,6 +74,7 @@ private:
     bool Pacing() const;
     void BeforeStep();
     void AfterStep();
+    void StepDone();
     void ScriptedClose();
     // An event as the game takes it (recorded), and its handler.
     void Enter(const InputEvent& e);
@@ -68,6 +84,10 @@ private:
     std::multimap<int, InputEvent> script_;
     std::vector<InputEvent> pending_;  // from the window, for the next step
     std::set<int32_t> heldKeys_;
+    std::set<int32_t> windowDown_;  // keys the window has pressed and not released
+    std::function<void(const InputEvent&)> act_;
+    bool liveKeyboard_ = false;
+    bool stepping_ = false;          // from a step's first hook to its last
     bool paced_ = false;             // the hooks were handed to a run thread
     int32_t unseenPress_ = 0;        // a button pressed since the last step began
     bool releaseAfterStep_ = false;  // this step holds a button already released

@@ -17,6 +17,8 @@ constexpr Field KeyCode{&InputEvent::Code, INT_MIN, INT_MAX};
 constexpr Field Button{&InputEvent::Code, 1, 3};
 constexpr Field PosX{&InputEvent::X, INT_MIN, INT_MAX};
 constexpr Field PosY{&InputEvent::Y, INT_MIN, INT_MAX};
+constexpr Field Slot{&InputEvent::Code, 1, 9};
+constexpr Field Steps{&InputEvent::Code, 1, INT_MAX};
 
 struct KindText {
     InputEvent::Kind Kind;
@@ -31,6 +33,9 @@ constexpr KindText Kinds[] = {
     {InputEvent::Kind::MouseDown, "mouse-down", 3, {Button, PosX, PosY}},
     {InputEvent::Kind::MouseUp, "mouse-up", 3, {Button, PosX, PosY}},
     {InputEvent::Kind::MouseMove, "mouse-move", 2, {PosX, PosY}},
+    {InputEvent::Kind::SaveState, "save-state", 1, {Slot}},
+    {InputEvent::Kind::LoadState, "load-state", 1, {Slot}},
+    {InputEvent::Kind::Rewind, "rewind", 1, {Steps}},
     {InputEvent::Kind::Close, "close", 0, {}},
 };
 

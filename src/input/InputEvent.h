@@ -7,10 +7,21 @@
 
 // What reaches the game just before a step: from the window, an --input file or a record.
 // Keys are Windows virtual-key codes, mouse buttons 1 left, 2 right, 3 middle, positions in
-// room pixels. A new kind is a value here, a row of the text table and a case where events
-// are applied.
+// room pixels. The player's own actions come the same way: save or load the state of slot
+// Code (1 to 9), rewind Code steps. A new kind is a value here, a row of the text table and a
+// case where events are applied.
 struct InputEvent {
-    enum class Kind { KeyDown, KeyUp, MouseDown, MouseUp, MouseMove, Close };
+    enum class Kind {
+        KeyDown,
+        KeyUp,
+        MouseDown,
+        MouseUp,
+        MouseMove,
+        Close,
+        SaveState,
+        LoadState,
+        Rewind
+    };
     int Step = 0;  // applied just before this step; steps count from 1
     Kind What = Kind::Close;
     int Code = 0;  // key code or mouse button

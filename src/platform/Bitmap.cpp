@@ -200,8 +200,7 @@ void Bitmap::SetPixel(int x, int y, WinColor c) {
     if (image_->valid(x, y)) image_->setPixel(x, y, ToQRgb(c));
 }
 
-bool Bitmap::FindDiffering(WinColor colour, int& left, int& top, int& right,
-                           int& bottom) const {
+bool Bitmap::FindDiffering(WinColor colour, int& left, int& top, int& right, int& bottom) const {
     if (image_->isNull()) return false;
     const QRgb wanted = ToQRgb(colour);
     const int width = Width();
@@ -430,4 +429,21 @@ QImage& Bitmap::Image() {
 
 const QImage& Bitmap::Image() const {
     return *image_;
+}
+
+void Bitmap::AppendRawPixels(std::string& bytes) const {
+    if (image_->isNull()) return;
+    const size_t row = static_cast<size_t>(image_->width()) * 4;
+    bytes.reserve(bytes.size() + row * static_cast<size_t>(image_->height()));
+    for (int y = 0; y < image_->height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(image_->constScanLine(y)), row);
+}
+
+void Bitmap::SetRawPixels(const std::string& bytes) {
+    if (image_->isNull()) return;
+    const size_t row = static_cast<size_t>(image_->width()) * 4;
+    if (bytes.size() != row * static_cast<size_t>(image_->height())) return;
+    for (int y = 0; y < image_->height(); ++y)
+        std::copy_n(bytes.data() + row * static_cast<size_t>(y), row,
+                    reinterpret_cast<char*>(image_->scanLine(y)));
 }

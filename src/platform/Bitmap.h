@@ -75,6 +75,10 @@ public:
     void StretchDraw(int x1, int y1, int x2, int y2, const Bitmap& src);
 
     bool SavePng(const std::string& path) const;
+    // The pixels as 32-bit words, row after row (Width x Height x 4 bytes), and back from
+    // bytes of that size: a save state gives the room again exactly.
+    void AppendRawPixels(std::string& bytes) const;
+    void SetRawPixels(const std::string& bytes);
     // Always 32-bit RGB (QImage::Format_RGB32), so pixels are copied as words.
     QImage& Image();
     const QImage& Image() const;

@@ -34,11 +34,6 @@ void GameStart() {
     RoomStart(1);
 }
 
-namespace {
-
-// The background tile of an image room, or nullptr when there is none to draw: an
-// undecodable picture, an unknown mode, or a tile without pixels (which tiling could not
-// step through).
 std::unique_ptr<TImageList> PrepareBackTile(int32_t n, const CRoom& room, int roomWidth_px,
                                             int roomHeight_px) {
     if (room.BackMode < 0 || room.BackMode > 2) return nullptr;
@@ -69,6 +64,8 @@ std::unique_ptr<TImageList> PrepareBackTile(int32_t n, const CRoom& room, int ro
     tiles->Add(tile, 0);
     return tiles;
 }
+
+namespace {
 
 // A pixel length of the room from cells; beyond the int range it saturates rather than
 // overflow (no such room could be drawn anyway).
@@ -105,7 +102,7 @@ void RoomStart(int32_t n) {
         return;
     }
     const CRoom& room = State.Loaded.TheRooms.Get(n);
-    Services.Host->SetCaption(room.Name);
+    ShowCaption(room.Name);
     State.Play.LastScoreShown = 0;
     State.Input.KeyPressed = 0;
     State.Input.MouseButton = 0;

@@ -2,6 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+class CRoom;
+class TImageList;
 
 // Score, globals, the random seed and the stored values, then room 1.
 void GameStart();
@@ -9,6 +13,11 @@ void GameStart();
 // room ends the game instead.
 void RoomStart(int32_t n);
 void RoomEnd();
+// The background tile of image room n, or nullptr when there is none to draw: an
+// undecodable picture, an unknown mode, or a tile without pixels (which tiling could not
+// step through). A stretched picture is stretched to width_px x height_px.
+std::unique_ptr<TImageList> PrepareBackTile(int32_t n, const CRoom& room, int width_px,
+                                            int height_px);
 // From the room that ends to NextRoom.
 void RoomChange();
 // The room ends, the stored values are written and the sound stops.

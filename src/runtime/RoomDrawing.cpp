@@ -155,6 +155,11 @@ private:
 
 }  // namespace
 
+void ShowCaption(const std::string& text) {
+    State.Play.Caption = text;
+    Services.Host->SetCaption(text);
+}
+
 void DrawRoom() {
     if (!State.Room.RoomBitmap) return;
     Bitmap& room = *State.Room.RoomBitmap;
@@ -166,7 +171,7 @@ void DrawRoom() {
     }
     Services.Host->PresentRoom(*State.Room.RoomBitmap);
     if (State.Play.Score != State.Play.LastScoreShown)
-        Services.Host->SetCaption(State.Loaded.TheRooms.Get(State.Room.CurrentRoom).Name +
-                                  "   score: " + std::to_string(State.Play.Score));
+        ShowCaption(State.Loaded.TheRooms.Get(State.Room.CurrentRoom).Name + "   score: " +
+                    std::to_string(State.Play.Score));
     State.Play.LastScoreShown = State.Play.Score;
 }

@@ -64,7 +64,9 @@ void CRunThread::Join() {
 
 void CRunThread::WaitWhileSuspended() {
     std::unique_lock<std::mutex> lock(mutex_);
+    parked_ = suspended_ && !terminated_;
     wake_.wait(lock, [this] { return !suspended_ || terminated_; });
+    parked_ = false;
 }
 
 void CRunThread::SleepUntilTerminated() {
@@ -73,7 +75,7 @@ void CRunThread::SleepUntilTerminated() {
 }
 
 void CRunThread::Execute() {
-    HandOff(GameStart);
+    HandOff(hooks_.Start ? hooks_.Start : GameStart);
     uint32_t due = Services.Clock->TickCount();
     do {
         uint32_t now = Services.Clock->TickCount();
@@ -81,26 +83,32 @@ void CRunThread::Execute() {
         int32_t speed = State.Room.GameSpeed;
         int64_t period = speed > 0 ? 1000 / speed : 0;
         int64_t wait = period - static_cast<int32_t>(now - due);
-        if (wait > 0) {
+        if (wait > 0 && !fastForward_) {
             Services.Clock->Sleep(static_cast<int32_t>(wait));
             due += static_cast<uint32_t>(period);
         } else {
             due = now;
         }
         WaitWhileSuspended();
-        HandOff([this] {
+        bool ends = false;
+        HandOff([this, &ends] {
             if (hooks_.BeforeStep) hooks_.BeforeStep();
             DoStep();
             if (hooks_.AfterStep) hooks_.AfterStep();
+            ends = State.Room.NextRoom == -1;
+            if (State.Room.NextRoom > 0) RoomChange();
+            if (hooks_.StepDone) hooks_.StepDone();
         });
-        if (State.Room.NextRoom == -1) {
+        if (ends) {
             HandOff([] { Services.Host->Stop(); });
             SleepUntilTerminated();
             break;
         }
-        if (State.Room.NextRoom > 0) HandOff(RoomChange);
     } while (!terminated_);
-    HandOff(GameEnd);
+    HandOff([this] {
+        if (hooks_.BeforeGameEnd) hooks_.BeforeGameEnd();
+        GameEnd();
+    });
     Services.Host->ArmKillTimer();
     finished_ = true;
 }

@@ -11,10 +11,16 @@
 
 // Optional shell hooks, run on the GUI thread inside the hand-off of every paced step, just
 // before and just after DoStep: scripted input goes in before a step, a step limit stops the
-// game after one.
+// game after one. A room change runs in the step's own hand-off, after AfterStep and before
+// StepDone, so that between two hand-offs the play is always between two steps.
 struct StepHooks {
     std::function<void()> BeforeStep;
     std::function<void()> AfterStep;
+    std::function<void()> StepDone;
+    // In place of GameStart when set (a play taken up from a save state).
+    std::function<void()> Start;
+    // Just before GameEnd, in its hand-off.
+    std::function<void()> BeforeGameEnd;
 };
 
 // The thread only paces. Everything that touches game data (GameStart, every step, room
@@ -37,6 +43,10 @@ public:
     void Suspend();
     void Resume();
     bool Suspended() const { return suspended_; }
+    // True while the thread waits for Resume: no step of it is under way or handed off.
+    bool Parked() const { return parked_; }
+    // Fast-forward: steps follow each other without waiting.
+    void SetFastForward(bool on) { fastForward_ = on; }
     // True once the thread body has returned (after GameEnd and ArmKillTimer).
     bool Finished() const { return finished_; }
     // Runs pump until the body has returned, then joins. For the GUI thread: pump must
@@ -52,6 +62,8 @@ private:
     std::atomic<bool> terminated_{false};
     std::atomic<bool> suspended_{false};
     std::atomic<bool> finished_{false};
+    std::atomic<bool> fastForward_{false};
+    std::atomic<bool> parked_{false};
     std::mutex mutex_;
     std::condition_variable wake_;
     StepHooks hooks_;

@@ -2,6 +2,7 @@
 #include "shell/Chooser.h"
 
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "shell/PlayerKeys.h"
 #include "shell/Settings.h"
 #include "state/GameLoader.h"
 #include "state/GameState.h"
@@ -118,7 +120,13 @@ TChooserForm::TChooserForm(const std::vector<GamePlace>& places, SettingsFile* s
     layout->addWidget(new QLabel("Enter or a double click plays the game.", this));
     layout->addWidget(list_);
     layout->addWidget(add, 0, Qt::AlignLeft);
-    resize(560, 520);
+    // The player's keys, in a fixed-width font so that their column lines up.
+    auto* keys =
+        new QLabel("Keys while playing:\n" + QString::fromStdString(PlayerKeysText()), this);
+    keys->setObjectName("keys");
+    keys->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    layout->addWidget(keys);
+    resize(560, 640);
 }
 
 void TChooserForm::AddPlace(const GamePlace& place) {

@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "platform/ScriptedDialogs.h"
+#include "shell/MainWindow.h"
+#include "shell/PlayerKeys.h"
 #include "shell/WindowFit.h"
 
 namespace {
@@ -93,9 +95,10 @@ std::string Ask(Options& o, const QString&) {
 
 // Options that cannot go together: the first such mistake, or "".
 std::string Conflict(const Options& o, const QCommandLineParser& parser) {
-    if (o.Choose && (o.Check || o.InfoText || o.Replaying || !o.Record.empty()))
-        return "--choose plays many games: it cannot go with --check, --info-text, --record or "
-               "--replay.";
+    if (o.Choose && (o.Check || o.InfoText || o.Replaying || !o.Record.empty() ||
+                     !o.SaveState.empty() || !o.LoadState.empty()))
+        return "--choose plays many games: it cannot go with --check, --info-text, --record, "
+               "--replay, --save-state or --load-state.";
     if (o.Replaying && (parser.isSet("seed") || parser.isSet("input") || parser.isSet("answers")))
         return "--replay brings its own seed, input and answers.";
     return "";
@@ -184,6 +187,10 @@ const std::vector<OptionRow>& CommandLineOptions() {
         {{"record"}, "FILE", "Write the seed, input and answers of the play.", Group::Player,
          Value<&Options::Record>},
         {{"replay"}, "FILE", "Play a recorded play again exactly.", Group::Player, SetReplay},
+        {{"save-state"}, "FILE", "Write the play's state to FILE when the play ends.",
+         Group::Player, Value<&Options::SaveState>},
+        {{"load-state"}, "FILE", "Start the play from the state in FILE.", Group::Player,
+         Value<&Options::LoadState>},
         {{"h", "help"}, "", "Show this help and exit.", Group::Player, Ask<Options::Answer::Help>},
         {{"version"}, "", "Show the name and version and exit.", Group::Player,
          Ask<Options::Answer::Version>},
@@ -211,17 +218,6 @@ const std::vector<OptionRow>& CommandLineOptions() {
     return rows;
 }
 
-const std::vector<std::pair<std::string, std::string>>& PlayerKeys() {
-    static const std::vector<std::pair<std::string, std::string>> keys = {
-        {"F1", "The game's information window (Escape closes it)."},
-        {"Alt+Enter", "Full screen on and off."},
-        {"Alt+C", "Save a screenshot under Pictures/Kessary/."},
-        {"Alt+M", "Sound off and on."},
-        {"Alt+Plus, Alt+Minus", "Volume up or down by 10 %."},
-    };
-    return keys;
-}
-
 std::string HelpText() {
     size_t column = 0;
     for (const OptionRow& row : CommandLineOptions())
@@ -236,15 +232,10 @@ std::string HelpText() {
     HelpLines(Group::Player, column, text);
     text += "\nOptions for tests and tools:\n";
     HelpLines(Group::Testing, column, text);
-    auto line = [column](std::string name, const std::string& meaning) {
-        name = "  " + name;
-        name.resize(column, ' ');
-        return name + meaning + "\n";
-    };
-    text += "\nArguments:\n" + line("GAME_FOLDER", "The game folder to play (or to choose from).");
-    text += "\nKeys while playing (every other key is the game's):\n";
-    for (const auto& [keys, meaning] : PlayerKeys()) text += line(keys, meaning);
-    return text;
+    std::string folder = "  GAME_FOLDER";
+    folder.resize(column, ' ');
+    return text + "\nArguments:\n" + folder + "The game folder to play (or to choose from).\n" +
+           "\nKeys while playing (every other key is the game's):\n" + PlayerKeysText();
 }
 
 Parsed ParseCommandLine(const std::vector<std::string>& args, Options& o, std::ostream& out,

@@ -38,6 +38,8 @@ struct Options {
     int Volume = 100;   // percent, for waves and music alike
     bool HasVolume = false;  // --volume given
     bool Mute = false;       // kept apart from Volume, so that unmuting gives it back
+    std::string SaveState;  // the state file written when the play ends
+    std::string LoadState;  // the state file the play starts from
 };
 
 // One option: its names (a one-letter one first), its argument ("" for a switch), its line
@@ -53,8 +55,6 @@ struct OptionRow {
 
 // The player's options first, then those for tests and tools.
 const std::vector<OptionRow>& CommandLineOptions();
-// The player's own keys and what each does, as --help lists them.
-const std::vector<std::pair<std::string, std::string>>& PlayerKeys();
 // The usage, the options by group, the argument and the player's keys, as --help prints them.
 std::string HelpText();
 

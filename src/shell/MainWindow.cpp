@@ -25,6 +25,7 @@
 #include "runtime/StepPhases.h"
 #include "shell/InfoWindow.h"
 #include "shell/KeyCodes.h"
+#include "shell/PlayerKeys.h"
 #include "state/GameState.h"
 
 namespace {
@@ -33,10 +34,6 @@ namespace {
 constexpr int kFullScreenGrace_ms = 300;
 // How often the game controller is read: well within a step, so no press is lost.
 constexpr int kPadPoll_ms = 10;
-
-bool IsEnterKey(int qtKey) {
-    return qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter;
-}
 
 }  // namespace
 
@@ -85,6 +82,7 @@ TMainForm::TMainForm(THelpForm* helpForm)
       helpForm_(helpForm),
       roomPanel_(new TRoomPanel(*this)),
       input_([this] { close(); }),
+      session_(input_, [this](const std::string& text) { ShowMessage(text); }),
       repeats_([this](int32_t key) { Feed({.What = InputEvent::Kind::KeyUp, .Code = key}); }) {
     setWindowTitle("Kessary");
     QPalette black = palette();
@@ -106,6 +104,13 @@ TMainForm::TMainForm(THelpForm* helpForm)
     KillTimer.setInterval(100);
     KillTimer.setSingleShot(true);
     connect(&KillTimer, &QTimer::timeout, this, &TMainForm::KillTimerTimer);
+    input_.SetPlayerActions([this](const InputEvent& e) { session_.Act(e); });
+    messageTimer_.setSingleShot(true);
+    connect(&messageTimer_, &QTimer::timeout, this, [this] { ShowMessage(""); });
+    connect(&rewindTimer_, &QTimer::timeout, this, &TMainForm::RewindTick);
+    rewindRelease_.setSingleShot(true);
+    rewindRelease_.setInterval(80);
+    connect(&rewindRelease_, &QTimer::timeout, this, &TMainForm::EndRewind);
     if (Services.Media) Services.Media->OnNotify = [this] { ThePlayerNotify(); };
 }
 
@@ -115,7 +120,7 @@ TMainForm::~TMainForm() {
 
 void TMainForm::Run() {
     if (!State.Play.Paused) {
-        TheRunThread = std::make_unique<CRunThread>(input_.Hooks());
+        TheRunThread = std::make_unique<CRunThread>(session_.Wrap(input_.Hooks()));
         State.Play.Running = true;
     } else {
         TheRunThread->Resume();
@@ -293,7 +298,7 @@ void TMainForm::PresentRoom(const Bitmap& room) {
     // that looks as it did needs no painting (a title screen redrawn at every step).
     const bool same = presented_ == room.Image();
     presented_ = room.Image();
-    if (!painting_ && !same) roomPanel_->update();
+    if (!same) roomPanel_->update();
 }
 
 void TMainForm::ArmKillTimer() {
@@ -341,12 +346,16 @@ void TMainForm::FormCloseQuery() {
     if (State.Play.Running) Stop();
 }
 
-bool TMainForm::TakePlayerKey(QKeyEvent* event) {
-    const PlayerAction action = ActionOfKey(event->key(), event->modifiers());
-    if (action == PlayerAction::None) return false;
-    takenKeys_.insert(event->key());
-    if (!event->isAutoRepeat() || ActionRepeats(action)) Do(action);
-    return true;
+void TMainForm::PressPlayerKey(const PlayerKey& key, int qtKey) {
+    if (key.Press)
+        key.Press(*this, qtKey);
+    else
+        Do(key.Action);
+}
+
+void TMainForm::ToggleFullScreen() {
+    SetFullScreen(!fullScreen_);
+    fullScreenChosen_ = true;
 }
 
 void TMainForm::Do(PlayerAction action) {
@@ -367,17 +376,18 @@ void TMainForm::Do(PlayerAction action) {
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {
-    // Alt+Enter belongs to the window (full screen on and off): the game sees neither its
-    // press nor its release.
-    if (IsEnterKey(event->key()) && event->modifiers().testFlag(Qt::AltModifier)) {
-        if (!event->isAutoRepeat()) {
-            SetFullScreen(!fullScreen_);
-            fullScreenChosen_ = true;
-        }
-        enterSwallowed_ = true;
+    // The player's keys belong to the window: the game sees neither their press, nor their
+    // repeats, nor their release (Alt itself is the game's, as it always was).
+    if (auto down = playerKeysDown_.find(event->key()); down != playerKeysDown_.end()) {
+        if (down->second->Repeats) PressPlayerKey(*down->second, event->key());
         return;
     }
-    if (TakePlayerKey(event)) return;
+    if (const PlayerKey* key = FindPlayerKey(event->key(), event->modifiers());
+        key && (key->Press || key->Action != PlayerAction::None)) {
+        playerKeysDown_[event->key()] = key;
+        if (!event->isAutoRepeat() || key->Repeats) PressPlayerKey(*key, event->key());
+        return;
+    }
     const uint32_t scanCode =
         QGuiApplication::platformName() == "xcb" ? event->nativeScanCode() : 0;
     const int32_t key = VirtualKeyCode(event->key(), event->modifiers(), scanCode);
@@ -389,16 +399,17 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TMainForm::keyReleaseEvent(QKeyEvent* event) {
-    if (IsEnterKey(event->key()) &&
-        (enterSwallowed_ || event->modifiers().testFlag(Qt::AltModifier))) {
-        if (!event->isAutoRepeat()) enterSwallowed_ = false;
+    if (auto down = playerKeysDown_.find(event->key()); down != playerKeysDown_.end()) {
+        if (event->isAutoRepeat()) return;
+        const PlayerKey* key = down->second;
+        playerKeysDown_.erase(down);
+        if (key->Release) key->Release(*this);
         return;
     }
     // X11 turns each repetition of a held key into a release and a press, flagged as such
     // only with detectable auto-repeat: without it, a release waits for a press of the same
     // key and time stamp.
     if (event->isAutoRepeat()) return;
-    if (takenKeys_.erase(event->key()) != 0) return;
     const bool x11 = QGuiApplication::platformName() == "xcb";
     const uint32_t scanCode = x11 ? event->nativeScanCode() : 0;
     const int32_t key = VirtualKeyCode(event->key(), event->modifiers(), scanCode);
@@ -413,6 +424,10 @@ void TMainForm::keyReleaseEvent(QKeyEvent* event) {
 void TMainForm::focusOutEvent(QFocusEvent* event) {
     repeats_.Flush();
     input_.ReleaseHeldKeys();
+    // Releases never come to a window without the focus.
+    for (const auto& [qtKey, key] : playerKeysDown_)
+        if (key->Release) key->Release(*this);
+    playerKeysDown_.clear();
     QWidget::focusOutEvent(event);
 }
 
@@ -448,11 +463,8 @@ void TMainForm::changeEvent(QEvent* event) {
 }
 
 void TMainForm::PaintRoom(QWidget& panel) {
-    if (State.Play.Paused && State.Room.RoomBitmap) {
-        painting_ = true;
-        DrawRoom();
-        painting_ = false;
-    }
+    // A paused room is shown as it was last drawn: drawing it again would run its draw
+    // events, which may change the play, and a save state would then not be the play paused.
     QPainter p(&panel);
     // The room covers the whole panel; black only before there is one.
     if (presented_.isNull()) p.fillRect(panel.rect(), Qt::black);
@@ -460,8 +472,112 @@ void TMainForm::PaintRoom(QWidget& panel) {
     // room pixel becomes a square of scale_ by scale_ screen pixels, and pixels stay sharp
     // at any other size too.
     p.drawImage(QRectF(panel.rect()), presented_);
+    PaintOverlay(p, panel.rect());
 }
 
 void TMainForm::SaveScreenshot() {
     screenshotOk_ = State.Room.RoomBitmap->SavePng(screenshotPath_);
+}
+
+void TMainForm::TogglePause() {
+    if (!State.Play.Running || rewinding_) return;
+    if (State.Play.Paused)
+        Run();
+    else
+        Pause();
+    roomPanel_->update();
+}
+
+void TMainForm::SaveState() {
+    input_.Act({.What = InputEvent::Kind::SaveState, .Code = session_.Slot()});
+}
+
+void TMainForm::LoadState() {
+    input_.Act({.What = InputEvent::Kind::LoadState, .Code = session_.Slot()});
+}
+
+void TMainForm::StartRewind() {
+    // A release the press follows at once was the key repeating, which X11 sends as a
+    // release and a press that Qt does not always tell from real ones.
+    rewindRelease_.stop();
+    if (!State.Play.Running || !TheRunThread || rewinding_) return;
+    rewinding_ = true;
+    if (!State.Play.Paused) TheRunThread->Suspend();
+    // Twice as fast as the room is played, so that holding the keys is never a chore.
+    const int speed = std::max(State.Room.GameSpeed, 1);
+    rewindTimer_.start(std::max(1, 500 / speed));
+    roomPanel_->update();
+}
+
+void TMainForm::RewindTick() {
+    // A step handed off before the keys went down must be over first: the ring's newest
+    // moment is then the play's.
+    if (!State.Play.Paused && !TheRunThread->Parked()) return;
+    if (!session_.PreviewBack()) rewindTimer_.stop();
+}
+
+void TMainForm::StopRewind() {
+    if (rewinding_) rewindRelease_.start();
+}
+
+void TMainForm::EndRewind() {
+    if (!rewinding_) return;
+    rewinding_ = false;
+    rewindTimer_.stop();
+    // The play goes on from the moment shown, through the input component so that a record
+    // holds it as a rewind of that many steps. It is taken at once: steps back shown means
+    // the run thread waits, and keys held again before its next step start from there.
+    if (const int back = session_.PreviewDone(); back > 0)
+        input_.Act({.What = InputEvent::Kind::Rewind, .Code = back}, true);
+    if (!State.Play.Paused && TheRunThread) TheRunThread->Resume();
+    roomPanel_->update();
+}
+
+void TMainForm::ToggleFastForward() {
+    fastForward_ = !fastForward_;
+    if (TheRunThread) TheRunThread->SetFastForward(fastForward_);
+    // On, the overlay says so for as long as it lasts.
+    ShowMessage(fastForward_ ? "" : "Normal speed");
+}
+
+void TMainForm::ShowMessage(const std::string& text) {
+    message_ = text;
+    if (!text.empty()) messageTimer_.start(3000);
+    roomPanel_->update();
+}
+
+std::vector<std::string> TMainForm::OverlayLines() const {
+    std::vector<std::string> lines;
+    if (State.Play.Paused) lines.push_back("Paused");
+    if (rewinding_)
+        lines.push_back("Rewinding: " + std::to_string(session_.Previewing()) + " steps back");
+    if (fastForward_) lines.push_back("Fast-forward");
+    if (!message_.empty()) lines.push_back(message_);
+    return lines;
+}
+
+void TMainForm::PaintOverlay(QPainter& p, QRect area) const {
+    const std::vector<std::string> lines = OverlayLines();
+    if (lines.empty()) return;
+    // Sized by the room as shown, so that the text is as readable at every scale and in
+    // full screen, and never smaller than a menu's.
+    QFont font = p.font();
+    font.setPixelSize(std::max(12, area.height() / 28));
+    font.setBold(true);
+    p.setFont(font);
+    const QFontMetrics metrics(font);
+    const int margin = metrics.height() / 2;
+    int width = 0;
+    for (const std::string& line : lines)
+        width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(line)));
+    const QRect box(
+        area.topLeft() + QPoint(margin, margin),
+        QSize(width + 2 * margin, static_cast<int>(lines.size()) * metrics.height() + margin));
+    p.fillRect(box, QColor(0, 0, 0, 170));
+    p.setPen(Qt::white);
+    int y = box.top() + margin / 2 + metrics.ascent();
+    for (const std::string& line : lines) {
+        p.drawText(box.left() + margin, y, QString::fromStdString(line));
+        y += metrics.height();
+    }
 }

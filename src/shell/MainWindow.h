@@ -8,17 +8,19 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "input/GameInput.h"
 #include "input/PadKeys.h"
 #include "platform/Host.h"
+#include "session/PlaySession.h"
 #include "shell/KeyRepeat.h"
 #include "shell/PlayerActions.h"
 #include "shell/Settings.h"
@@ -28,6 +30,7 @@ class ScriptedDialogs;
 class THelpForm;
 
 class TRoomPanel;
+struct PlayerKey;
 
 class TMainForm : public QWidget, public IGameHost {
     Q_OBJECT
@@ -56,6 +59,23 @@ public:
     // The game controller, read every few milliseconds: with keys, its keys go in as the
     // window's do; either way its chord gives the player's actions.
     void SetPad(std::function<PadState()> read, const PadBindings& bindings, bool keys);
+    // Save states and rewinding: --save-state and --load-state are set there.
+    PlaySession& Session() { return session_; }
+
+    // The player's keys (see PlayerKeys).
+    void ToggleFullScreen();
+    void Do(PlayerAction action);
+    void TogglePause();
+    void SaveState();
+    void LoadState();
+    void StartRewind();
+    void StopRewind();
+    void ToggleFastForward();
+    // A short message over the room for a few seconds; never drawn into the room itself.
+    void ShowMessage(const std::string& text);
+    const std::string& Message() const { return message_; }
+    // The lines the overlay shows now: the play's modes, then the message.
+    std::vector<std::string> OverlayLines() const;
     // --screenshot: the room bitmap as it is when the game ends.
     void SetScreenshotPath(const std::string& path) { screenshotPath_ = path; }
     // True once the screenshot was written.
@@ -114,23 +134,31 @@ private:
     // The screen's free area and the window frame's size, in screen pixels.
     QSize AvailableArea() const;
     QSize FrameSize() const;
-    // The player's keys of PlayerActions; true when the key was one of them.
-    bool TakePlayerKey(QKeyEvent* event);
-    void Do(PlayerAction action);
+    void PressPlayerKey(const PlayerKey& key, int qtKey);
+    void RewindTick();
+    void EndRewind();
+    void PaintOverlay(QPainter& p, QRect area) const;
     // A position over the room panel in room pixels.
     QPoint RoomPoint(QPointF panelPosition) const;
 
     THelpForm* helpForm_;
     TRoomPanel* roomPanel_;
     QImage presented_;
-    bool painting_ = false;
     ScriptedDialogs* infoLog_ = nullptr;
     GameInput input_;
     std::function<PadState()> readPad_;
     std::unique_ptr<PadKeys> padKeys_;
     QTimer padTimer_;
     QElapsedTimer padClock_;
-    bool enterSwallowed_ = false;  // Alt+Enter's Enter is down
+    PlaySession session_;
+    // Qt keys down as player's keys: their repeats and release are the player's too.
+    std::map<int, const PlayerKey*> playerKeysDown_;
+    QTimer messageTimer_;
+    std::string message_;
+    QTimer rewindTimer_;
+    QTimer rewindRelease_;  // a release of the rewind keys, unless a press follows at once
+    bool rewinding_ = false;
+    bool fastForward_ = false;
     std::string screenshotPath_;
     bool screenshotOk_ = false;
     QSize room_{480, 480};
@@ -144,7 +172,6 @@ private:
     bool fullScreen_ = false;
     bool fullScreenChosen_ = false;  // Alt+Enter during the play
     SoundLevel* sound_ = nullptr;
-    std::set<int> takenKeys_;  // player keys down, whose release is ours too
     KeyRepeatFilter repeats_;
     QTimer releaseWait_;  // how long a release waits for its repetition's press
 };

@@ -83,6 +83,7 @@ struct PlayState {
     bool Paused = false;
     int32_t Score = 0;
     int32_t LastScoreShown = 0;
+    std::string Caption;  // the window's, as the game last set it
     std::unique_ptr<CVariableList> TheGlobals;
     // Seeded at game start from the clock, unless the shell seeded it (a reproducible run).
     std::mt19937 Random;

@@ -218,6 +218,15 @@ void RefuseWrite(int32_t key) {
 
 }  // namespace
 
+void RebuildStoredIndex(StoredValueTable& t) {
+    t.Index.clear();
+    t.LineBytes = 0;
+    for (int32_t i = 0; i < t.StoredCount; ++i) {
+        t.Index.emplace(t.StoredKeys[i], i);
+        t.LineBytes += LineBytes(t.StoredKeys[i], t.StoredValues[i]);
+    }
+}
+
 void SetStoredValue(int32_t key, const RValue& value) {
     StoredValueTable& t = State.Stored;
     const int64_t bytes = LineBytes(key, value);

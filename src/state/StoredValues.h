@@ -7,6 +7,7 @@
 #include "lang/Values.h"
 
 class TextReader;
+struct StoredValueTable;
 
 void ClearStoredValues();
 void ReadOldValuesFile();
@@ -18,3 +19,6 @@ bool ReadStoredValues(TextReader& f);
 void WriteStoredValues();
 RValue GetStoredValue(int32_t key);
 void SetStoredValue(int32_t key, const RValue& value);
+// Makes again what a table keeps beside its entries (the index by key, the bytes of its
+// lines), for a table restored whole, as from a save state.
+void RebuildStoredIndex(StoredValueTable& t);

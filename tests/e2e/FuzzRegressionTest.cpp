@@ -26,6 +26,7 @@ const Target kTargets[] = {
     {"PictureFuzz", PictureInput},
     {"RtfFuzz", RtfInput},
     {"ScriptFuzz", ScriptInput},
+    {"StateFuzz", StateInput},
 };
 
 std::vector<fs::path> Inputs(const fs::path& folder) {

@@ -27,6 +27,7 @@ protected:
         hooks.BeforeStep();
         seen.push_back(State.Input);
         hooks.AfterStep();
+        hooks.StepDone();
     }
     void Record() {
         recorder = std::make_unique<PlayRecorder>(Game.Games() + "record");
@@ -74,7 +75,9 @@ TEST_F(GameInputTest, OutsideAPlayEventsReachTheGameAtOnce) {
     Pace();
     State.Play.Paused = true;
     input->Feed({.What = Kind::MouseMove, .X = 9, .Y = 8});
-    EXPECT_EQ(State.Input.MouseX, 9) << "a paused game takes input at once too";
+    EXPECT_EQ(State.Input.MouseX, 4) << "a paused play takes input at its next step";
+    RunStep();
+    EXPECT_EQ(seen.back().MouseX, 9);
 }
 
 TEST_F(GameInputTest, F1ShowsTheInformationWindowAndIsHeldButNoKeyOfTheGame) {
@@ -190,3 +193,42 @@ TEST_F(GameInputTest, AWindowClosedDuringAPlayIsRecordedAsWhereThePlayStopped) {
 }
 
 }  // namespace
+
+TEST_F(GameInputTest, APlayersActionWaitsForTheNextStepUnlessThePlayIsHeldAndIsRecorded) {
+    Record();
+    std::vector<std::string> acted;
+    input->SetPlayerActions(
+        [&acted](const InputEvent& e) { acted.push_back(FormatInputEvent(e)); });
+    input->SetScript({{.Step = 1, .What = Kind::Rewind, .Code = 30}});
+    input->Act({.What = Kind::SaveState, .Code = 1});
+    EXPECT_TRUE(acted.empty()) << "no play, no action";
+    Pace();
+    RunStep();
+    EXPECT_EQ(acted, std::vector<std::string>{"1 rewind 30"}) << "the script's at its step";
+    input->Act({.What = Kind::SaveState, .Code = 4});
+    EXPECT_EQ(acted.size(), 1u) << "a running play takes it at its next step";
+    State.Play.Paused = true;
+    input->Act({.What = Kind::LoadState, .Code = 4});
+    EXPECT_EQ(acted.back(), "2 load-state 4") << "paused: at once, before the next step";
+    input->Act({.What = Kind::Rewind, .Code = 5}, true);
+    EXPECT_EQ(acted.back(), "2 rewind 5");
+    State.Play.Paused = false;
+    RunStep();
+    EXPECT_EQ(acted.back(), "2 save-state 4");
+    EXPECT_EQ(Recorded(), (std::vector<std::string>{"1 rewind 30", "2 load-state 4", "2 rewind 5",
+                                                    "2 save-state 4"}));
+}
+
+TEST_F(GameInputTest, KeysALoadedStateHoldsThatAreNotDownAreReleasedAtTheNextStep) {
+    Record();
+    input->SetLiveKeyboard(true);
+    Pace();
+    input->Feed({.What = Kind::KeyDown, .Code = 38});
+    RunStep();
+    input->RestoreHeldKeys({37, 38});
+    EXPECT_TRUE(input->IsKeyHeld(37)) << "the state's keys are held as saved";
+    RunStep();
+    EXPECT_FALSE(input->IsKeyHeld(37)) << "37 is not down at the keyboard";
+    EXPECT_TRUE(input->IsKeyHeld(38));
+    EXPECT_EQ(Recorded(), (std::vector<std::string>{"1 key-down 38", "2 key-up 37"}));
+}

@@ -28,7 +28,8 @@ TEST(ParseInputScript, ReadsEventsAndPointsAtTheFirstBadLine) {
     EXPECT_EQ(events[5].Step, 5);
 
     for (const char* bad : {"0 close", "1 jump", "1 key-down", "1 key-down 5 6",
-                            "1 mouse-down 4 1 1", "1 mouse-move 3", "x close", "1 close now"}) {
+                            "1 mouse-down 4 1 1", "1 mouse-move 3", "x close", "1 close now",
+                            "1 save-state 0", "1 load-state 10", "1 rewind 0", "1 rewind"}) {
         std::vector<InputEvent> some;
         line = 0;
         EXPECT_FALSE(ParseInputScript(std::string("1 close\n") + bad + "\n", some, line)) << bad;
@@ -39,7 +40,7 @@ TEST(ParseInputScript, ReadsEventsAndPointsAtTheFirstBadLine) {
 TEST(FormatInputEvent, EventsAreWrittenAsInputLines) {
     const std::string lines =
         "1 key-down 37\n2 key-up 37\n3 mouse-down 2 10 20\n3 mouse-up 3 -1 0\n"
-        "4 mouse-move 5 6\n5 close\n";
+        "4 mouse-move 5 6\n5 close\n6 save-state 1\n7 load-state 9\n8 rewind 900\n";
     std::vector<InputEvent> events;
     int line = 0;
     ASSERT_TRUE(ParseInputScript(lines, events, line));

@@ -133,7 +133,7 @@ TEST(CommandLine, HelpNamesEveryPlaceGamesAreLookedForAndThePlayersKeys) {
     const std::string help = HelpText();
     for (const char* said : {"Games/ beside the program", "~/.local/share/kessary/Games/",
                              "installed games", "kessary.conf", "\n  F1 ", "\n  Alt+Enter ",
-                             "\n  Alt+C ", "\n  Alt+M ", "\n  Alt+Plus, Alt+Minus "})
+                             "\n  Alt+C ", "\n  Alt+M ", "\n  Alt+Plus ", "\n  Alt+Minus "})
         EXPECT_NE(help.find(said), std::string::npos) << said;
     for (const std::string& line : Lines(help)) EXPECT_LE(line.size(), 80u) << line;
 }
@@ -153,8 +153,11 @@ TEST(CommandLine, AMistakeIsNamedOnItsOwnLineBeforeTheUsage) {
         {{"--input", "/no/such/input"}, "Cannot read /no/such/input"},
         {{"one", "two"}, "Only one game folder can be played."},
         {{"--choose", "--info-text"},
-         "--choose plays many games: it cannot go with --check, --info-text, --record or "
-         "--replay."},
+         "--choose plays many games: it cannot go with --check, --info-text, --record, "
+         "--replay, --save-state or --load-state."},
+        {{"--choose", "--load-state", "s1"},
+         "--choose plays many games: it cannot go with --check, --info-text, --record, "
+         "--replay, --save-state or --load-state."},
         {{"--replay", "/no/such/record", "--seed", "3"},
          "--replay brings its own seed, input and answers."},
     };

@@ -17,6 +17,7 @@
 #include "state/GameState.h"
 #include "support/FileText.h"
 #include "support/GameFixture.h"
+#include "support/ImageFiles.h"
 #include "support/QtApp.h"
 
 namespace {
@@ -484,4 +485,112 @@ TEST_F(MainWindow, APadsKeysReachTheGameItsPressClosesTheHelpAndItsChordPauses) 
     TheRunThread.reset();
 }
 
+// A red ball (a 4 x 4 sprite on a white corner pixel) that moves right one pixel a step, in
+// a white room wide enough to see it go.
+void WriteMovingBall(const TempGameFolder& game) {
+    GifFrame ball;
+    ball.Width = ball.Height = 4;
+    ball.Indices.assign(16, 1);
+    ball.Indices[12] = 0;  // the bottom-left pixel: the transparent colour
+    ASSERT_TRUE(WriteGif(game.Folder() + "/image1.gif", 4, 4, {0xFFFFFF, 0x0000FF}, {ball}));
+    game.Write("objects", "version 1.4\n1\nball\n0 1\n3\n1\n811 -1 0\nx := x + 1\n\n1\n-1\n\n");
+    game.Write("rooms", "1\nOnly\n16777215\n\n0\n0\n50\n\n8 2\n8\n1\n0 0 1\n\n");
+    game.Write("sounds", "0\n");
+}
+
 }  // namespace
+
+TEST_F(MainWindow, APlayersChordNeverReachesTheGameButAltAloneDoes) {
+    form->show();
+    struct Case {
+        int Key;
+        const char* Name;
+    };
+    for (const Case& c : {Case{Qt::Key_F, "Alt+F"}, Case{Qt::Key_3, "Alt+3"},
+                          Case{Qt::Key_S, "Alt+S"}, Case{Qt::Key_P, "Alt+P"}}) {
+        SCOPED_TRACE(c.Name);
+        State.Input.KeyPressed = 0;
+        State.Input.LastKeyPressed = 0;
+        Key(QEvent::KeyPress, Qt::Key_Alt, false, Qt::AltModifier);
+        EXPECT_EQ(State.Input.KeyPressed, 18) << "Alt alone is a key of the game";
+        State.Input.LastKeyPressed = 37;
+        Key(QEvent::KeyPress, c.Key, false, Qt::AltModifier);
+        Key(QEvent::KeyPress, c.Key, true, Qt::AltModifier);
+        Key(QEvent::KeyRelease, c.Key, true, Qt::AltModifier);
+        Key(QEvent::KeyRelease, Qt::Key_Alt);
+        State.Input.KeyPressed = 37;
+        Key(QEvent::KeyRelease, c.Key);  // released after Alt: still the player's
+        EXPECT_EQ(State.Input.LastKeyPressed, 37) << "no press reached the game";
+        EXPECT_EQ(State.Input.KeyPressed, 37) << "no release reached the game";
+    }
+    Key(QEvent::KeyPress, Qt::Key_F, false, Qt::AltModifier);
+    EXPECT_EQ(form->OverlayLines(), std::vector<std::string>{"Normal speed"})
+        << "the second Alt+F ends fast-forward";
+    Key(QEvent::KeyRelease, Qt::Key_F, false, Qt::AltModifier);
+    Key(QEvent::KeyPress, Qt::Key_F);
+    EXPECT_EQ(State.Input.LastKeyPressed, 'F') << "once up, the key is the game's again";
+}
+
+TEST_F(MainWindow, TheOverlayIsDrawnOverTheRoomNeverIntoIt) {
+    WriteMovingBall(Game);
+    LoadGame();
+    form->show();
+    form->Run();
+    ASSERT_TRUE(PumpUntil([] { return State.Room.CurrentRoom == 1; }));
+    form->Pause();
+    PumpFor(std::chrono::milliseconds(50));
+    form->ShowMessage("Slot 4");
+    EXPECT_EQ(form->OverlayLines(), (std::vector<std::string>{"Paused", "Slot 4"}));
+    const QImage room = form->Presented();
+    const QImage shown = form->grab().toImage();
+    EXPECT_NE(shown.pixel(12, 12), room.pixel(12, 12)) << "the overlay box is on screen";
+    EXPECT_TRUE(form->Presented() == room) << "but not in the room";
+    form->ShowMessage("");
+    form->close();
+    ASSERT_TRUE(PumpUntil([] { return TheRunThread->Finished(); }));
+    form->KillTimer.stop();
+    TheRunThread.reset();
+}
+
+TEST_F(MainWindow, PausedASavedStateLoadsAndShowsTheSavedRoom) {
+    WriteMovingBall(Game);
+    LoadGame();
+    form->show();
+    form->Run();
+    ASSERT_TRUE(PumpUntil([] {
+        return State.Room.CurrentRoom == 1 && State.Room.TheInstances.Count > 0 &&
+               State.Room.TheInstances.Get(1).X > 3;
+    }));
+    Key(QEvent::KeyPress, Qt::Key_P, false, Qt::AltModifier);
+    Key(QEvent::KeyRelease, Qt::Key_P, false, Qt::AltModifier);
+    ASSERT_TRUE(State.Play.Paused);
+    PumpFor(std::chrono::milliseconds(60));
+    const double savedX = State.Room.TheInstances.Get(1).X;
+    const QImage saved = form->Presented();
+    Key(QEvent::KeyPress, Qt::Key_S, false, Qt::AltModifier);
+    Key(QEvent::KeyRelease, Qt::Key_S, false, Qt::AltModifier);
+    EXPECT_EQ(form->Message(), "State saved in slot 1");
+    EXPECT_TRUE(std::filesystem::exists(Game.Folder() + "/state1"));
+    PumpFor(std::chrono::milliseconds(60));
+    EXPECT_EQ(State.Room.TheInstances.Get(1).X, savedX) << "paused, the room stands still";
+
+    Key(QEvent::KeyPress, Qt::Key_P, false, Qt::AltModifier);
+    Key(QEvent::KeyRelease, Qt::Key_P, false, Qt::AltModifier);
+    ASSERT_TRUE(PumpUntil([savedX] { return State.Room.TheInstances.Get(1).X > savedX + 2; }))
+        << "it moves again";
+    Key(QEvent::KeyPress, Qt::Key_P, false, Qt::AltModifier);
+    Key(QEvent::KeyRelease, Qt::Key_P, false, Qt::AltModifier);
+    PumpFor(std::chrono::milliseconds(60));
+    EXPECT_FALSE(form->Presented() == saved);
+    Key(QEvent::KeyPress, Qt::Key_L, false, Qt::AltModifier);
+    Key(QEvent::KeyRelease, Qt::Key_L, false, Qt::AltModifier);
+    EXPECT_EQ(form->Message(), "State of slot 1 loaded");
+    EXPECT_TRUE(State.Play.Paused) << "a load while paused stays paused";
+    EXPECT_EQ(State.Room.TheInstances.Get(1).X, savedX);
+    EXPECT_TRUE(form->Presented() == saved) << "the window shows the saved room";
+
+    form->close();
+    ASSERT_TRUE(PumpUntil([] { return TheRunThread->Finished(); }));
+    form->KillTimer.stop();
+    TheRunThread.reset();
+}

@@ -1,0 +1,72 @@
+// The rewind ring: every moment it keeps comes back byte for byte, however the snapshots'
+// sizes change, and it forgets the oldest first, by steps or by memory.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "session/RewindRing.h"
+
+namespace {
+
+// Moment i: a megabyte-sized block like a room picture, with a few bytes that move, and a
+// tail whose length changes (instances come and go).
+std::string Moment(int i) {
+    std::string s(100000, 'a');
+    s[static_cast<size_t>(i * 37) % s.size()] = static_cast<char>(i);
+    s[5] = static_cast<char>(i * 3);
+    s += std::string(static_cast<size_t>(i % 7) * 13, static_cast<char>('0' + i % 10));
+    return s;
+}
+
+TEST(RewindRing, PeekAndOlderGiveEveryKeptMomentBack) {
+    RewindRing ring(50, 1u << 30);
+    EXPECT_TRUE(ring.Empty());
+    for (int i = 0; i <= 60; ++i) ring.Push(Moment(i));
+    EXPECT_EQ(ring.Steps(), 50u) << "the ring keeps its number of steps";
+    for (size_t back : {0u, 1u, 7u, 50u}) {
+        size_t got = back;
+        EXPECT_TRUE(ring.Peek(got) == Moment(60 - static_cast<int>(back))) << back;
+        EXPECT_EQ(got, back);
+    }
+    size_t tooFar = 80;
+    EXPECT_TRUE(ring.Peek(tooFar) == Moment(10)) << "the oldest kept";
+    EXPECT_EQ(tooFar, 50u);
+
+    std::string walking;
+    size_t none = 0;
+    walking = ring.Peek(none);
+    for (size_t back = 0; back < 50; ++back) {
+        ASSERT_TRUE(ring.Older(walking, back));
+        ASSERT_TRUE(walking == Moment(59 - static_cast<int>(back))) << back;
+    }
+    EXPECT_FALSE(ring.Older(walking, 50)) << "nothing older than the oldest";
+}
+
+TEST(RewindRing, RewindForgetsTheMomentsAfterAndGoesOnFromThere) {
+    RewindRing ring(100, 1u << 30);
+    ring.Reset(Moment(0));
+    for (int i = 1; i <= 20; ++i) ring.Push(Moment(i));
+    size_t back = 5;
+    EXPECT_TRUE(ring.Rewind(back) == Moment(15));
+    EXPECT_EQ(ring.Steps(), 15u);
+    ring.Push(Moment(99));
+    size_t one = 1;
+    EXPECT_TRUE(ring.Peek(one) == Moment(15));
+    ring.Reset(Moment(3));
+    EXPECT_EQ(ring.Steps(), 0u);
+}
+
+TEST(RewindRing, DifferencesAreSmallAndTheBudgetBoundsTheMemory) {
+    RewindRing ring(1000, 1u << 30);
+    for (int i = 0; i <= 100; ++i) ring.Push(Moment(i));
+    // A hundred moments of 100 kB in little more than one.
+    EXPECT_LT(ring.Bytes(), 2 * Moment(0).size());
+    RewindRing tight(1000, Moment(0).size() + 200);
+    for (int i = 0; i <= 100; ++i) tight.Push(Moment(i));
+    EXPECT_LE(tight.Bytes(), Moment(0).size() + 200);
+    EXPECT_GT(tight.Steps(), 0u);
+    EXPECT_LT(tight.Steps(), 100u);
+}
+
+}  // namespace
