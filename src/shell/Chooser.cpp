@@ -75,7 +75,7 @@ TChooserForm::TChooserForm(const std::string& gamesDir, QWidget* parent)
     for (const ChooserGame& game : games_) {
         const QString caption = FromWin1252(game.Problem.empty() ? game.Caption : game.Problem);
         auto* item = new QListWidgetItem(QPixmap::fromImage(game.Preview),
-                                         QString::fromStdString(game.Name) + "\n" + caption);
+                                         ShownNameText(game.Name) + "\n" + caption);
         if (!game.Problem.empty()) item->setFlags(Qt::NoItemFlags);
         list_->addItem(item);
     }

@@ -5,6 +5,7 @@
 
 #include "platform/Files.h"
 #include "platform/SaveFolder.h"
+#include "platform/ShownText.h"
 #include "platform/TextFile.h"
 #include "state/GameState.h"
 
@@ -21,8 +22,8 @@ void Announce(SavePlace& place, bool box) {
     if (!place.FirstUse) return;
     place.FirstUse = false;
     const std::string notice = place.Notice();
-    std::fprintf(stderr, "kessary: %s\n", notice.c_str());
-    if (box) Services.Dialogs->Message(notice);
+    std::fprintf(stderr, "kessary: %s\n", ShownText(notice).c_str());
+    if (box) Services.Dialogs->Message(ShownInDialog(notice));
 }
 
 }  // namespace
