@@ -1,6 +1,7 @@
 // An off-screen bitmap with a GDI-style canvas over a QImage.
 #include "platform/Bitmap.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <mutex>
 
@@ -182,8 +184,7 @@ void Bitmap::SetPixel(int x, int y, WinColor c) {
     if (image_->valid(x, y)) image_->setPixel(x, y, ToQRgb(c));
 }
 
-bool Bitmap::FindDiffering(WinColor colour, int& left, int& top, int& right,
-                           int& bottom) const {
+bool Bitmap::FindDiffering(WinColor colour, int& left, int& top, int& right, int& bottom) const {
     if (image_->isNull()) return false;
     const QRgb wanted = ToQRgb(colour);
     const int width = Width();
@@ -379,7 +380,14 @@ void Bitmap::StretchDraw(int x1, int y1, int x2, int y2, const Bitmap& src) {
 }
 
 bool Bitmap::SavePng(const std::string& path) const {
-    return !image_->isNull() && image_->save(QString::fromStdString(path), "PNG");
+    // Encoded here and written by path bytes: a Qt file name would lose any that are not UTF-8.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (image_->isNull() || !buffer.open(QIODevice::WriteOnly) || !image_->save(&buffer, "PNG"))
+        return false;
+    std::ofstream out(path, std::ios::binary);
+    out.write(png.constData(), png.size());
+    return static_cast<bool>(out.flush());
 }
 
 QImage& Bitmap::Image() {

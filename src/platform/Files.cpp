@@ -2,27 +2,40 @@
 // reading a whole file.
 #include "platform/Files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+
+#include "platform/ShownText.h"
+#include "platform/Text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The entry of folder whose name equals name ignoring case; the first in byte order when
-// several do, so the choice does not depend on the order the directory lists them.
-std::string FindIgnoringCase(const fs::path& folder, const std::string& name) {
-    std::string wanted = LowerCase(name);
-    std::string found;
+// The entry of folder that a game's name means when no entry has its exact bytes: the name
+// in UTF-8 (as unpacking tools convert it), else an entry equal to it ignoring case, compared
+// both as Windows-1252 bytes and as UTF-8; the first in byte order when several do, so the
+// choice does not depend on the order the directory lists them. "" when none does.
+std::string FindEntry(const fs::path& folder, const std::string& name) {
     std::error_code ec;
+    const std::string utf8 = Win1252ToUtf8(name);
+    if (utf8 != name && fs::exists(fs::symlink_status(folder / utf8, ec))) return utf8;
+    const QString wanted = FromWin1252(name).toCaseFolded();
+    std::string found;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
-        if (LowerCase(entry) == wanted && (found.empty() || entry < found)) found = entry;
+        const std::string entry = it->path().filename().string();
+        const bool same = FromWin1252(entry).toCaseFolded() == wanted ||
+                          (IsUtf8(entry) && QString::fromStdString(entry).toCaseFolded() == wanted);
+        if (same && (found.empty() || entry < found)) found = entry;
     }
     return found;
 }
@@ -131,6 +144,29 @@ bool IsWritableFolder(const std::string& path) {
     return DirectoryExists(path) && access(path.c_str(), W_OK | X_OK) == 0;
 }
 
+FileWrite ReplaceFile(const std::string& path, const std::string& bytes) {
+    // "x": the new file is ours alone, made with the permissions the umask leaves.
+    std::string temporary;
+    std::FILE* file = nullptr;
+    std::random_device random;
+    for (int attempt = 0; !file && attempt < 100; ++attempt) {
+        temporary = path + ".new-" + std::to_string(random());
+        file = std::fopen(temporary.c_str(), "wbx");
+        if (!file && errno != EEXIST) break;
+    }
+    if (!file) return FileWrite::CannotCreate;
+    // A file that is there keeps its permissions.
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0) ::fchmod(::fileno(file), old.st_mode & 07777);
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    written = std::fflush(file) == 0 && written;
+    written = ::fsync(::fileno(file)) == 0 && written;
+    written = std::fclose(file) == 0 && written;
+    if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return FileWrite::Ok;
+    std::remove(temporary.c_str());
+    return FileWrite::CannotWrite;
+}
+
 std::string LowerCase(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -169,7 +205,7 @@ std::string GameFilePath(const std::string& gameFolder, const std::string& name)
         if (lookUp) {
             std::error_code ec;
             if (!fs::exists(fs::symlink_status(current / part, ec))) {
-                std::string match = FindIgnoringCase(current, part);
+                std::string match = FindEntry(current, part);
                 if (match.empty())
                     lookUp = false;
                 else

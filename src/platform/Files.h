@@ -29,13 +29,21 @@ bool IsWritableFolder(const std::string& path);
 // must not wait on one asks IsRegularFile first.
 bool ReadWholeFile(const std::string& path, std::string& bytes,
                    size_t limit = std::numeric_limits<size_t>::max());
+// How replacing a file's contents ended: done, no new file could be made beside it, or
+// writing or renaming it failed.
+enum class FileWrite { Ok, CannotCreate, CannotWrite };
+// Writes bytes to a new file beside path, then renames it to path, so that the file is the
+// old one or the whole new one, never half of it. The path's bytes reach the system as they
+// are (a folder name may be any bytes, not only UTF-8).
+FileWrite ReplaceFile(const std::string& path, const std::string& bytes);
 // A..Z to a..z; game file names are compared this way.
 std::string LowerCase(std::string s);
 // The extension of the file name in path (from its last dot), in lower case; "" without one.
 std::string LowerExtension(const std::string& path);
 
-// The path of a file named by a game inside its folder. "\" counts as a separator; a name
-// that names no file is also tried case-insensitively, part by part. A name that would
-// leave the folder (absolute, "..", links out) gives "". A missing file gives the plain
-// joined path, so that callers still see a path that does not exist.
+// The path of a file named by a game inside its folder. "\" counts as a separator. Each part
+// of the name (Windows-1252 bytes) finds the entry with the same bytes, else the one with its
+// UTF-8 form, else one equal to either ignoring case. A name that would leave the folder
+// (absolute, "..", links out) gives "". A missing file gives the plain joined path, so that
+// callers still see a path that does not exist.
 std::string GameFilePath(const std::string& gameFolder, const std::string& name);

@@ -5,14 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QByteArray>
-#include <QSaveFile>
-#include <QString>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+
+#include "platform/Files.h"
 
 namespace {
 
@@ -293,8 +292,8 @@ void TextWriter::WriteLine(const std::string& bytes) {
 }
 
 void TextWriter::Commit() {
-    QSaveFile file(QString::fromLocal8Bit(path_.data(), static_cast<qsizetype>(path_.size())));
-    if (!file.open(QIODevice::WriteOnly)) {
+    const FileWrite written = ReplaceFile(path_, data_);
+    if (written == FileWrite::CannotCreate) {
         std::error_code ec;
         bool folder =
             std::filesystem::is_directory(std::filesystem::path(path_).parent_path().empty()
@@ -303,6 +302,5 @@ void TextWriter::Commit() {
                                           ec);
         throw IOError(folder ? 5 : 3, path_);
     }
-    qint64 written = file.write(data_.data(), static_cast<qint64>(data_.size()));
-    if (written != static_cast<qint64>(data_.size()) || !file.commit()) throw IOError(101, path_);
+    if (written == FileWrite::CannotWrite) throw IOError(101, path_);
 }
