@@ -24,6 +24,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/SdlJoystick.h"
 #include "platform/SdlSound.h"
+#include "platform/ShownText.h"
 #include "platform/Signals.h"
 #include "platform/SilentSound.h"
 #include "platform/StopFlag.h"
@@ -160,7 +161,7 @@ bool LoadOne(const Options& o, const std::string& folder, THelpForm& helpForm, c
         // IOError and GameError. Someone who started the player from a desktop sees
         // no stderr: the window says it too.
         std::cerr << e.what() << "\n";
-        if (b.Qt) b.Qt->Message(e.what());
+        if (b.Qt) b.Qt->Message(ShownInDialog(e.what()));
         return false;
     } catch (const std::bad_alloc&) {
         const std::string full =
@@ -219,7 +220,9 @@ int PlayLoaded(const Options& o, TMainForm& mainForm, const Backends& b) {
         std::cerr << "Cannot write the screenshot " << o.Screenshot << "\n";
     if (!State.Play.SaveError.empty()) {
         // Already on stderr; a player at a window sees it too.
-        if (b.Qt) b.Qt->Message("The stored values could not be saved: " + State.Play.SaveError);
+        if (b.Qt)
+            b.Qt->Message(
+                ShownInDialog("The stored values could not be saved: " + State.Play.SaveError));
         exitCode = ExitSavesLost;
     }
     return exitCode;
@@ -250,7 +253,7 @@ int PlayOne(const Options& o, const std::string& folder, const Backends& b) {
             const std::string busy =
                 "The game " + State.Loaded.Folder() + " is already being played.";
             std::cerr << busy << "\n";
-            Services.Dialogs->Message(busy);
+            Services.Dialogs->Message(ShownInDialog(busy));
             loaded = false;
         } else if (lock->Status() == FolderLock::State::Failed) {
             std::cerr << "kessary: " << lock->Error() << "; playing without a lock\n";
@@ -368,6 +371,9 @@ std::unique_ptr<SettingsFile> OpenSettings() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Game texts and file names in any bytes reach the terminal as the characters they are.
+    ShownOutput shownOut(std::cout);
+    ShownOutput shownErr(std::cerr);
     Options o;
     const std::vector<std::string> args(argv, argv + argc);
     switch (ParseCommandLine(args, o, std::cout, std::cerr)) {

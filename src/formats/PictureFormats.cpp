@@ -1,9 +1,11 @@
 // The table of picture formats and the choice of a picture's format by its extension.
 #include "formats/PictureFormats.h"
 
-#include <QFile>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "platform/Files.h"
@@ -66,18 +68,21 @@ std::unique_ptr<Bitmap> LoadPicture(const std::string& path, WinColor background
 }
 
 bool ReadFileStart(const std::string& path, size_t limit, std::string& bytes, std::string& why) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
+    // The path's bytes go to the system as they are: a Qt file name would lose any that are
+    // not UTF-8.
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
         why = "the file cannot be opened";
         return false;
     }
-    const qint64 size = std::min<qint64>(file.size(), static_cast<qint64>(limit));
-    bytes.resize(static_cast<size_t>(size));
-    const qint64 got = file.read(bytes.data(), size);
-    if (got < 0) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    bytes.resize(ec ? limit : static_cast<size_t>(std::min<std::uintmax_t>(size, limit)));
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (file.bad()) {
         why = "the file cannot be read";
         return false;
     }
-    bytes.resize(static_cast<size_t>(got));
+    bytes.resize(static_cast<size_t>(file.gcount()));
     return true;
 }

@@ -1,6 +1,7 @@
 // An off-screen bitmap with a GDI-style canvas over a QImage.
 #include "platform/Bitmap.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <mutex>
 
@@ -411,7 +413,14 @@ void Bitmap::StretchDraw(int x1, int y1, int x2, int y2, const Bitmap& src) {
 }
 
 bool Bitmap::SavePng(const std::string& path) const {
-    return !image_->isNull() && image_->save(QString::fromStdString(path), "PNG");
+    // Encoded here and written by path bytes: a Qt file name would lose any that are not UTF-8.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (image_->isNull() || !buffer.open(QIODevice::WriteOnly) || !image_->save(&buffer, "PNG"))
+        return false;
+    std::ofstream out(path, std::ios::binary);
+    out.write(png.constData(), png.size());
+    return static_cast<bool>(out.flush());
 }
 
 void Bitmap::DiscardSharedPixels() {

@@ -10,19 +10,28 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/ShownText.h"
+#include "platform/Text.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-// The entry of folder whose name equals name ignoring case; the first in byte order when
-// several do, so the choice does not depend on the order the directory lists them.
-std::string FindIgnoringCase(const fs::path& folder, const std::string& name) {
-    std::string wanted = LowerCase(name);
-    std::string found;
+// The entry of folder that a game's name means when no entry has its exact bytes: the name
+// in UTF-8 (as unpacking tools convert it), else an entry equal to it ignoring case, compared
+// both as Windows-1252 bytes and as UTF-8; the first in byte order when several do, so the
+// choice does not depend on the order the directory lists them. "" when none does.
+std::string FindEntry(const fs::path& folder, const std::string& name) {
     std::error_code ec;
+    const std::string utf8 = Win1252ToUtf8(name);
+    if (utf8 != name && fs::exists(fs::symlink_status(folder / utf8, ec))) return utf8;
+    const QString wanted = FromWin1252(name).toCaseFolded();
+    std::string found;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
-        if (LowerCase(entry) == wanted && (found.empty() || entry < found)) found = entry;
+        const std::string entry = it->path().filename().string();
+        const bool same = FromWin1252(entry).toCaseFolded() == wanted ||
+                          (IsUtf8(entry) && QString::fromStdString(entry).toCaseFolded() == wanted);
+        if (same && (found.empty() || entry < found)) found = entry;
     }
     return found;
 }
@@ -169,7 +178,7 @@ std::string GameFilePath(const std::string& gameFolder, const std::string& name)
         if (lookUp) {
             std::error_code ec;
             if (!fs::exists(fs::symlink_status(current / part, ec))) {
-                std::string match = FindIgnoringCase(current, part);
+                std::string match = FindEntry(current, part);
                 if (match.empty())
                     lookUp = false;
                 else

@@ -34,8 +34,9 @@ std::string LowerCase(std::string s);
 // The extension of the file name in path (from its last dot), in lower case; "" without one.
 std::string LowerExtension(const std::string& path);
 
-// The path of a file named by a game inside its folder. "\" counts as a separator; a name
-// that names no file is also tried case-insensitively, part by part. A name that would
-// leave the folder (absolute, "..", links out) gives "". A missing file gives the plain
-// joined path, so that callers still see a path that does not exist.
+// The path of a file named by a game inside its folder. "\" counts as a separator. Each part
+// of the name (Windows-1252 bytes) finds the entry with the same bytes, else the one with its
+// UTF-8 form, else one equal to either ignoring case. A name that would leave the folder
+// (absolute, "..", links out) gives "". A missing file gives the plain joined path, so that
+// callers still see a path that does not exist.
 std::string GameFilePath(const std::string& gameFolder, const std::string& name);

@@ -18,6 +18,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Files.h"
+#include "platform/ShownText.h"
 
 namespace fs = std::filesystem;
 
@@ -99,9 +100,12 @@ std::string UserSaveFolder(const std::string& gameFolder) {
     if (ec) folder = absolute.lexically_normal();
     std::string path = folder.string();
     while (path.size() > 1 && path.back() == '/') path.pop_back();
-    std::string name = fs::path(path).filename().string();
+    // The name a person sees for the folder, in UTF-8 and cut at a whole character, so that
+    // the save folder's name is valid text too; the hash of the real path keeps it apart.
+    std::string name = ShownName(fs::path(path).filename().string());
     if (name.empty()) name = "game";
     if (name.size() > kMaxNameBytes) name.resize(kMaxNameBytes);
+    name.resize(ShowableLength(name));
     const QByteArray hash =
         QCryptographicHash::hash(QByteArray(path.data(), static_cast<qsizetype>(path.size())),
                                  QCryptographicHash::Sha1)

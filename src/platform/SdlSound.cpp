@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/Files.h"
+#include "platform/ShownText.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ const char* Unplayable(const std::string& path) {
 // A file that exists but does not play is told once, not at every play.
 void ReportOnce(std::set<std::string>& reported, const std::string& path, const char* why) {
     if (reported.insert(path).second)
-        std::fprintf(stderr, "kessary: cannot play %s: %s\n", path.c_str(), why);
+        std::fprintf(stderr, "kessary: cannot play %s: %s\n", ShownName(path).c_str(), why);
 }
 
 }  // namespace

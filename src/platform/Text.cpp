@@ -4,6 +4,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include "platform/ShownText.h"
+
 namespace {
 
 constexpr const char* kCodePage = "windows-1252";
@@ -35,4 +37,8 @@ std::string ToWin1252(const QString& text) {
             out.append(piece.constData(), piece.size());
     }
     return out;
+}
+
+QString ShownNameText(const std::string& name) {
+    return QString::fromStdString(ShownName(name));
 }

@@ -10,6 +10,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/Files.h"
+
 namespace {
 
 constexpr char kCtrlZ = 26;

@@ -11,6 +11,7 @@
 
 #include "formats/PictureFormats.h"
 #include "platform/Host.h"
+#include "platform/ShownText.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/RoomDrawing.h"
 #include "state/ErrorReport.h"
@@ -45,7 +46,7 @@ std::unique_ptr<TImageList> PrepareBackTile(int32_t n, const CRoom& room, int ro
         const std::string problem = BackgroundProblem(n, why);
         if (std::find(problems.begin(), problems.end(), problem) == problems.end()) {
             problems.push_back(problem);
-            std::fprintf(stderr, "kessary: %s\n", problem.c_str());
+            std::fprintf(stderr, "kessary: %s\n", ShownText(problem).c_str());
         }
         return nullptr;
     }
@@ -79,7 +80,7 @@ int PixelLength(int32_t cells, int32_t cellSize) {
 // Said on stderr for the game's maker and in the error box for the player; the game's end
 // runs as after any stop, so its stored values are written.
 void EndInUnshowableRoom(const std::string& problem) {
-    std::fprintf(stderr, "kessary: %s\n", problem.c_str());
+    std::fprintf(stderr, "kessary: %s\n", ShownText(problem).c_str());
     ReportError(problem + ". The game ends.", true);
     State.Room.NextRoom = -1;
     if (State.Play.Running) Services.Host->Stop();
@@ -170,7 +171,7 @@ void GameEnd() {
     try {
         WriteStoredValues();
     } catch (const std::runtime_error& e) {
-        std::fprintf(stderr, "kessary: %s\n", e.what());
+        std::fprintf(stderr, "kessary: %s\n", ShownText(e.what()).c_str());
         State.Play.SaveError = e.what();
     }
     State.Play.TheGlobals.reset();

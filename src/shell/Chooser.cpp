@@ -135,7 +135,7 @@ void TChooserForm::AddPlace(const GamePlace& place) {
         const QString caption = FromWin1252(game.Problem.empty() ? game.Caption : game.Problem);
         auto* item = new QListWidgetItem(
             QPixmap::fromImage(ChooserPicture(game)),
-            QString::fromStdString(game.Name) + "\n" + caption + "\n" +
+            ShownNameText(game.Name) + "\n" + caption + "\n" +
                 QString::fromStdString(game.From));
         if (!game.Problem.empty()) item->setFlags(Qt::NoItemFlags);
         list_->addItem(item);

@@ -27,9 +27,20 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
     return true;
 }
 
+// The parser sees each argument as Latin-1, one character a byte: the options it looks for
+// are ASCII, and a file or folder named in any bytes (not only UTF-8) comes back unchanged.
+QString FromArgument(const std::string& bytes) {
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string Bytes(const QString& argument) {
+    const QByteArray bytes = argument.toLatin1();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
 // The file an option names, in text; else why not.
 std::string ReadNamedFile(const QString& path, std::string& text) {
-    return ReadWholeFile(path.toStdString(), text) ? "" : "Cannot read " + path.toStdString();
+    return ReadWholeFile(Bytes(path), text) ? "" : "Cannot read " + Bytes(path);
 }
 
 // A whole number of [min, max] in n, else the complaint.
@@ -45,7 +56,7 @@ std::string SetInput(Options& o, const QString& path) {
     if (std::string why = ReadNamedFile(path, text); !why.empty()) return why;
     int line = 0;
     if (!ParseInputScript(text, o.Input, line))
-        return path.toStdString() + ":" + std::to_string(line) + ": not STEP EVENT ARGS";
+        return Bytes(path) + ":" + std::to_string(line) + ": not STEP EVENT ARGS";
     return "";
 }
 
@@ -63,7 +74,7 @@ std::string SetReplay(Options& o, const QString& path) {
     if (std::string why = ReadNamedFile(path, text); !why.empty()) return why;
     int line = 0;
     if (!ParsePlayRecord(text, o.Replay, line))
-        return path.toStdString() + ":" + std::to_string(line) + ": not a line of a play record";
+        return Bytes(path) + ":" + std::to_string(line) + ": not a line of a play record";
     return "";
 }
 
@@ -83,7 +94,7 @@ std::string Switch(Options& o, const QString&) {
 
 template <std::string Options::*Text>
 std::string Value(Options& o, const QString& value) {
-    o.*Text = value.toStdString();
+    o.*Text = Bytes(value);
     return "";
 }
 
@@ -207,7 +218,7 @@ const std::vector<OptionRow>& CommandLineOptions() {
         {{"answers"}, "FILE", "Dialog answers, one a line.", Group::Testing, SetAnswers},
         {{"dialog-log"}, "FILE", "Write one line per dialog shown.", Group::Testing,
          [](Options& o, const QString& v) {
-             o.DialogLog = v.toStdString();
+             o.DialogLog = Bytes(v);
              o.Scripted = true;
              return std::string();
          }},
@@ -241,7 +252,7 @@ std::string HelpText() {
 Parsed ParseCommandLine(const std::vector<std::string>& args, Options& o, std::ostream& out,
                         std::ostream& err) {
     QStringList arguments;
-    for (const std::string& arg : args) arguments << QString::fromLocal8Bit(arg);
+    for (const std::string& arg : args) arguments << FromArgument(arg);
     QCommandLineParser parser;
     for (const OptionRow& row : CommandLineOptions()) {
         QStringList names;
@@ -253,7 +264,7 @@ Parsed ParseCommandLine(const std::vector<std::string>& args, Options& o, std::o
         err << why << "\n" << HelpText();
         return Parsed::Bad;
     };
-    if (!parser.parse(arguments)) return fail(parser.errorText().toStdString());
+    if (!parser.parse(arguments)) return fail(Bytes(parser.errorText()));
     std::string mistake;
     for (const OptionRow& row : CommandLineOptions()) {
         const QString name = QString::fromStdString(row.Names.back());
@@ -271,7 +282,7 @@ Parsed ParseCommandLine(const std::vector<std::string>& args, Options& o, std::o
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1) return fail("Only one game folder can be played.");
-    if (!positional.isEmpty()) o.Folder = positional.first().toStdString();
+    if (!positional.isEmpty()) o.Folder = Bytes(positional.first());
     const std::string conflict = Conflict(o, parser);
     if (!conflict.empty()) return fail(conflict);
     if (!mistake.empty()) return fail(mistake);

@@ -43,7 +43,8 @@ struct Options {
 };
 
 // One option: its names (a one-letter one first), its argument ("" for a switch), its line
-// in --help, and what it sets, giving why the value does not do ("" when it does).
+// in --help, and what it sets, giving why the value does not do ("" when it does). The value
+// holds the argument's bytes as Latin-1 characters, one a byte.
 struct OptionRow {
     enum class Group { Player, Testing };
     std::vector<std::string> Names;

@@ -330,7 +330,7 @@ std::string THelpForm::Caption() const {
 
 void THelpForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    setWindowTitle("Help for " + FromWin1252(State.Loaded.GameName));
+    setWindowTitle("Help for " + ShownNameText(State.Loaded.GameName));
     SelectionChange();
     Editor->setFocus();
 }

@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "platform/Notices.h"
 #include "platform/SaveFolder.h"
+#include "platform/ShownText.h"
 #include "platform/TextFile.h"
 #include "state/GameState.h"
 
@@ -20,7 +21,8 @@ SavePlace& Place() {
 void Announce(SavePlace& place) {
     if (!place.FirstUse) return;
     place.FirstUse = false;
-    Notice(place.Notice());
+    // The window's overlay and stderr take UTF-8; a folder's name may be Windows-1252.
+    Notice(ShownText(place.Notice()));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "support/FileText.h"
 #include "support/GameFixture.h"
@@ -136,6 +137,27 @@ TEST_F(AtomicFileTest, AFolderThatMayNotBeWrittenIsNoAccess) {
 TEST(ErrorInWordsTest, UnlistedErrorsUseTheSystemsTextInLowerCase) {
     EXPECT_EQ(ErrorInWords(ENOSPC), "no space left on the device");
     EXPECT_EQ(ErrorInWords(EMFILE), "too many open files");
+}
+
+// A folder's name may be any bytes, not only UTF-8.
+TEST_F(AtomicFileTest, ReplaceFileWritesWholeFilesAtAnyPath) {
+    const std::string folder = Dir.Games() + "Spiel f\xfcr Kinder/";
+    fs::create_directories(folder);
+    const std::string path = folder + "iodata";
+    ASSERT_TRUE(ReplaceFile(path, "first").Ok());
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(ReplaceFile(path, "second").Ok());
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "second");
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "a replaced file keeps its permissions";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+        << "no file is left beside it";
+    EXPECT_FALSE(ReplaceFile(folder + "none/iodata", "x").Ok());
+    fs::create_directory(folder + "taken");
+    EXPECT_EQ(ReplaceFile(folder + "taken", "x").Result, FileReplaced::Outcome::Refused);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <limits>
 
@@ -223,9 +224,9 @@ TEST_F(BitmapTest, ThinAndEmptyBoxesFollowTheEdgeRule) {
         {"a point", 2, 2, 2, 2, ".....\n.....\n.....\n.....\n"},
         {"one pixel at the right edge", 4, 3, 5, 4, ".....\n.....\n.....\n....P\n"},
     };
-    const std::pair<Shape, const char*> shapes[] = {
-        {Shape::Rectangle, "rectangle"}, {Shape::RoundRect, "rounded rectangle"},
-        {Shape::Ellipse, "ellipse"}};
+    const std::pair<Shape, const char*> shapes[] = {{Shape::Rectangle, "rectangle"},
+                                                    {Shape::RoundRect, "rounded rectangle"},
+                                                    {Shape::Ellipse, "ellipse"}};
     for (const auto& [shape, shapeName] : shapes)
         for (const TwoPointCase& box : boxes) {
             Bitmap b = Canvas(5, 4);
@@ -375,12 +376,20 @@ TEST_F(BitmapTest, FontSizeStyleAndSubstitutionChangeTheWidth) {
 TEST_F(BitmapTest, SavesPng) {
     Bitmap b = Canvas(3, 2);
     b.FillRect(0, 0, 1, 1);
-    std::string path = Path("shot.png");
-    ASSERT_TRUE(b.SavePng(path));
-    QImage back(QString::fromStdString(path));
-    ASSERT_EQ(back.size(), QSize(3, 2));
-    EXPECT_EQ(back.pixel(0, 0), qRgb(0, 0, 255));
-    EXPECT_EQ(back.pixel(1, 0), qRgb(255, 255, 255));
+    // Any bytes name the file, not only UTF-8.
+    for (const char* name : {"shot.png", "Bild \xe4.png"}) {
+        SCOPED_TRACE(name);
+        const std::string path = Path(name);
+        ASSERT_TRUE(b.SavePng(path));
+        std::ifstream in(path, std::ios::binary);
+        const std::string png(std::istreambuf_iterator<char>(in), {});
+        const QImage back =
+            QImage::fromData(QByteArray(png.data(), static_cast<qsizetype>(png.size())));
+        ASSERT_EQ(back.size(), QSize(3, 2));
+        EXPECT_EQ(back.pixel(0, 0), qRgb(0, 0, 255));
+        EXPECT_EQ(back.pixel(1, 0), qRgb(255, 255, 255));
+    }
+    EXPECT_FALSE(b.SavePng(Path("none/shot.png")));
 }
 
 }  // namespace

@@ -170,4 +170,69 @@ TEST(FilesTest, GameFilePathStaysInTheFolderAndIgnoresCase) {
     }
 }
 
+// Game files name themselves in Windows-1252; the disk holds those bytes, or the UTF-8 form
+// an unpacking tool made of them, in any case. The exact bytes win over every other form.
+TEST(FilesTest, GameFilePathFindsWindows1252NamesInBothForms) {
+    const std::string ae = "\xe4", aeUtf8 = "\xc3\xa4", AeUtf8 = "\xc3\x84";
+    const struct {
+        const char* name;
+        std::vector<std::string> disk;  // the folder's entries
+        std::string wanted;             // as the game's file names it
+        std::string found;              // "" when none matches
+    } cases[] = {
+        {"same bytes",
+         {"Gl\xfc"
+          "ck.wav"},
+         "Gl\xfc"
+         "ck.wav",
+         "Gl\xfc"
+         "ck.wav"},
+        {"UTF-8 on disk",
+         {"Gl\xc3\xbc"
+          "ck.wav"},
+         "Gl\xfc"
+         "ck.wav",
+         "Gl\xc3\xbc"
+         "ck.wav"},
+        {"UTF-8, another case",
+         {"GL\xc3\x9c"
+          "CK.WAV"},
+         "gl\xfc"
+         "ck.wav",
+         "GL\xc3\x9c"
+         "CK.WAV"},
+        {"same bytes, another case",
+         {"GL\xdc"
+          "CK.WAV"},
+         "gl\xfc"
+         "ck.wav",
+         "GL\xdc"
+         "CK.WAV"},
+        {"exact bytes beat UTF-8", {"b" + aeUtf8, "b" + ae}, "b" + ae, "b" + ae},
+        {"UTF-8 beats another case", {"B" + ae, "b" + aeUtf8}, "b" + ae, "b" + aeUtf8},
+        {"first in byte order of several cases", {"b" + AeUtf8, "B" + ae}, "b" + ae, "B" + ae},
+        {"another letter is no match", {"b\xf6"}, "b" + ae, ""},
+        {"ASCII as ever", {"Back.BMP"}, "back.bmp", "Back.BMP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempGameFolder dir;
+        for (const std::string& entry : c.disk) dir.Write(entry, "x");
+        const std::string f = dir.Folder() + "/";
+        EXPECT_EQ(GameFilePath(dir.Folder(), c.wanted), f + (c.found.empty() ? c.wanted : c.found));
+    }
+    // Each part of a path is looked up so, folders too.
+    TempGameFolder dir;
+    dir.Write(
+        "Kl\xc3\xa4nge/Gl\xfc"
+        "ck.wav",
+        "x");
+    EXPECT_EQ(GameFilePath(dir.Folder(),
+                           "KL\xc4NGE\\gl\xfc"
+                           "ck.WAV"),
+              dir.Folder() +
+                  "/Kl\xc3\xa4nge/Gl\xfc"
+                  "ck.wav");
+}
+
 }  // namespace

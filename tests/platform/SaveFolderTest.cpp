@@ -90,6 +90,32 @@ TEST_F(SaveFolderTest, UserFolderHashIsOfThePlaceNotTheSpelling) {
     EXPECT_NE(UserSaveFolder("/").find("/kessary/game-"), std::string::npos);
 }
 
+// The name is the folder's as shown, valid UTF-8 however the disk names the folder; the hash
+// is of the real path, so the two spellings of a name stay apart.
+TEST_F(SaveFolderTest, UserFolderNameIsValidUtf8) {
+    const std::string longUtf8 = std::string(199, 'a') + "\xc3\xa4";  // "ä" across the cut
+    const struct {
+        const char* name;
+        std::string folder;
+        std::string shown;
+    } cases[] = {
+        {"Windows-1252 bytes", "Spiel f\xfcr Kinder", "Spiel f\xc3\xbcr Kinder"},
+        {"UTF-8", "Spiel f\xc3\xbcr Kinder", "Spiel f\xc3\xbcr Kinder"},
+        {"cut at a whole character", longUtf8, std::string(199, 'a')},
+    };
+    std::vector<std::string> made;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name =
+            fs::path(UserSaveFolder(Home.Folder() + "/" + c.folder)).filename().string();
+        EXPECT_TRUE(std::regex_match(name.substr(c.shown.size()), std::regex("-[0-9a-f]{8}")))
+            << name;
+        EXPECT_EQ(name.substr(0, c.shown.size()), c.shown);
+        made.push_back(name);
+    }
+    EXPECT_NE(made[0], made[1]);
+}
+
 TEST_F(SaveFolderTest, WriteTestReallyWrites) {
     Game.Write("file", "x");
     fs::create_directory(Game.Folder() + "/locked");

@@ -2,6 +2,8 @@
 // command line sets or why it is refused.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "shell/CommandLine.h"
@@ -44,7 +46,8 @@ TEST(CommandLine, EveryOptionIsInTheReadmesTableAndTheManualPage) {
     for (const std::string& line : Section("README.md", "## Command line", "## "))
         if (line.rfind("| `", 0) == 0) readme.push_back(line.substr(0, line.find(" | ")));
     std::vector<std::string> manual;  // the line after each .TP names the options it explains
-    const std::vector<std::string> options = Section("packaging/kessary.6.in", ".SH OPTIONS", ".SH");
+    const std::vector<std::string> options =
+        Section("packaging/kessary.6.in", ".SH OPTIONS", ".SH");
     for (size_t i = 0; i + 1 < options.size(); ++i)
         if (options[i] == ".TP") manual.push_back(options[i + 1]);
     ASSERT_FALSE(readme.empty());
@@ -117,6 +120,31 @@ TEST(CommandLine, AReplayBringsItsSeedInputAnswersAndStepsUnlessStepsAreGiven) {
     EXPECT_TRUE(run.Set.Scripted);
     EXPECT_EQ(run.Set.Steps, 30);
     EXPECT_EQ(Parse({"--steps", "3", "--replay", record}).Set.Steps, 3);
+}
+
+// Folders and files are named in whatever bytes the disk has: each comes through unchanged.
+TEST(CommandLine, NamesKeepTheirBytes) {
+    TempGameFolder temp;
+    const std::string folder = temp.Games() + "Spiel f\xfcr Kinder/";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "Eingabe \xe4", std::ios::binary) << "3 key-down 13\n";
+    const std::string utf8Shot = "Bild \xc3\xa4.png";
+    const Parsing run = Parse({"--input", folder + "Eingabe \xe4", "--screenshot", utf8Shot,
+                               "--record", "Aufnahme \xe4", "--dialog-log", "Log\xff", folder});
+    ASSERT_EQ(run.Result, Parsed::Play) << run.Err;
+    EXPECT_EQ(run.Set.Folder, folder);
+    ASSERT_EQ(run.Set.Input.size(), 1u);
+    EXPECT_EQ(run.Set.Screenshot, utf8Shot);
+    EXPECT_EQ(run.Set.Record, "Aufnahme \xe4");
+    EXPECT_EQ(run.Set.DialogLog, "Log\xff");
+    // A mistake names the argument in its own bytes too.
+    EXPECT_EQ(Lines(Parse({"--input", folder + "nichts"}).Err)[0],
+              "Cannot read " + folder + "nichts");
+    EXPECT_EQ(Lines(Parse({"--b\xe4"
+                           "d"})
+                        .Err)[0],
+              "Unknown option 'b\xe4"
+              "d'.");
 }
 
 TEST(CommandLine, HelpAndVersionAnswerBeforeAnyMistake) {
