@@ -368,6 +368,22 @@ std::unique_ptr<SettingsFile> OpenSettings() {
     return settings;
 }
 
+// Qt's notes while the application starts: a headless run keeps only the player's own lines;
+// a windowed one holds them until the signals are handled, then says them.
+void HoldQtMessages(bool headless) {
+    if (headless) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(QuietQtMessages);
+    } else {
+        qInstallMessageHandler(StartupMessages);
+    }
+}
+
+void ReleaseQtMessages() {
+    qInstallMessageHandler(nullptr);
+    for (const std::string& note : startupNotes) std::cerr << note << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -387,20 +403,11 @@ int main(int argc, char** argv) {
     if (!FolderUsable(o)) return ExitNoGame;
     // A check or the information text never plays, so it needs no screen and no sound either.
     const bool headless = o.Headless || o.Check || o.InfoText;
-    if (headless) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qInstallMessageHandler(QuietQtMessages);
-    } else {
-        qInstallMessageHandler(StartupMessages);
-    }
-
+    HoldQtMessages(headless);
     QuietLibraries();
     QApplication app(argc, argv);
     SignalStop stopOnSignal(StopOnSignal);
-    if (!headless) {
-        qInstallMessageHandler(nullptr);
-        for (const std::string& note : startupNotes) std::cerr << note << "\n";
-    }
+    if (!headless) ReleaseQtMessages();
     SetUpApplication();
 
     // The backends, picked here and nowhere else.
