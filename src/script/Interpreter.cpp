@@ -47,6 +47,7 @@ struct Run : Owners {
     bool Stopped = false;
     // This run raised an error itself (a nested run's error is that run's to report).
     bool Failed = false;
+    NumberStack Numbers;
 };
 
 [[gnu::cold]] void RecordError(Run& r, int32_t index, const std::string& message) {
@@ -93,13 +94,17 @@ bool CanEvalNumber(const Node& n, const Run& r) {
     return !n.HasCall && n.MaxDepth <= r.Limit;
 }
 
-// The number of a condition or count: the whole value is not needed.
-double EvalCondition(const Node& n, Run& r) {
-    double x;
-    if (CanEvalNumber(n, r) && Operand(n, r, x)) return x;
+[[gnu::noinline]] double EvalWholeCondition(const Node& n, Run& r) {
     RValue v;
     Eval(n, r, v);
     return v.Number;
+}
+
+// The number of a condition or count: the whole value is not needed. Inline, as loops
+// evaluate one each pass.
+[[gnu::always_inline]] inline double EvalCondition(const Node& n, Run& r) {
+    if (CanEvalNumber(n, r) && Operand(n, r, r.Numbers)) return r.Numbers.Result();
+    return EvalWholeCondition(n, r);
 }
 
 // The arguments are evaluated left to right before the call; v is the call's result.
@@ -262,9 +267,8 @@ void Eval(const Node& n, Run& r, RValue& v) {
             break;
     }
     if (CanEvalNumber(n, r)) {
-        double x;
-        if (Operand(n, r, x)) {
-            SetPlainNumber(v, x);
+        if (Operand(n, r, r.Numbers)) {
+            SetPlainNumber(v, r.Numbers.Result());
             return;
         }
     }
@@ -318,7 +322,7 @@ void ExecAssign(const Node& n, Run& r) {
         return;
     }
     // A plain number, or texts appended, needs no value made nor the old one copied.
-    if (CanEvalNumber(*n.A, r) && AssignInPlace(n, r)) return;
+    if (CanEvalNumber(*n.A, r) && AssignInPlace(n, r, r.Numbers)) return;
     if (n.Op == tkAssign) {
         RValue value;
         Eval(*n.A, r, value);
