@@ -61,6 +61,11 @@ struct Run : Owners {
     State.Script.ErrorMessage = message;
 }
 
+// The same for a fixed message, so that the text is made here and not in the caller's frame.
+[[gnu::cold, gnu::noinline]] void RecordError(Run& r, int32_t index, const char* message) {
+    RecordError(r, index, std::string(message));
+}
+
 [[gnu::cold]] void FailTooDeep(const Node& n, Run& r) {
     RecordError(r, n.Start, "Code nested too deeply.");
 }
@@ -311,7 +316,9 @@ void Eval(const Node& n, Run& r, RValue& v) {
     }
 }
 
-void ExecAssign(const Node& n, Run& r) {
+void AssignWhole(const Node& n, Run& r);
+
+[[gnu::always_inline]] inline void ExecAssign(const Node& n, Run& r) {
     const NameInfo& name = *n.Name;
     if (!name.PrefixExists) {
         ObjectMissing(n, r);
@@ -323,6 +330,13 @@ void ExecAssign(const Node& n, Run& r) {
     }
     // A plain number, or texts appended, needs no value made nor the old one copied.
     if (CanEvalNumber(*n.A, r) && AssignInPlace(n, r, r.Numbers)) return;
+    AssignWhole(n, r);
+}
+
+// An assignment of any value, with its errors. Out of line: its values would give every
+// statement's run a frame to guard.
+[[gnu::noinline]] void AssignWhole(const Node& n, Run& r) {
+    const NameInfo& name = *n.Name;
     if (n.Op == tkAssign) {
         RValue value;
         Eval(*n.A, r, value);
@@ -365,6 +379,12 @@ void ExecAssign(const Node& n, Run& r) {
         RecordError(r, n.EndIndex, "Cannot assign a value to variable " + name.Written + ".");
 }
 
+// A call run as a statement, its result dropped; out of line for the same reason.
+[[gnu::noinline]] void ExecCall(const Node& n, Run& r) {
+    RValue dropped;
+    CallBody(n, r, dropped);
+}
+
 void ExecForall(const Node& n, Run& r) {
     const double object = EvalCondition(*n.A, r);
     if (r.Stopped) return;
@@ -382,7 +402,20 @@ void ExecForall(const Node& n, Run& r) {
     r.Self = saved;
 }
 
+void ExecAny(const Node& n, Run& r);
+
+// Runs a statement. An assignment of a plain number, the most common, runs its program
+// straight away and needs no frame here; all else, and an assignment whose program gives up
+// (it has changed nothing then), is ExecAny's.
 void Exec(const Node& n, Run& r) {
+    if (n.Kind == NodeKind::Assign && !n.Program.empty() && n.MaxDepth <= r.Limit &&
+        n.Name->PrefixExists &&
+        RunProgram(n.Program.data(), r, r.Numbers))
+        return;
+    ExecAny(n, r);
+}
+
+void ExecAny(const Node& n, Run& r) {
     if (TooDeep(n, r)) return;
     switch (n.Kind) {
         case NodeKind::Block:
@@ -391,11 +424,9 @@ void Exec(const Node& n, Run& r) {
                 if (r.Stopped) return;
             }
             return;
-        case NodeKind::Call: {
-            RValue dropped;
-            CallBody(n, r, dropped);
+        case NodeKind::Call:
+            ExecCall(n, r);
             return;
-        }
         case NodeKind::Assign:
             ExecAssign(n, r);
             return;
