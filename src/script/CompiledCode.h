@@ -77,6 +77,7 @@ enum class NumberCode : uint8_t {
     DivideConstant,
     LessConstant,
     CompareConstant,
+    Call,  // Function over the Op values on top, which it replaces with its result
     Return,  // the expression's value is the one on top
     // The assignment's store of the value on top: Assign for :=, Update for the compound
     // operator Op (gives up on a division by 0), and their forms for the name's meaning now.
@@ -94,6 +95,7 @@ struct NumberOp {
     int32_t Op = 0;
     double Number = 0;
     const NameInfo* Name = nullptr;
+    NumberFunction Function = nullptr;
 };
 
 // The deepest stack a number program may need.
@@ -118,7 +120,8 @@ struct Node {
     // Skipping this subtree can fail for more than depth: it holds an error node, a name
     // with an object prefix or a syntax error of its own.
     bool SkipCanFail = false;
-    // The subtree calls a built-in: evaluating it may have effects.
+    // The subtree calls a built-in that may have effects or fail (any but the pure number
+    // ones over call-free arguments), or a name no built-in has.
     bool HasCall = false;
     // An assignment "name := name + text..." of a variable to itself with texts appended.
     bool Appends = false;

@@ -55,6 +55,8 @@ private:
                 return Unary(n, NumberCode::Negate);
             case NodeKind::Not:
                 return Unary(n, NumberCode::Not);
+            case NodeKind::Call:
+                return CallNumber(n);
             case NodeKind::Product:
             case NodeKind::Sum:
             case NodeKind::Comparison:
@@ -76,6 +78,19 @@ private:
     bool Unary(const Node& n, NumberCode code) {
         if (!Emit(*n.A)) return false;
         out_.push_back({code});
+        ++operators_;
+        return true;
+    }
+
+    // A pure number built-in over its arguments' values.
+    bool CallNumber(const Node& n) {
+        const NumberFunction function = NumberForm(n.Function);
+        if (function == nullptr || n.HasCall || n.Message != nullptr || n.List.empty()) return false;
+        for (const Node* arg : n.List)
+            if (!Emit(*arg)) return false;
+        const auto count = static_cast<int32_t>(n.List.size());
+        out_.push_back({NumberCode::Call, count, 0, nullptr, function});
+        depth_ -= count - 1;
         ++operators_;
         return true;
     }
@@ -345,6 +360,10 @@ bool RunProgram(const NumberOp* program, const Owners& owners, NumberStack& numb
                 break;
             case NumberCode::CompareConstant:
                 stack[top] = Compare(op->Op, stack[top] - op->Number) ? 1 : 0;
+                break;
+            case NumberCode::Call:
+                top -= op->Op - 1;
+                stack[top] = op->Function(&stack[top]);
                 break;
             case NumberCode::Return:  // the value is on top, at 1
                 return true;

@@ -33,6 +33,25 @@ TEST_F(NumberEngineTest, LongChainsRunAsTheWalkRunsThem) {
         ExpectSameAsWalk(code);
 }
 
+// The pure number built-ins run inside programs; a text, an error or a built-in with effects
+// among them leaves the statement to the full evaluation.
+TEST_F(NumberEngineTest, PureBuiltinsRunAsTheWalkRunsThem) {
+    for (const std::string code : {
+             "x := max(abs(a - 3), sqrt(16)) + min(a, -1)",
+             "y := power(2, a) - logn(2, 8) * sign(-a) + sqr(round(2.5))",
+             "x := floor(-a / 3) + ceil(a / 3) + frac(a / 3); y := exp(ln(a))",
+             "x := sin(a) + cos(a) + tan(a) + log2(a) + log10(a)",
+             "x := min(t, 2) + 1",
+             "x := abs(k) * 2",
+             "x := sqrt(a) / 0",
+             "x := abs(random(1)) + 1",
+             "x := max(a, nothing(1))",
+             "x := max(a (1)",
+             "while abs(x - 20) > 1 do x += sign(20 - x)",
+         })
+        ExpectSameAsWalk(code);
+}
+
 // Reads and stores take the form for what their name means at each run: the same compiled
 // code, run before and after the object wall is renamed crate, does what the walk does.
 TEST_F(NumberEngineTest, ReadsAndStoresFollowTheObjectList) {
