@@ -12,8 +12,8 @@
 #include "platform/Host.h"
 #include "platform/Numbers.h"
 #include "state/GameState.h"
-#include "state/StoredValues.h"
 #include "state/HighScores.h"
+#include "state/StoredValues.h"
 
 namespace {
 
@@ -63,29 +63,29 @@ struct PureBuiltin {
 };
 
 // Built-ins of real parameters x (and y) giving a number.
-#define NUM1(name, expr)                                                     \
-    {                                                                        \
-        name, 1,                                                             \
-            [](CInstance&, CInstance&, const RValue* a, RValue& r) {         \
-                double x = Real(a[0]);                                       \
-                SetNumber(r, expr);                                          \
-            },                                                               \
-            [](const double* a) {                                            \
-                double x = a[0];                                             \
-                return static_cast<double>(expr);                            \
-            }                                                                \
+#define NUM1(name, expr)                                             \
+    {                                                                \
+        name, 1,                                                     \
+            [](CInstance&, CInstance&, const RValue* a, RValue& r) { \
+                double x = Real(a[0]);                               \
+                SetNumber(r, expr);                                  \
+            },                                                       \
+            [](const double* a) {                                    \
+                double x = a[0];                                     \
+                return static_cast<double>(expr);                    \
+            }                                                        \
     }
-#define NUM2(name, expr)                                                     \
-    {                                                                        \
-        name, 2,                                                             \
-            [](CInstance&, CInstance&, const RValue* a, RValue& r) {         \
-                double x = Real(a[0]), y = Real(a[1]);                       \
-                SetNumber(r, expr);                                          \
-            },                                                               \
-            [](const double* a) {                                            \
-                double x = a[0], y = a[1];                                   \
-                return static_cast<double>(expr);                            \
-            }                                                                \
+#define NUM2(name, expr)                                             \
+    {                                                                \
+        name, 2,                                                     \
+            [](CInstance&, CInstance&, const RValue* a, RValue& r) { \
+                double x = Real(a[0]), y = Real(a[1]);               \
+                SetNumber(r, expr);                                  \
+            },                                                       \
+            [](const double* a) {                                    \
+                double x = a[0], y = a[1];                           \
+                return static_cast<double>(expr);                    \
+            }                                                        \
     }
 
 const PureBuiltin kPureBuiltins[] = {
@@ -143,7 +143,6 @@ const BuiltinReg kLanguageBuiltins[] = {
     {"write", 2,
      [](CInstance&, CInstance&, const RValue* a, RValue&) { SetStoredValue(Int(a[0]), a[1]); }},
 };
-
 
 using BuiltinTable =
     std::array<std::unordered_map<std::string_view, Builtin>, MaxBuiltinArguments + 1>;

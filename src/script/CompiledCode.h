@@ -77,7 +77,7 @@ enum class NumberCode : uint8_t {
     DivideConstant,
     LessConstant,
     CompareConstant,
-    Call,  // Function over the Op values on top, which it replaces with its result
+    Call,    // Function over the Op values on top, which it replaces with its result
     Return,  // the expression's value is the one on top
     // The assignment's store of the value on top: Assign for :=, Update for the compound
     // operator Op (gives up on a division by 0), and their forms for the name's meaning now.

@@ -409,8 +409,7 @@ void ExecAny(const Node& n, Run& r);
 // (it has changed nothing then), is ExecAny's.
 void Exec(const Node& n, Run& r) {
     if (n.Kind == NodeKind::Assign && !n.Program.empty() && n.MaxDepth <= r.Limit &&
-        n.Name->PrefixExists &&
-        RunProgram(n.Program.data(), r, r.Numbers))
+        n.Name->PrefixExists && RunProgram(n.Program.data(), r, r.Numbers))
         return;
     ExecAny(n, r);
 }

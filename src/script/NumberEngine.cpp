@@ -85,7 +85,8 @@ private:
     // A pure number built-in over its arguments' values.
     bool CallNumber(const Node& n) {
         const NumberFunction function = NumberForm(n.Function);
-        if (function == nullptr || n.HasCall || n.Message != nullptr || n.List.empty()) return false;
+        if (function == nullptr || n.HasCall || n.Message != nullptr || n.List.empty())
+            return false;
         for (const Node* arg : n.List)
             if (!Emit(*arg)) return false;
         const auto count = static_cast<int32_t>(n.List.size());
@@ -214,7 +215,8 @@ NumberCode Specialized(const NumberOp& op) {
         case NumberCode::ReadField:
             if (!name.PrefixExists) return NumberCode::Read;
             if (name.Read == Access::Global) return NumberCode::ReadGlobal;
-            if (name.Read == Access::Self) return variable ? NumberCode::ReadSelf : NumberCode::ReadField;
+            if (name.Read == Access::Self)
+                return variable ? NumberCode::ReadSelf : NumberCode::ReadField;
             if (name.Read == Access::Other && variable) return NumberCode::ReadOther;
             return NumberCode::Read;
         case NumberCode::Assign:
@@ -226,7 +228,8 @@ NumberCode Specialized(const NumberOp& op) {
         default:  // the updates
             if (name.Read != name.Write) return NumberCode::Update;
             if (name.Read == Access::Global) return NumberCode::UpdateGlobal;
-            if (name.Read == Access::Self) return variable ? NumberCode::UpdateSelf : NumberCode::UpdateField;
+            if (name.Read == Access::Self)
+                return variable ? NumberCode::UpdateSelf : NumberCode::UpdateField;
             return NumberCode::Update;
     }
 }
@@ -241,9 +244,31 @@ NumberCode Specialized(const NumberOp& op) {
     return detail::AssignNumber(name, owners, x);
 }
 
-[[gnu::noinline]] bool UpdateAny(const NameInfo& name, const Owners& owners, int32_t op,
-                                 double x) {
+[[gnu::noinline]] bool UpdateAny(const NameInfo& name, const Owners& owners, int32_t op, double x) {
     return detail::Updatable(op, x) && detail::UpdateNumber(name, owners, op, x);
+}
+
+// The reads and stores of a variable list that may be missing (no game: no globals).
+[[gnu::always_inline]] inline bool ReadIn(const CVariableList* list, const NameInfo& name,
+                                          double& x) {
+    return list != nullptr && ReadVariable(*list, name, x);
+}
+
+[[gnu::always_inline]] inline bool AssignIn(CVariableList* list, const NumberOp& op, double x) {
+    if (list == nullptr) return false;
+    detail::StoreNumber(*list, *op.Name, x);
+    return true;
+}
+
+[[gnu::always_inline]] inline bool UpdateIn(CVariableList* list, const NumberOp& op, double x) {
+    return list != nullptr && detail::Updatable(op.Op, x) &&
+           detail::UpdateVariable(*list, *op.Name, op.Op, x);
+}
+
+[[gnu::always_inline]] inline bool UpdateField(CInstance& inst, const NumberOp& op, double x) {
+    const InstanceField field = op.Name->Class.Field;
+    return detail::Updatable(op.Op, x) &&
+           WriteInstanceField(inst, field, detail::Apply(op.Op, ReadInstanceField(inst, field), x));
 }
 
 }  // namespace
@@ -277,6 +302,21 @@ void WritePrograms(CompiledCode& code, size_t first) {
     }
 }
 
+// An operator of the two values on top (a, b), and of the value on top and the operation's
+// constant: one line each.
+#define ON_TWO(code, expr)                               \
+    case NumberCode::code: {                             \
+        const double a = stack[top - 1], b = stack[top]; \
+        stack[--top] = (expr);                           \
+        break;                                           \
+    }
+#define ON_CONSTANT(code, expr)                      \
+    case NumberCode::code: {                         \
+        const double a = stack[top], b = op->Number; \
+        stack[top] = (expr);                         \
+        break;                                       \
+    }
+
 bool RunProgram(const NumberOp* program, const Owners& owners, NumberStack& numbers) {
     // The writer kept the program within the stack; top is the index of its top, from 1.
     double* const stack = numbers.Values;
@@ -296,9 +336,7 @@ bool RunProgram(const NumberOp* program, const Owners& owners, NumberStack& numb
                 if (!ReadVariable(owners.Other->Variables, *op->Name, stack[++top])) return false;
                 break;
             case NumberCode::ReadGlobal:
-                if (!State.Play.TheGlobals ||
-                    !ReadVariable(*State.Play.TheGlobals, *op->Name, stack[++top]))
-                    return false;
+                if (!ReadIn(State.Play.TheGlobals.get(), *op->Name, stack[++top])) return false;
                 break;
             case NumberCode::ReadField:
                 stack[++top] = ReadInstanceField(*owners.Self, op->Name->Class.Field);
@@ -309,58 +347,27 @@ bool RunProgram(const NumberOp* program, const Owners& owners, NumberStack& numb
             case NumberCode::Not:
                 stack[top] = IsTrue(stack[top]) ? 0 : 1;
                 break;
-            case NumberCode::Add:
-                --top;
-                stack[top] += stack[top + 1];
-                break;
-            case NumberCode::Subtract:
-                --top;
-                stack[top] -= stack[top + 1];
-                break;
-            case NumberCode::Multiply:
-                --top;
-                stack[top] *= stack[top + 1];
-                break;
+                ON_TWO(Add, a + b)
+                ON_TWO(Subtract, a - b)
+                ON_TWO(Multiply, a * b)
             case NumberCode::Divide:
                 if (stack[top] == 0) return false;
                 --top;
                 stack[top] /= stack[top + 1];
                 break;
-            case NumberCode::Less:
-                --top;
-                stack[top] = stack[top] - stack[top + 1] < 0 ? 1 : 0;
-                break;
-            case NumberCode::Compare:
-                --top;
-                stack[top] = Compare(op->Op, stack[top] - stack[top + 1]) ? 1 : 0;
-                break;
-            case NumberCode::And:
-                --top;
-                stack[top] = IsTrue(stack[top]) && IsTrue(stack[top + 1]) ? 1 : 0;
-                break;
-            case NumberCode::Or:
-                --top;
-                stack[top] = IsTrue(stack[top]) || IsTrue(stack[top + 1]) ? 1 : 0;
-                break;
-            case NumberCode::AddConstant:
-                stack[top] += op->Number;
-                break;
-            case NumberCode::SubtractConstant:
-                stack[top] -= op->Number;
-                break;
-            case NumberCode::MultiplyConstant:
-                stack[top] *= op->Number;
-                break;
+                ON_TWO(Less, a - b < 0 ? 1 : 0)
+                ON_TWO(Compare, Compare(op->Op, a - b) ? 1 : 0)
+                ON_TWO(And, IsTrue(a) && IsTrue(b) ? 1 : 0)
+                ON_TWO(Or, IsTrue(a) || IsTrue(b) ? 1 : 0)
+                ON_CONSTANT(AddConstant, a + b)
+                ON_CONSTANT(SubtractConstant, a - b)
+                ON_CONSTANT(MultiplyConstant, a * b)
             case NumberCode::DivideConstant:
                 if (op->Number == 0) return false;
                 stack[top] /= op->Number;
                 break;
-            case NumberCode::LessConstant:
-                stack[top] = stack[top] - op->Number < 0 ? 1 : 0;
-                break;
-            case NumberCode::CompareConstant:
-                stack[top] = Compare(op->Op, stack[top] - op->Number) ? 1 : 0;
-                break;
+                ON_CONSTANT(LessConstant, a - b < 0 ? 1 : 0)
+                ON_CONSTANT(CompareConstant, Compare(op->Op, a - b) ? 1 : 0)
             case NumberCode::Call:
                 top -= op->Op - 1;
                 stack[top] = op->Function(&stack[top]);
@@ -370,30 +377,22 @@ bool RunProgram(const NumberOp* program, const Owners& owners, NumberStack& numb
             case NumberCode::Assign:
                 return AssignAny(*op->Name, owners, stack[top]);
             case NumberCode::AssignSelf:
-                detail::StoreNumber(owners.Self->Variables, *op->Name, stack[top]);
-                return true;
+                return AssignIn(&owners.Self->Variables, *op, stack[top]);
             case NumberCode::AssignGlobal:
-                if (!State.Play.TheGlobals) return false;
-                detail::StoreNumber(*State.Play.TheGlobals, *op->Name, stack[top]);
-                return true;
+                return AssignIn(State.Play.TheGlobals.get(), *op, stack[top]);
             case NumberCode::Update:
                 return UpdateAny(*op->Name, owners, op->Op, stack[top]);
             case NumberCode::UpdateSelf:
-                return detail::Updatable(op->Op, stack[top]) &&
-                       detail::UpdateVariable(owners.Self->Variables, *op->Name, op->Op, stack[top]);
+                return UpdateIn(&owners.Self->Variables, *op, stack[top]);
             case NumberCode::UpdateGlobal:
-                return detail::Updatable(op->Op, stack[top]) && State.Play.TheGlobals &&
-                       detail::UpdateVariable(*State.Play.TheGlobals, *op->Name, op->Op,
-                                              stack[top]);
-            case NumberCode::UpdateField: {
-                const InstanceField field = op->Name->Class.Field;
-                return detail::Updatable(op->Op, stack[top]) &&
-                       WriteInstanceField(*owners.Self, field,
-                                          detail::Apply(op->Op, ReadInstanceField(*owners.Self, field),
-                                                        stack[top]));
-            }
+                return UpdateIn(State.Play.TheGlobals.get(), *op, stack[top]);
+            case NumberCode::UpdateField:
+                return UpdateField(*owners.Self, *op, stack[top]);
             default:  // every code is one of the above: no range check before the jump
                 __builtin_unreachable();
         }
     }
 }
+
+#undef ON_TWO
+#undef ON_CONSTANT

@@ -149,7 +149,9 @@ inline void StoreNumber(CVariableList& list, const NameInfo& name, double x) {
 }
 
 // Whether a compound operator can be applied with x: not a division by 0.
-inline bool Updatable(int32_t op, double x) { return op != tkDivAssign || x != 0; }
+inline bool Updatable(int32_t op, double x) {
+    return op != tkDivAssign || x != 0;
+}
 
 [[gnu::always_inline]] inline double Apply(int32_t op, double a, double b) {
     switch (op) {
