@@ -12,8 +12,8 @@
 #include "platform/Host.h"
 #include "platform/Numbers.h"
 #include "state/GameState.h"
-#include "state/StoredValues.h"
 #include "state/HighScores.h"
+#include "state/StoredValues.h"
 
 namespace {
 
@@ -54,19 +54,41 @@ double Power(double x, double y) {
     return std::exp(y * std::log(x));
 }
 
-// A built-in of one real parameter x giving a number.
-#define NUM1(name, expr)                                                  \
-    {                                                                     \
-        name, 1, [](CInstance&, CInstance&, const RValue* a, RValue& r) { \
-            double x = Real(a[0]);                                        \
-            SetNumber(r, expr);                                           \
-        }                                                                 \
+// A built-in without effects and its pure number form.
+struct PureBuiltin {
+    const char* Name;
+    int32_t ArgCount;
+    Builtin Function;
+    NumberFunction Number;
+};
+
+// Built-ins of real parameters x (and y) giving a number.
+#define NUM1(name, expr)                                             \
+    {                                                                \
+        name, 1,                                                     \
+            [](CInstance&, CInstance&, const RValue* a, RValue& r) { \
+                double x = Real(a[0]);                               \
+                SetNumber(r, expr);                                  \
+            },                                                       \
+            [](const double* a) {                                    \
+                double x = a[0];                                     \
+                return static_cast<double>(expr);                    \
+            }                                                        \
+    }
+#define NUM2(name, expr)                                             \
+    {                                                                \
+        name, 2,                                                     \
+            [](CInstance&, CInstance&, const RValue* a, RValue& r) { \
+                double x = Real(a[0]), y = Real(a[1]);               \
+                SetNumber(r, expr);                                  \
+            },                                                       \
+            [](const double* a) {                                    \
+                double x = a[0], y = a[1];                           \
+                return static_cast<double>(expr);                    \
+            }                                                        \
     }
 
-const BuiltinReg kLanguageBuiltins[] = {
-    {"show_info", 0,
-     [](CInstance&, CInstance&, const RValue*, RValue&) { Services.Host->ShowGameInfo(); }},
-    NUM1("random", RandomUnit() * x),
+const PureBuiltin kPureBuiltins[] = {
     NUM1("abs", std::fabs(x)),
     NUM1("sign", x > 0 ? 1.0 : -1.0),
     NUM1("round", static_cast<double>(RoundToInt64(x))),
@@ -82,6 +104,22 @@ const BuiltinReg kLanguageBuiltins[] = {
     NUM1("sin", std::sin(x)),
     NUM1("cos", std::cos(x)),
     NUM1("tan", std::tan(x)),
+    NUM2("power", Power(x, y)),
+    NUM2("logn", std::log2(y) / std::log2(x)),
+    NUM2("min", x < y ? x : y),
+    NUM2("max", x > y ? x : y),
+};
+
+#undef NUM1
+#undef NUM2
+
+const BuiltinReg kLanguageBuiltins[] = {
+    {"show_info", 0,
+     [](CInstance&, CInstance&, const RValue*, RValue&) { Services.Host->ShowGameInfo(); }},
+    {"random", 1,
+     [](CInstance&, CInstance&, const RValue* a, RValue& r) {
+         SetNumber(r, RandomUnit() * Real(a[0]));
+     }},
     {"read", 1,
      [](CInstance&, CInstance&, const RValue* a, RValue& r) { r = GetStoredValue(Int(a[0])); }},
     {"set_gamespeed", 1,
@@ -102,27 +140,9 @@ const BuiltinReg kLanguageBuiltins[] = {
          const std::string& t = Text(a[0]);
          SetNumber(r, t.empty() ? 0 : static_cast<unsigned char>(t[0]));
      }},
-    {"power", 2,
-     [](CInstance&, CInstance&, const RValue* a, RValue& r) {
-         SetNumber(r, Power(Real(a[0]), Real(a[1])));
-     }},
-    {"logn", 2,
-     [](CInstance&, CInstance&, const RValue* a, RValue& r) {
-         SetNumber(r, std::log2(Real(a[1])) / std::log2(Real(a[0])));
-     }},
-    {"min", 2,
-     [](CInstance&, CInstance&, const RValue* a, RValue& r) {
-         SetNumber(r, Real(a[0]) < Real(a[1]) ? Real(a[0]) : Real(a[1]));
-     }},
-    {"max", 2,
-     [](CInstance&, CInstance&, const RValue* a, RValue& r) {
-         SetNumber(r, Real(a[0]) > Real(a[1]) ? Real(a[0]) : Real(a[1]));
-     }},
     {"write", 2,
      [](CInstance&, CInstance&, const RValue* a, RValue&) { SetStoredValue(Int(a[0]), a[1]); }},
 };
-
-#undef NUM1
 
 using BuiltinTable =
     std::array<std::unordered_map<std::string_view, Builtin>, MaxBuiltinArguments + 1>;
@@ -133,12 +153,19 @@ BuiltinTable& Table() {
     static BuiltinTable table = [] {
         BuiltinTable t;
         for (const BuiltinReg& b : kLanguageBuiltins) t[b.ArgCount][b.Name] = b.Function;
+        for (const PureBuiltin& b : kPureBuiltins) t[b.ArgCount][b.Name] = b.Function;
         return t;
     }();
     return table;
 }
 
 }  // namespace
+
+NumberFunction NumberForm(Builtin function) {
+    for (const PureBuiltin& b : kPureBuiltins)
+        if (b.Function == function) return b.Number;
+    return nullptr;
+}
 
 void RegisterBuiltins(std::span<const BuiltinReg> builtins) {
     for (const BuiltinReg& b : builtins) Table()[b.ArgCount][b.Name] = b.Function;

@@ -18,6 +18,13 @@ constexpr int32_t MaxBuiltinArguments = 6;
 // MaxBuiltinArguments); result arrives with Kind 0.
 using Builtin = void (*)(CInstance& self, CInstance& other, const RValue* args, RValue& result);
 
+// A built-in without effects that always gives a number, over its arguments' numbers.
+using NumberFunction = double (*)(const double* args);
+
+// The pure number form of a built-in of the language's own, or nullptr for one that has
+// effects, may fail, or was replaced by a layer's.
+NumberFunction NumberForm(Builtin function);
+
 // One entry of a layer's table of built-ins.
 struct BuiltinReg {
     const char* Name;

@@ -23,6 +23,7 @@ const Node& CompiledRoot(const CTokenList& tokens, bool asCode) {
         const uint64_t generation = ObjectListGeneration();
         if (code.ResolvedFor != generation) {
             for (NameInfo& name : code.Names) name.Resolve();
+            SpecializePrograms(code);
             code.ResolvedFor = generation;
         }
     }

@@ -49,23 +49,45 @@ enum class NodeKind : uint8_t {
 struct Node;
 
 // One instruction of a number program: the call-free expression over plain numbers that a
-// subtree is, flattened to postfix so that it runs without a call per node.
+// subtree is, flattened to postfix so that it runs without a call per node, and one
+// dispatch per operation. An expression's program ends in Return; an assignment's, in the
+// store that gives the result to its name.
 enum class NumberCode : uint8_t {
     Constant,  // push Number
-    Read,      // push the plain number of Name, or give up
+    // Push the plain number of Name, or give up. Read is the general form; the others are
+    // what it is for the name's meaning now (set again whenever the names are resolved).
+    Read,
+    ReadSelf,    // an own variable of self
+    ReadOther,   // of other
+    ReadGlobal,  // global.name
+    ReadField,   // a field of self
     Negate,
     Not,
     Add,  // the two on top; the ...Constant forms take Number as the right operand
     Subtract,
     Multiply,
-    Divide,   // gives up on a division by 0
-    Compare,  // by the comparison token Op
+    Divide,  // gives up on a division by 0
+    Less,    // the comparisons, by the comparison token Op
+    Compare,
     And,
     Or,
     AddConstant,
     SubtractConstant,
     MultiplyConstant,
     DivideConstant,
+    LessConstant,
+    CompareConstant,
+    Call,    // Function over the Op values on top, which it replaces with its result
+    Return,  // the expression's value is the one on top
+    // The assignment's store of the value on top: Assign for :=, Update for the compound
+    // operator Op (gives up on a division by 0), and their forms for the name's meaning now.
+    Assign,
+    AssignSelf,
+    AssignGlobal,
+    Update,
+    UpdateSelf,
+    UpdateGlobal,
+    UpdateField,  // a field of self
 };
 
 struct NumberOp {
@@ -73,6 +95,7 @@ struct NumberOp {
     int32_t Op = 0;
     double Number = 0;
     const NameInfo* Name = nullptr;
+    NumberFunction Function = nullptr;
 };
 
 // The deepest stack a number program may need.
@@ -97,7 +120,8 @@ struct Node {
     // Skipping this subtree can fail for more than depth: it holds an error node, a name
     // with an object prefix or a syntax error of its own.
     bool SkipCanFail = false;
-    // The subtree calls a built-in: evaluating it may have effects.
+    // The subtree calls a built-in that may have effects or fail (any but the pure number
+    // ones over call-free arguments), or a name no built-in has.
     bool HasCall = false;
     // An assignment "name := name + text..." of a variable to itself with texts appended.
     bool Appends = false;
@@ -122,7 +146,8 @@ struct Node {
     std::vector<Step> Steps;         // chains
     std::vector<const Node*> List;   // a call's arguments, a block's statements
     // The subtree as a number program, when it has no call and an operator at least and is
-    // not part of a larger one. Written once the tree is made, through its const links.
+    // not part of a larger one; for an assignment of a plain number, the whole statement.
+    // Written once the tree is made, through its const links.
     mutable std::vector<NumberOp> Program;
 };
 

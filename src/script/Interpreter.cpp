@@ -48,6 +48,7 @@ struct Run : Owners {
     bool Stopped = false;
     // This run raised an error itself (a nested run's error is that run's to report).
     bool Failed = false;
+    NumberStack Numbers;
 };
 
 [[gnu::cold]] void RecordError(Run& r, int32_t index, const std::string& message) {
@@ -59,6 +60,11 @@ struct Run : Owners {
     State.Script.ErrorLine = at.Line;
     State.Script.ErrorPos = at.Pos;
     State.Script.ErrorMessage = message;
+}
+
+// The same for a fixed message, so that the text is made here and not in the caller's frame.
+[[gnu::cold, gnu::noinline]] void RecordError(Run& r, int32_t index, const char* message) {
+    RecordError(r, index, std::string(message));
 }
 
 [[gnu::cold]] void FailTooDeep(const Node& n, Run& r) {
@@ -94,13 +100,17 @@ bool CanEvalNumber(const Node& n, const Run& r) {
     return !n.HasCall && n.MaxDepth <= r.Limit;
 }
 
-// The number of a condition or count: the whole value is not needed.
-double EvalCondition(const Node& n, Run& r) {
-    double x;
-    if (CanEvalNumber(n, r) && Operand(n, r, x)) return x;
+[[gnu::noinline]] double EvalWholeCondition(const Node& n, Run& r) {
     RValue v;
     Eval(n, r, v);
     return v.Number;
+}
+
+// The number of a condition or count: the whole value is not needed. Inline, as loops
+// evaluate one each pass.
+[[gnu::always_inline]] inline double EvalCondition(const Node& n, Run& r) {
+    if (CanEvalNumber(n, r) && Operand(n, r, r.Numbers)) return r.Numbers.Result();
+    return EvalWholeCondition(n, r);
 }
 
 // The arguments are evaluated left to right before the call; v is the call's result.
@@ -263,9 +273,8 @@ void Eval(const Node& n, Run& r, RValue& v) {
             break;
     }
     if (CanEvalNumber(n, r)) {
-        double x;
-        if (Operand(n, r, x)) {
-            SetPlainNumber(v, x);
+        if (Operand(n, r, r.Numbers)) {
+            SetPlainNumber(v, r.Numbers.Result());
             return;
         }
     }
@@ -308,7 +317,9 @@ void Eval(const Node& n, Run& r, RValue& v) {
     }
 }
 
-void ExecAssign(const Node& n, Run& r) {
+void AssignWhole(const Node& n, Run& r);
+
+[[gnu::always_inline]] inline void ExecAssign(const Node& n, Run& r) {
     const NameInfo& name = *n.Name;
     if (!name.PrefixExists) {
         ObjectMissing(n, r);
@@ -319,7 +330,14 @@ void ExecAssign(const Node& n, Run& r) {
         return;
     }
     // A plain number, or texts appended, needs no value made nor the old one copied.
-    if (CanEvalNumber(*n.A, r) && AssignInPlace(n, r)) return;
+    if (CanEvalNumber(*n.A, r) && AssignInPlace(n, r, r.Numbers)) return;
+    AssignWhole(n, r);
+}
+
+// An assignment of any value, with its errors. Out of line: its values would give every
+// statement's run a frame to guard.
+[[gnu::noinline]] void AssignWhole(const Node& n, Run& r) {
+    const NameInfo& name = *n.Name;
     if (n.Op == tkAssign) {
         RValue value;
         Eval(*n.A, r, value);
@@ -362,6 +380,12 @@ void ExecAssign(const Node& n, Run& r) {
         RecordError(r, n.EndIndex, "Cannot assign a value to variable " + name.Written + ".");
 }
 
+// A call run as a statement, its result dropped; out of line for the same reason.
+[[gnu::noinline]] void ExecCall(const Node& n, Run& r) {
+    RValue dropped;
+    CallBody(n, r, dropped);
+}
+
 void ExecForall(const Node& n, Run& r) {
     const double object = EvalCondition(*n.A, r);
     if (r.Stopped) return;
@@ -380,7 +404,19 @@ void ExecForall(const Node& n, Run& r) {
     r.Self = saved;
 }
 
+void ExecAny(const Node& n, Run& r);
+
+// Runs a statement. An assignment of a plain number, the most common, runs its program
+// straight away and needs no frame here; all else, and an assignment whose program gives up
+// (it has changed nothing then), is ExecAny's.
 void Exec(const Node& n, Run& r) {
+    if (n.Kind == NodeKind::Assign && !n.Program.empty() && n.MaxDepth <= r.Limit &&
+        n.Name->PrefixExists && RunProgram(n.Program.data(), r, r.Numbers))
+        return;
+    ExecAny(n, r);
+}
+
+void ExecAny(const Node& n, Run& r) {
     if (TooDeep(n, r)) return;
     switch (n.Kind) {
         case NodeKind::Block:
@@ -389,11 +425,9 @@ void Exec(const Node& n, Run& r) {
                 if (r.Stopped) return;
             }
             return;
-        case NodeKind::Call: {
-            RValue dropped;
-            CallBody(n, r, dropped);
+        case NodeKind::Call:
+            ExecCall(n, r);
             return;
-        }
         case NodeKind::Assign:
             ExecAssign(n, r);
             return;

@@ -55,6 +55,8 @@ private:
                 return Unary(n, NumberCode::Negate);
             case NodeKind::Not:
                 return Unary(n, NumberCode::Not);
+            case NodeKind::Call:
+                return CallNumber(n);
             case NodeKind::Product:
             case NodeKind::Sum:
             case NodeKind::Comparison:
@@ -76,6 +78,20 @@ private:
     bool Unary(const Node& n, NumberCode code) {
         if (!Emit(*n.A)) return false;
         out_.push_back({code});
+        ++operators_;
+        return true;
+    }
+
+    // A pure number built-in over its arguments' values.
+    bool CallNumber(const Node& n) {
+        const NumberFunction function = NumberForm(n.Function);
+        if (function == nullptr || n.HasCall || n.Message != nullptr || n.List.empty())
+            return false;
+        for (const Node* arg : n.List)
+            if (!Emit(*arg)) return false;
+        const auto count = static_cast<int32_t>(n.List.size());
+        out_.push_back({NumberCode::Call, count, 0, nullptr, function});
+        depth_ -= count - 1;
         ++operators_;
         return true;
     }
@@ -105,14 +121,15 @@ private:
                 code = NumberCode::Compare;
                 break;
         }
+        if (code == NumberCode::Compare && s.Op == tkLess) code = NumberCode::Less;
         ++operators_;
         const Node& right = *s.Right;
         const bool constant = right.Kind == NodeKind::Literal && right.Value.Kind == kindNumber &&
                               right.Value.Text.empty();
-        if (constant && code >= NumberCode::Add && code <= NumberCode::Divide) {
+        if (constant && code >= NumberCode::Add && code <= NumberCode::Compare) {
             const auto offset = static_cast<int>(code) - static_cast<int>(NumberCode::Add);
             out_.push_back(
-                {static_cast<NumberCode>(static_cast<int>(NumberCode::AddConstant) + offset), 0,
+                {static_cast<NumberCode>(static_cast<int>(NumberCode::AddConstant) + offset), s.Op,
                  right.Value.Number});
             return true;
         }
@@ -160,13 +177,111 @@ void WriteProgram(const Node& n, ProgramWriter::Failures& failed) {
     std::vector<NumberOp> program;
     ProgramWriter writer(program, failed);
     if (writer.Emit(n) && writer.Operators() > 0 && writer.MaxDepth() <= MaxNumberStack) {
+        program.push_back({NumberCode::Return});
         n.Program = std::move(program);
         return;
     }
     ForEachOperand(n, [&](const Node& o) { WriteProgram(o, failed); });
 }
 
+bool IsNumberAssignment(int32_t op) {
+    return op == tkAssign || op == tkAddAssign || op == tkSubAssign || op == tkMulAssign ||
+           op == tkDivAssign;
+}
+
+// Gives an assignment of a call-free expression its whole statement as a program: the
+// expression's, then the store.
+void WriteStatement(const Node& n, ProgramWriter::Failures& failed) {
+    if (n.Appends || n.Message != nullptr || n.A == nullptr || n.A->HasCall ||
+        !IsNumberAssignment(n.Op))
+        return;
+    std::vector<NumberOp> program;
+    ProgramWriter writer(program, failed);
+    if (!writer.Emit(*n.A) || writer.MaxDepth() > MaxNumberStack) return;
+    program.push_back(
+        {n.Op == tkAssign ? NumberCode::Assign : NumberCode::Update, n.Op, 0, n.Name});
+    n.Program = std::move(program);
+}
+
+// The form of a read or store for what its name means now; the general one otherwise.
+NumberCode Specialized(const NumberOp& op) {
+    const NameInfo& name = *op.Name;
+    const bool variable = name.Class.Field == InstanceField::None;
+    switch (op.Code) {
+        case NumberCode::Read:
+        case NumberCode::ReadSelf:
+        case NumberCode::ReadOther:
+        case NumberCode::ReadGlobal:
+        case NumberCode::ReadField:
+            if (!name.PrefixExists) return NumberCode::Read;
+            if (name.Read == Access::Global) return NumberCode::ReadGlobal;
+            if (name.Read == Access::Self)
+                return variable ? NumberCode::ReadSelf : NumberCode::ReadField;
+            if (name.Read == Access::Other && variable) return NumberCode::ReadOther;
+            return NumberCode::Read;
+        case NumberCode::Assign:
+        case NumberCode::AssignSelf:
+        case NumberCode::AssignGlobal:
+            if (name.Write == Access::Global) return NumberCode::AssignGlobal;
+            if (name.Write == Access::Self && variable) return NumberCode::AssignSelf;
+            return NumberCode::Assign;
+        default:  // the updates
+            if (name.Read != name.Write) return NumberCode::Update;
+            if (name.Read == Access::Global) return NumberCode::UpdateGlobal;
+            if (name.Read == Access::Self)
+                return variable ? NumberCode::UpdateSelf : NumberCode::UpdateField;
+            return NumberCode::Update;
+    }
+}
+
+// The general reads and stores, out of line: their loops and calls would make every
+// program's run save what they use.
+[[gnu::noinline]] bool ReadAny(const NameInfo& name, const Owners& owners, double& x) {
+    return ReadNumber(name, owners, x);
+}
+
+[[gnu::noinline]] bool AssignAny(const NameInfo& name, const Owners& owners, double x) {
+    return detail::AssignNumber(name, owners, x);
+}
+
+[[gnu::noinline]] bool UpdateAny(const NameInfo& name, const Owners& owners, int32_t op, double x) {
+    return detail::Updatable(op, x) && detail::UpdateNumber(name, owners, op, x);
+}
+
+// The reads and stores of a variable list that may be missing (no game: no globals).
+[[gnu::always_inline]] inline bool ReadIn(const CVariableList* list, const NameInfo& name,
+                                          double& x) {
+    return list != nullptr && ReadVariable(*list, name, x);
+}
+
+[[gnu::always_inline]] inline bool AssignIn(CVariableList* list, const NumberOp& op, double x) {
+    if (list == nullptr) return false;
+    detail::StoreNumber(*list, *op.Name, x);
+    return true;
+}
+
+[[gnu::always_inline]] inline bool UpdateIn(CVariableList* list, const NumberOp& op, double x) {
+    return list != nullptr && detail::Updatable(op.Op, x) &&
+           detail::UpdateVariable(*list, *op.Name, op.Op, x);
+}
+
+[[gnu::always_inline]] inline bool UpdateField(CInstance& inst, const NumberOp& op, double x) {
+    const InstanceField field = op.Name->Class.Field;
+    return detail::Updatable(op.Op, x) &&
+           WriteInstanceField(inst, field, detail::Apply(op.Op, ReadInstanceField(inst, field), x));
+}
+
 }  // namespace
+
+void detail::AppendNumber(CVariableList& list, const NameInfo& name, double x) {
+    list.SetValue(name.Key, RValue{kindNumber, x, ""}, name.Slot);
+}
+
+void SpecializePrograms(CompiledCode& code) {
+    for (const Node& n : code.Nodes)
+        for (NumberOp& op : n.Program)
+            if (op.Name != nullptr) op.Code = Specialized(op);
+}
 
 // Gives the nodes made since first their number programs. A program covers its operands,
 // which run inside it: only expressions that are no call-free operator's operand are
@@ -178,21 +293,53 @@ void WritePrograms(CompiledCode& code, size_t first) {
         if (!n.HasCall) ForEachOperand(n, [&](const Node& o) { operands.insert(&o); });
     }
     ProgramWriter::Failures failed;
-    for (size_t i = first; i < code.Nodes.size(); ++i)
-        if (!operands.contains(&code.Nodes[i])) WriteProgram(code.Nodes[i], failed);
+    for (size_t i = first; i < code.Nodes.size(); ++i) {
+        const Node& n = code.Nodes[i];
+        if (n.Kind == NodeKind::Assign)
+            WriteStatement(n, failed);
+        else if (!operands.contains(&n))
+            WriteProgram(n, failed);
+    }
 }
 
-bool RunProgram(const std::vector<NumberOp>& program, const Owners& owners, double& x) {
-    // The writer kept the program within the stack; top is the index of its top.
-    double stack[MaxNumberStack];
-    int32_t top = -1;
-    for (const NumberOp& op : program) {
-        switch (op.Code) {
+// An operator of the two values on top (a, b), and of the value on top and the operation's
+// constant: one line each.
+#define ON_TWO(code, expr)                               \
+    case NumberCode::code: {                             \
+        const double a = stack[top - 1], b = stack[top]; \
+        stack[--top] = (expr);                           \
+        break;                                           \
+    }
+#define ON_CONSTANT(code, expr)                      \
+    case NumberCode::code: {                         \
+        const double a = stack[top], b = op->Number; \
+        stack[top] = (expr);                         \
+        break;                                       \
+    }
+
+bool RunProgram(const NumberOp* program, const Owners& owners, NumberStack& numbers) {
+    // The writer kept the program within the stack; top is the index of its top, from 1.
+    double* const stack = numbers.Values;
+    int32_t top = 0;
+    for (const NumberOp* op = program;; ++op) {
+        switch (op->Code) {
             case NumberCode::Constant:
-                stack[++top] = op.Number;
+                stack[++top] = op->Number;
                 break;
             case NumberCode::Read:
-                if (!ReadNumber(*op.Name, owners, stack[++top])) return false;
+                if (!ReadAny(*op->Name, owners, stack[++top])) return false;
+                break;
+            case NumberCode::ReadSelf:
+                if (!ReadVariable(owners.Self->Variables, *op->Name, stack[++top])) return false;
+                break;
+            case NumberCode::ReadOther:
+                if (!ReadVariable(owners.Other->Variables, *op->Name, stack[++top])) return false;
+                break;
+            case NumberCode::ReadGlobal:
+                if (!ReadIn(State.Play.TheGlobals.get(), *op->Name, stack[++top])) return false;
+                break;
+            case NumberCode::ReadField:
+                stack[++top] = ReadInstanceField(*owners.Self, op->Name->Class.Field);
                 break;
             case NumberCode::Negate:
                 stack[top] = -stack[top];
@@ -200,50 +347,52 @@ bool RunProgram(const std::vector<NumberOp>& program, const Owners& owners, doub
             case NumberCode::Not:
                 stack[top] = IsTrue(stack[top]) ? 0 : 1;
                 break;
-            case NumberCode::Add:
-                --top;
-                stack[top] += stack[top + 1];
-                break;
-            case NumberCode::Subtract:
-                --top;
-                stack[top] -= stack[top + 1];
-                break;
-            case NumberCode::Multiply:
-                --top;
-                stack[top] *= stack[top + 1];
-                break;
+                ON_TWO(Add, a + b)
+                ON_TWO(Subtract, a - b)
+                ON_TWO(Multiply, a * b)
             case NumberCode::Divide:
                 if (stack[top] == 0) return false;
                 --top;
                 stack[top] /= stack[top + 1];
                 break;
-            case NumberCode::Compare:
-                --top;
-                stack[top] = Compare(op.Op, stack[top] - stack[top + 1]) ? 1 : 0;
-                break;
-            case NumberCode::And:
-                --top;
-                stack[top] = IsTrue(stack[top]) && IsTrue(stack[top + 1]) ? 1 : 0;
-                break;
-            case NumberCode::Or:
-                --top;
-                stack[top] = IsTrue(stack[top]) || IsTrue(stack[top + 1]) ? 1 : 0;
-                break;
-            case NumberCode::AddConstant:
-                stack[top] += op.Number;
-                break;
-            case NumberCode::SubtractConstant:
-                stack[top] -= op.Number;
-                break;
-            case NumberCode::MultiplyConstant:
-                stack[top] *= op.Number;
-                break;
+                ON_TWO(Less, a - b < 0 ? 1 : 0)
+                ON_TWO(Compare, Compare(op->Op, a - b) ? 1 : 0)
+                ON_TWO(And, IsTrue(a) && IsTrue(b) ? 1 : 0)
+                ON_TWO(Or, IsTrue(a) || IsTrue(b) ? 1 : 0)
+                ON_CONSTANT(AddConstant, a + b)
+                ON_CONSTANT(SubtractConstant, a - b)
+                ON_CONSTANT(MultiplyConstant, a * b)
             case NumberCode::DivideConstant:
-                if (op.Number == 0) return false;
-                stack[top] /= op.Number;
+                if (op->Number == 0) return false;
+                stack[top] /= op->Number;
                 break;
+                ON_CONSTANT(LessConstant, a - b < 0 ? 1 : 0)
+                ON_CONSTANT(CompareConstant, Compare(op->Op, a - b) ? 1 : 0)
+            case NumberCode::Call:
+                top -= op->Op - 1;
+                stack[top] = op->Function(&stack[top]);
+                break;
+            case NumberCode::Return:  // the value is on top, at 1
+                return true;
+            case NumberCode::Assign:
+                return AssignAny(*op->Name, owners, stack[top]);
+            case NumberCode::AssignSelf:
+                return AssignIn(&owners.Self->Variables, *op, stack[top]);
+            case NumberCode::AssignGlobal:
+                return AssignIn(State.Play.TheGlobals.get(), *op, stack[top]);
+            case NumberCode::Update:
+                return UpdateAny(*op->Name, owners, op->Op, stack[top]);
+            case NumberCode::UpdateSelf:
+                return UpdateIn(&owners.Self->Variables, *op, stack[top]);
+            case NumberCode::UpdateGlobal:
+                return UpdateIn(State.Play.TheGlobals.get(), *op, stack[top]);
+            case NumberCode::UpdateField:
+                return UpdateField(*owners.Self, *op, stack[top]);
+            default:  // every code is one of the above: no range check before the jump
+                __builtin_unreachable();
         }
     }
-    x = stack[top];
-    return true;
 }
+
+#undef ON_TWO
+#undef ON_CONSTANT

@@ -19,6 +19,9 @@
 
 // Gives the nodes of code made since first their number programs, once they are parsed.
 void WritePrograms(CompiledCode& code, size_t first);
+// Sets the programs' reads and stores to the forms for what their names mean now: after
+// every resolution of the names.
+void SpecializePrograms(CompiledCode& code);
 
 // Whether a comparison token holds for d, the left operand less the right (or the sign of
 // the texts' order).
@@ -42,9 +45,17 @@ inline bool Compare(int32_t op, double d) {
     }
 }
 
-// A program evaluated over plain numbers; false when it meets anything else. Depth is the
-// caller's to check.
-bool RunProgram(const std::vector<NumberOp>& program, const Owners& owners, double& x);
+// The values of a number program being run, kept by the caller's run so that a program
+// needs no frame of its own to guard. A program's value ends as Values[1].
+struct NumberStack {
+    double Values[MaxNumberStack + 1];
+    double Result() const { return Values[1]; }
+};
+
+// A program evaluated over plain numbers into numbers; false when it meets anything else.
+// An assignment's program stores the value, and gives false with nothing changed. Depth is
+// the caller's to check.
+bool RunProgram(const NumberOp* program, const Owners& owners, NumberStack& numbers);
 
 // The fast paths are inline: the evaluator takes them for most operands and assignments, and
 // a call for each would cost more than the work.
@@ -53,6 +64,11 @@ bool RunProgram(const std::vector<NumberOp>& program, const Owners& owners, doub
     if (slot == nullptr || slot->Kind != kindNumber || !slot->Text.empty()) return false;
     x = slot->Number;
     return true;
+}
+
+[[gnu::always_inline]] inline bool ReadVariable(const CVariableList& list, const NameInfo& name,
+                                                double& x) {
+    return PlainNumber(list.Find(name.Key, name.Slot), x);
 }
 
 [[gnu::always_inline]] inline bool ReadNumber(const NameInfo& name, const Owners& owners,
@@ -84,18 +100,19 @@ bool RunProgram(const std::vector<NumberOp>& program, const Owners& owners, doub
         x = ReadInstanceField(*inst, name.Class.Field);
         return true;
     }
-    return PlainNumber(inst->Variables.Find(name.Key, name.Slot), x);
+    return ReadVariable(inst->Variables, name, x);
 }
 
-// The plain number of node: its program, or the leaf under the parentheses and signs that
-// change nothing, taken without a call; false for anything else.
-[[gnu::always_inline]] inline bool Operand(const Node& node, const Owners& owners, double& x) {
-    if (!node.Program.empty()) return RunProgram(node.Program, owners, x);
+// The plain number of node, into numbers.Result(): its program, or the leaf under the
+// parentheses and signs that change nothing, taken without a call; false for anything else.
+[[gnu::always_inline]] inline bool Operand(const Node& node, const Owners& owners,
+                                           NumberStack& numbers) {
+    if (!node.Program.empty()) return RunProgram(node.Program.data(), owners, numbers);
     const Node* n = &node;
     while ((n->Kind == NodeKind::Group && n->Message == nullptr) || n->Kind == NodeKind::Plus)
         n = n->A;
-    if (n->Kind == NodeKind::Literal) return PlainNumber(&n->Value, x);
-    if (n->Kind == NodeKind::Variable) return ReadNumber(*n->Name, owners, x);
+    if (n->Kind == NodeKind::Literal) return PlainNumber(&n->Value, numbers.Values[1]);
+    if (n->Kind == NodeKind::Variable) return ReadNumber(*n->Name, owners, numbers.Values[1]);
     return false;
 }
 
@@ -119,13 +136,21 @@ namespace detail {
     }
 }
 
+// A new variable of list: out of line, so that the stores around it need no frame.
+[[gnu::noinline]] void AppendNumber(CVariableList& list, const NameInfo& name, double x);
+
 inline void StoreNumber(CVariableList& list, const NameInfo& name, double x) {
     RValue* slot = list.Find(name.Key, name.Slot);
     if (slot == nullptr) {
-        list.SetValue(name.Key, RValue{kindNumber, x, ""}, name.Slot);
+        AppendNumber(list, name, x);
         return;
     }
     SetPlainNumber(*slot, x);
+}
+
+// Whether a compound operator can be applied with x: not a division by 0.
+inline bool Updatable(int32_t op, double x) {
+    return op != tkDivAssign || x != 0;
 }
 
 [[gnu::always_inline]] inline double Apply(int32_t op, double a, double b) {
@@ -194,6 +219,15 @@ inline void StoreNumber(CVariableList& list, const NameInfo& name, double x) {
     }
 }
 
+// An own or global variable op= x, when it exists.
+[[gnu::always_inline]] inline bool UpdateVariable(CVariableList& list, const NameInfo& name,
+                                                  int32_t op, double x) {
+    RValue* slot = list.Find(name.Key, name.Slot);
+    if (slot == nullptr) return false;
+    slot->Number = Apply(op, slot->Number, x);
+    return true;
+}
+
 // name op= x for the compound operators, in place, when it cannot fail. The old value's
 // kind and text stay, as the full path keeps them.
 [[gnu::always_inline]] inline bool UpdateNumber(const NameInfo& name, const Owners& owners,
@@ -209,23 +243,17 @@ inline void StoreNumber(CVariableList& list, const NameInfo& name, double x) {
         return WriteInstanceField(inst, field, Apply(op, ReadInstanceField(inst, field), x));
     }
     CVariableList* list = ListOf(name, name.Read, owners);
-    RValue* slot = list != nullptr ? list->Find(name.Key, name.Slot) : nullptr;
-    if (slot == nullptr) return false;
-    slot->Number = Apply(op, slot->Number, x);
-    return true;
+    return list != nullptr && UpdateVariable(*list, name, op, x);
 }
 
 }  // namespace detail
 
-// An assignment node of a plain number (:=, or a compound operator), or of texts appended
-// to the variable itself, done in place; false, with nothing changed, when it could fail.
-// The compound forms keep the old value's kind and text, as the full path does.
-[[gnu::always_inline]] inline bool AssignInPlace(const Node& n, const Owners& owners) {
+// An assignment node of a plain number (:=, or a compound operator), by its program, or of
+// texts appended to the variable itself, done in place; false, with nothing changed, when
+// it could fail. The compound forms keep the old value's kind and text, as the full path
+// does.
+[[gnu::always_inline]] inline bool AssignInPlace(const Node& n, const Owners& owners,
+                                                 NumberStack& numbers) {
     if (n.Appends) return detail::AppendInPlace(n, owners);
-    double x;
-    if (!Operand(*n.A, owners, x)) return false;
-    if (n.Op == tkAssign) return detail::AssignNumber(*n.Name, owners, x);
-    const bool compound = n.Op == tkAddAssign || n.Op == tkSubAssign || n.Op == tkMulAssign ||
-                          (n.Op == tkDivAssign && x != 0);
-    return compound && detail::UpdateNumber(*n.Name, owners, n.Op, x);
+    return !n.Program.empty() && RunProgram(n.Program.data(), owners, numbers);
 }

@@ -241,6 +241,10 @@ private:
         Advance();
         node.Index = index_;
         node.Function = FindFunction(token.Name, static_cast<int32_t>(node.List.size()));
+        // A pure number built-in over call-free arguments is no call in that sense.
+        if (NumberForm(node.Function) != nullptr)
+            node.HasCall = std::any_of(node.List.begin(), node.List.end(),
+                                       [](const Node* arg) { return arg->HasCall; });
         return &node;
     }
 

@@ -2,6 +2,10 @@
 // token walk runs it.
 #include <string>
 
+#include "lang/Tokens.h"
+#include "script/Interpreter.h"
+#include "script/TokenWalker.h"
+#include "state/GameState.h"
 #include "support/WalkComparison.h"
 
 namespace {
@@ -27,6 +31,58 @@ TEST_F(NumberEngineTest, LongChainsRunAsTheWalkRunsThem) {
              "x := " + rightNested + "t" + closing,
          })
         ExpectSameAsWalk(code);
+}
+
+// The pure number built-ins run inside programs; a text, an error or a built-in with effects
+// among them leaves the statement to the full evaluation.
+TEST_F(NumberEngineTest, PureBuiltinsRunAsTheWalkRunsThem) {
+    for (const std::string code : {
+             "x := max(abs(a - 3), sqrt(16)) + min(a, -1)",
+             "y := power(2, a) - logn(2, 8) * sign(-a) + sqr(round(2.5))",
+             "x := floor(-a / 3) + ceil(a / 3) + frac(a / 3); y := exp(ln(a))",
+             "x := sin(a) + cos(a) + tan(a) + log2(a) + log10(a)",
+             "x := min(t, 2) + 1",
+             "x := abs(k) * 2",
+             "x := sqrt(a) / 0",
+             "x := abs(random(1)) + 1",
+             "x := max(a, nothing(1))",
+             "x := max(a (1)",
+             "while abs(x - 20) > 1 do x += sign(20 - x)",
+         })
+        ExpectSameAsWalk(code);
+}
+
+// Reads and stores take the form for what their name means at each run: the same compiled
+// code, run before and after the object wall is renamed crate, does what the walk does.
+TEST_F(NumberEngineTest, ReadsAndStoresFollowTheObjectList) {
+    for (const std::string code : {
+             "crate := 5; x := crate + 1",
+             "crate += 2; y := crate",
+             "y := crate * 2 < 9",
+             "global.crate := 1; x := global.crate + crate",
+             "crate.x := 4; x := crate.x + 1",
+             "x += 1; y := y * 2; hspeed -= 0.5; a *= x",
+             "a /= 0",
+             "other.b += 1; y := other.b - 1",
+             "wall.x := 7; wall.a += 1; x := wall.x",
+         }) {
+        CTokenList tokens;
+        tokens.Scan(code);
+        std::string walked, compiled;
+        for (const bool walk : {true, false}) {
+            BuildWorld();
+            std::string& out = walk ? walked : compiled;
+            for (const char* name : {"wall", "crate", "wall"}) {
+                State.Loaded.TheObjects.Get(2).Name = name;
+                if (walk)
+                    WalkCode(*self_, *other_, tokens, code);
+                else
+                    RunCode(*self_, *other_, tokens, code);
+                out += Snapshot();
+            }
+        }
+        EXPECT_EQ(compiled, walked) << "code: " << code;
+    }
 }
 
 }  // namespace
