@@ -116,16 +116,12 @@ void ApplySettings(const Options& o, TMainForm& mainForm, const Backends& b) {
     mainForm.SetSoundLevel(b.Sound);
 }
 
-// The game controller's bindings for the loaded game: the defaults, then the pad- keys of the
-// settings file, its own and then the game's section.
+// The game controller's bindings for the loaded game, a value they cannot take said once.
 PadBindings PadSettings(const SettingsFile* settings) {
-    PadBindings bindings;
-    if (!settings) return bindings;
-    for (const auto& [name, value] : settings->Entries(GameSection())) {
-        std::string problem;
-        if (!ApplyPadSetting(bindings, name, value, problem))
-            std::cerr << "kessary: the settings' " << name << ": " << problem << "\n";
-    }
+    std::vector<std::string> problems;
+    const PadBindings bindings = PadBindingsOf(settings, GameSection(), &problems);
+    for (const std::string& problem : problems)
+        std::cerr << "kessary: the settings' " << problem << "\n";
     return bindings;
 }
 

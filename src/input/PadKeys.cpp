@@ -55,6 +55,45 @@ const char* PadControlName(PadControl c) {
     return kControlNames[static_cast<int>(c)];
 }
 
+namespace {
+
+// The name of a key a player binds most, else its code.
+std::string KeyName(int32_t code) {
+    switch (code) {
+        case 0: return "nothing";
+        case 8: return "Backspace";
+        case 9: return "Tab";
+        case 13: return "Enter";
+        case 27: return "Escape";
+        case 32: return "Space";
+        case 37: return "Left";
+        case 38: return "Up";
+        case 39: return "Right";
+        case 40: return "Down";
+        default: break;
+    }
+    if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z'))
+        return std::string(1, static_cast<char>(code));
+    if (code >= 112 && code <= 123) return "F" + std::to_string(code - 111);
+    return "key " + std::to_string(code);
+}
+
+}  // namespace
+
+std::string PadBindingsText(const PadBindings& bindings) {
+    static const char* const when[] = {"for games that do not read the joystick", "for every game",
+                                       "never"};
+    std::string text = "  A pad gives keys " + std::string(when[static_cast<int>(bindings.Mode)]) +
+                       ":\n";
+    for (int c = 0; c < PadControlCount; ++c) {
+        // The directions on one line, the buttons on the next.
+        const char* before = c == 0 ? "  " : (c == static_cast<int>(PadControl::A) ? "\n  " : ", ");
+        text += before + std::string(PadControlName(static_cast<PadControl>(c))) + ": " +
+                KeyName(bindings.Key[c]);
+    }
+    return text + "\n";
+}
+
 bool ApplyPadSetting(PadBindings& bindings, const std::string& name, const std::string& value,
                      std::string& problem) {
     const std::string n = Lower(Trim(name));

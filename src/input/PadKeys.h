@@ -33,6 +33,9 @@ const char* PadControlName(PadControl c);
 // alone (true); a pad- name or a value this does not know gives false and a reason in problem.
 bool ApplyPadSetting(PadBindings& bindings, const std::string& name, const std::string& value,
                      std::string& problem);
+// What each control gives, for the player to read: "  up: Up, down: Down, ..., x: nothing",
+// after a line saying when the pad gives keys at all.
+std::string PadBindingsText(const PadBindings& bindings);
 // Applies `name = value` lines (blank lines and ones starting with # or ; skipped); gives a
 // line's number and reason for each line that could not be applied.
 std::vector<std::string> ParsePadBindings(const std::string& text, PadBindings& bindings);

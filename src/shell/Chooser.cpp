@@ -121,8 +121,10 @@ TChooserForm::TChooserForm(const std::vector<GamePlace>& places, SettingsFile* s
     layout->addWidget(list_);
     layout->addWidget(add, 0, Qt::AlignLeft);
     // The player's keys, in a fixed-width font so that their column lines up.
-    auto* keys =
-        new QLabel("Keys while playing:\n" + QString::fromStdString(PlayerKeysText()), this);
+    auto* keys = new QLabel("Keys while playing:\n" + QString::fromStdString(PlayerKeysText()) +
+                                "\nGame controller:\n" +
+                                QString::fromStdString(PadBindingsText(PadBindingsOf(settings, ""))),
+                            this);
     keys->setObjectName("keys");
     keys->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     layout->addWidget(keys);

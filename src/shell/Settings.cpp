@@ -84,6 +84,18 @@ QString Group(const std::string& section) {
 
 }  // namespace
 
+PadBindings PadBindingsOf(const SettingsFile* settings, const std::string& section,
+                          std::vector<std::string>* problems) {
+    PadBindings bindings;
+    if (!settings) return bindings;
+    for (const auto& [name, value] : settings->Entries(section)) {
+        std::string problem;
+        if (!ApplyPadSetting(bindings, name, value, problem) && problems)
+            problems->push_back(problem);
+    }
+    return bindings;
+}
+
 std::vector<std::string> SettingsKeyNames() {
     std::vector<std::string> names;
     for (const Key& key : Keys()) names.push_back(key.Name);

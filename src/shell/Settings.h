@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "input/PadKeys.h"
 #include "shell/WindowFit.h"
 
 struct Options;
+class SettingsFile;
 
 struct PlayerSettings {
     int Scale = 0;  // 0: the largest whole factor that fits the screen
@@ -36,6 +38,11 @@ struct PlayerChoices {
 // s with what the command line sets in its place: --scale, --fullscreen, --volume, --mute.
 PlayerSettings WithCommandLine(PlayerSettings s, const Options& o);
 
+// The game controller's bindings for the game whose save folder is named section: the
+// defaults, then the file's pad- keys, its own part and then the game's section. Each value
+// the bindings cannot take is added to problems, when given. No file: the defaults.
+PadBindings PadBindingsOf(const SettingsFile* settings, const std::string& section,
+                          std::vector<std::string>* problems = nullptr);
 // Every key the file may hold, for the documentation's test.
 std::vector<std::string> SettingsKeyNames();
 

@@ -268,3 +268,22 @@ TEST_F(PadPlaysTheDemo, StartsWalksAndItsRecordReplaysExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PadKeys, TheBindingsAreSaidAsThePlayerReadsThem) {
+    PadBindings bindings;
+    EXPECT_EQ(PadBindingsText(bindings),
+              "  A pad gives keys for games that do not read the joystick:\n"
+              "  up: Up, down: Down, left: Left, right: Right\n"
+              "  a: Space, b: Enter, x: nothing, y: nothing, back: F1, start: Enter\n");
+    std::string problem;
+    ASSERT_TRUE(ApplyPadSetting(bindings, "pad-keys", "on", problem));
+    ASSERT_TRUE(ApplyPadSetting(bindings, "pad-x", "90", problem));
+    ASSERT_TRUE(ApplyPadSetting(bindings, "pad-y", "187", problem));
+    const std::string text = PadBindingsText(bindings);
+    EXPECT_EQ(text.find("  A pad gives keys for every game:\n"), 0u) << text;
+    EXPECT_NE(text.find("x: Z, y: key 187"), std::string::npos) << text;
+}
+
+}  // namespace
