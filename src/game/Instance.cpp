@@ -57,17 +57,6 @@ void CInstance::SetObject(CObject& object, int32_t objectNumber) {
     Solid = ObjectDef->Solid;
 }
 
-bool CInstance::Overlaps(const CInstance& other) const {
-    if (&other == this || Destroyed || other.Destroyed) return false;
-    // A sprite without a visible pixel has left beyond right (and top beyond bottom): the
-    // edge comparisons alone would let a wide box meet it.
-    if (BBLeft > BBRight || BBTop > BBBottom || other.BBLeft > other.BBRight ||
-        other.BBTop > other.BBBottom)
-        return false;
-    return !(X + BBLeft > other.X + other.BBRight || other.X + other.BBLeft > X + BBRight ||
-             Y + BBTop > other.Y + other.BBBottom || other.Y + other.BBTop > Y + BBBottom);
-}
-
 bool CInstance::ContainsPoint(double x, double y) const {
     if (Destroyed) return false;
     return X + BBLeft <= x && x <= X + BBRight && Y + BBTop <= y && y <= Y + BBBottom;

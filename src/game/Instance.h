@@ -9,31 +9,34 @@
 
 class CObject;
 
-class CInstance {
+// The fields that every phase, the collision grids and drawing read of each instance come
+// first, in one cache line: a dense room's steps are bound by reaching its instances.
+class alignas(64) CInstance {
 public:
-    int32_t StepCount = 0;
+    bool Destroyed = false;
+    bool Active = false;
+    bool Solid = false;
+    bool Visible = false;
+    int32_t ObjectNumber = 0;
     double X = 0;
     double Y = 0;
-    double W = 0;
-    double H = 0;
+    double BBLeft = 0;
+    double BBRight = 0;
+    double BBTop = 0;
+    double BBBottom = 0;
+    CObject* ObjectDef = nullptr;
+    // What moving reads and writes.
+    int32_t StepCount = 0;
+    int32_t Alarm = 0;
     double PrevX = 0;
     double PrevY = 0;
     double HDir = 0;
     double VDir = 0;
     double HSpeed = 0;
     double VSpeed = 0;
-    double BBLeft = 0;
-    double BBRight = 0;
-    double BBBottom = 0;
-    double BBTop = 0;
-    bool Visible = false;
-    bool Active = false;
-    bool Solid = false;
-    int32_t ObjectNumber = 0;
-    int32_t Alarm = 0;
+    double W = 0;
+    double H = 0;
     CVariableList Variables;
-    bool Destroyed = false;
-    CObject* ObjectDef = nullptr;
 
     // object is number objectNumber of the loaded game.
     void Init(CObject& object, int32_t objectNumber, double x, double y);
@@ -49,6 +52,18 @@ private:
     std::vector<int32_t>* counts_ = nullptr;
     int32_t countedAs_ = 0;
 };
+
+// Inline: the collision phases ask it for every pair they try.
+inline bool CInstance::Overlaps(const CInstance& other) const {
+    if (&other == this || Destroyed || other.Destroyed) return false;
+    // A sprite without a visible pixel has left beyond right (and top beyond bottom): the
+    // edge comparisons alone would let a wide box meet it.
+    if (BBLeft > BBRight || BBTop > BBBottom || other.BBLeft > other.BBRight ||
+        other.BBTop > other.BBBottom)
+        return false;
+    return !(X + BBLeft > other.X + other.BBRight || other.X + other.BBLeft > X + BBRight ||
+             Y + BBTop > other.Y + other.BBBottom || other.Y + other.BBTop > Y + BBBottom);
+}
 
 class CInstanceList {
 public:

@@ -9,9 +9,14 @@
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/Text.h"
 
@@ -110,17 +115,21 @@ QFont MakeFont(const CanvasFont& f) {
 struct MadeFont {
     QFont Font;
     QFontMetrics Metrics;
+    // Widths asked before in this font: games measure the same captions at every step.
+    std::unordered_map<std::string, int> Widths;
 };
 
-const MadeFont& FontFor(const CanvasFont& f) {
-    thread_local CanvasFont key;
-    thread_local std::unique_ptr<MadeFont> made;
-    if (!made || f.Name != key.Name || f.SizePt != key.SizePt || f.Style != key.Style) {
-        QFont font = MakeFont(f);
-        made = std::make_unique<MadeFont>(MadeFont{font, QFontMetrics(font)});
-        key = f;
-    }
-    return *made;
+// The last few fonts made: a screen written in several fonts switches between them for
+// every text, and making one asks the system's font configuration.
+MadeFont& FontFor(const CanvasFont& f) {
+    constexpr size_t kFontsKept = 8;
+    thread_local std::vector<std::pair<CanvasFont, std::unique_ptr<MadeFont>>> made;
+    for (auto& [key, font] : made)
+        if (f.Name == key.Name && f.SizePt == key.SizePt && f.Style == key.Style) return *font;
+    if (made.size() >= kFontsKept) made.erase(made.begin());
+    QFont font = MakeFont(f);
+    made.emplace_back(f, std::make_unique<MadeFont>(MadeFont{font, QFontMetrics(font), {}}));
+    return *made.back().second;
 }
 
 // A painter with the canvas's GDI habits: no antialiasing, 1-pixel solid pen, solid brush.
@@ -344,7 +353,14 @@ void Bitmap::TextOut(int x, int y, const std::string& text) {
 }
 
 int Bitmap::TextWidth(const std::string& text) {
-    return FontFor(Font).Metrics.horizontalAdvance(FromWin1252(text));
+    MadeFont& made = FontFor(Font);
+    // Bounded: a game writing ever new texts keeps only the latest.
+    constexpr size_t kMaxWidthsKept = 4096;
+    if (const auto it = made.Widths.find(text); it != made.Widths.end()) return it->second;
+    if (made.Widths.size() >= kMaxWidthsKept) made.Widths.clear();
+    const int width = made.Metrics.horizontalAdvance(FromWin1252(text));
+    made.Widths.emplace(text, width);
+    return width;
 }
 
 void Bitmap::Draw(int x, int y, const Bitmap& src) {
@@ -430,6 +446,17 @@ void Bitmap::DiscardSharedPixels() {
     if (!image_->isDetached() || image_->size() != spare_->size() ||
         image_->format() != spare_->format())
         *image_ = QImage(spare_->size(), spare_->format());
+}
+
+bool Bitmap::LooksAs(const QImage& other) const {
+    const QImage& mine = *image_;
+    if (mine.size() != other.size() || mine.format() != other.format()) return false;
+    if (mine.isNull() || mine.constBits() == other.constBits()) return true;
+    if (mine.depth() != 32) return mine == other;
+    const size_t rowBytes = static_cast<size_t>(mine.width()) * sizeof(QRgb);
+    for (int y = 0; y < mine.height(); ++y)
+        if (std::memcmp(mine.constScanLine(y), other.constScanLine(y), rowBytes) != 0) return false;
+    return true;
 }
 
 QImage& Bitmap::Image() {

@@ -86,6 +86,9 @@ public:
     // Before the whole picture is painted over: while a copy of the image shares its pixels
     // (a window showing the last room), paint into the spare buffer rather than copy them.
     void DiscardSharedPixels();
+    // True when other holds the same pixel words: a cheaper test than QImage's, which also
+    // says equal where only the unused alpha byte of a pixel differs.
+    bool LooksAs(const QImage& other) const;
     // Covers rows top to bottom - 1 with rows of band, a picture as wide as this one: row y
     // gets band row (row0 + y) modulo the band's height.
     void FillRowsFrom(const Bitmap& band, int row0, int top, int bottom);

@@ -45,7 +45,7 @@ void TImageList::FindRuns(Entry& entry) {
             }
             const int left = x;
             while (x < image.width() && row[x] != transparent) ++x;
-            entry.Runs.push_back({left, x});
+            entry.Runs.push_back({left, x, y});
         }
         entry.RowStart.push_back(static_cast<int32_t>(entry.Runs.size()));
     }
@@ -61,9 +61,12 @@ void Block(const uint32_t* from, uint32_t* to) {
 // Sprite runs are a few pixels long: copied inline in blocks, where a call to memmove per run
 // would cost more than the pixels. The last block is laid flush with the run's end, writing
 // some pixels twice with the same values.
-void CopyRun(const uint32_t* from, uint32_t* to, int n) {
-    if (n >= 8) {
+[[gnu::always_inline]] inline void CopyRun(const uint32_t* from, uint32_t* to, int n) {
+    if (n > 16) {
         for (int at = 0; at < n - 8; at += 8) Block<8>(from + at, to + at);
+        Block<8>(from + n - 8, to + n - 8);
+    } else if (n >= 8) {
+        Block<8>(from, to);
         Block<8>(from + n - 8, to + n - 8);
     } else if (n >= 4) {
         Block<4>(from, to);
@@ -101,15 +104,30 @@ void TImageList::DrawRows(Bitmap& canvas, int x, int y, int index, int top, int 
     if (fromX >= toX || fromY >= toY) return;
     uchar* bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
+    // Locals, not members: the pixel stores could alias the entry's own words, which would
+    // make the compiler reload them for every run.
     const Run* runs = entry.Runs.data();
+    const int32_t* rowStart = entry.RowStart.data();
+    const uint32_t* pixels = entry.Pixels;
+    const std::ptrdiff_t rowPixels = entry.RowPixels;
+    // A sprite wholly inside the canvas's width, as most are, needs no clipping.
+    if (Masked && fromX == 0 && toX == width) {
+        for (int32_t r = rowStart[fromY], end = rowStart[toY]; r < end; ++r) {
+            const Run run = runs[r];
+            CopyRun(pixels + run.Row * rowPixels + run.Left,
+                    reinterpret_cast<QRgb*>(bits + (run.Row + y) * stride) + (run.Left + x),
+                    run.Right - run.Left);
+        }
+        return;
+    }
     for (int sy = fromY; sy < toY; ++sy) {
-        const QRgb* from = entry.Pixels + sy * entry.RowPixels;
+        const QRgb* from = pixels + sy * rowPixels;
         QRgb* to = reinterpret_cast<QRgb*>(bits + (sy + y) * stride);
         if (!Masked) {
             std::copy(from + fromX, from + toX, to + (fromX + x));
             continue;
         }
-        for (int32_t r = entry.RowStart[sy]; r < entry.RowStart[sy + 1]; ++r) {
+        for (int32_t r = rowStart[sy]; r < rowStart[sy + 1]; ++r) {
             const int left = std::max(runs[r].Left, fromX);
             const int right = std::min(runs[r].Right, toX);
             if (left < right) CopyRun(from + left, to + (left + x), right - left);

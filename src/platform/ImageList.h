@@ -34,6 +34,7 @@ private:
     struct Run {
         int32_t Left;
         int32_t Right;  // one past the last
+        int32_t Row;    // so that a sprite drawn whole walks its runs without its rows
     };
     struct Entry {
         Bitmap Picture;

@@ -16,7 +16,7 @@ bool BoxesOverlap(const Box& a, const Box& b) {
 }  // namespace
 
 // Fills box with the edges Overlaps compares; false when they are not all finite.
-bool CollisionGrid::Bounds(const CInstance& inst, Box& box) {
+inline bool CollisionGrid::Bounds(const CInstance& inst, Box& box) {
     box.Left = inst.X + inst.BBLeft;
     box.Right = inst.X + inst.BBRight;
     box.Top = inst.Y + inst.BBTop;
@@ -28,14 +28,14 @@ bool CollisionGrid::Bounds(const CInstance& inst, Box& box) {
 // Monotonic in v, which is all that two overlapping boxes sharing a cell needs; a difference
 // that overflows becomes infinite and is clamped like any other. Clamped first, the cell is
 // never negative, so truncating it is flooring it.
-int32_t CollisionGrid::Cell(double v, double origin, double perCell, int32_t cells) {
+inline int32_t CollisionGrid::Cell(double v, double origin, double perCell, int32_t cells) {
     const double c = (v - origin) * perCell;
     if (!(c > 0)) return 0;
     if (c >= cells - 1) return cells - 1;
     return static_cast<int32_t>(c);
 }
 
-CollisionGrid::Span CollisionGrid::SpanOf(const Box& box) const {
+inline CollisionGrid::Span CollisionGrid::SpanOf(const Box& box) const {
     return {Cell(box.Left, originX_, columnsPerUnit_, columns_),
             Cell(box.Right, originX_, columnsPerUnit_, columns_),
             Cell(box.Top, originY_, rowsPerUnit_, rows_),
@@ -126,7 +126,7 @@ bool CollisionGrid::Candidates(const CInstance& a, std::vector<int32_t>& found) 
     if (!Bounds(a, box)) return false;
     Span s = SpanOf(box);
     if (s.Cells() > kMaxCellsPerBox) return false;
-    found.assign(anywhere_.begin(), anywhere_.end());
+    if (!anywhere_.empty()) found.assign(anywhere_.begin(), anywhere_.end());
     for (int32_t r = s.Row0; r <= s.Row1; ++r)
         for (int32_t c = s.Column0; c <= s.Column1; ++c) {
             size_t cell = static_cast<size_t>(r) * columns_ + c;
@@ -138,7 +138,8 @@ bool CollisionGrid::Candidates(const CInstance& a, std::vector<int32_t>& found) 
                     found.push_back(entries_[static_cast<size_t>(e.Entry)].Number);
             }
         }
-    std::sort(found.begin(), found.end());
+    // A box in one cell, as most are, finds its candidates in order already.
+    if (!std::is_sorted(found.begin(), found.end())) std::sort(found.begin(), found.end());
     return true;
 }
 
@@ -192,8 +193,11 @@ bool CollisionGrid::Partners(int32_t number, std::vector<int32_t>& found) const 
     if (number < 1 || static_cast<size_t>(number) >= entryOf_.size()) return false;
     const int32_t k = entryOf_[static_cast<size_t>(number)];
     if (k < 0) return false;
-    std::merge(partners_.begin() + partnerStart_[static_cast<size_t>(k)],
-               partners_.begin() + partnerStart_[static_cast<size_t>(k) + 1], anywhere_.begin(),
-               anywhere_.end(), std::back_inserter(found));
+    const auto first = partners_.begin() + partnerStart_[static_cast<size_t>(k)];
+    const auto last = partners_.begin() + partnerStart_[static_cast<size_t>(k) + 1];
+    if (anywhere_.empty())
+        found.assign(first, last);
+    else
+        std::merge(first, last, anywhere_.begin(), anywhere_.end(), std::back_inserter(found));
     return true;
 }

@@ -49,6 +49,15 @@ void DrawInstances() {
     }
 }
 
+// Where a position lands: most are whole numbers, which need no rounding.
+int ToPixel(double v) {
+    if (v >= -1e9 && v <= 1e9) {
+        const int whole = static_cast<int>(v);
+        if (whole == v) return whole;
+    }
+    return RoundToInt32(v);
+}
+
 // A room whose every visible instance shows its sprite is drawn a band of rows at a time:
 // the band's background and then every sprite reaching into it, in list order, while the
 // band is in the cache. Each pixel ends as drawing it all at once leaves it.
@@ -125,12 +134,12 @@ private:
             int index = 0;
             const CImage* image = SpriteToDraw(inst, inst, -1, inst.StepCount, index);
             if (!image) continue;
-            const int y = RoundToInt32(inst.Y);
+            const int y = ToPixel(inst.Y);
             const int64_t last = int64_t{y} + image->Get(index).Height() - 1;
             if (last < 0 || y >= height) continue;
             const int first = std::max(y, 0) / bandRows_;
             const int end = static_cast<int>(std::min<int64_t>(last, height - 1)) / bandRows_;
-            sprites_.push_back({image, index, RoundToInt32(inst.X), y});
+            sprites_.push_back({image, index, ToPixel(inst.X), y});
             spriteBands_.push_back({first, end});
             for (int b = first; b <= end; ++b) ++bandStart_[static_cast<size_t>(b) + 1];
         }

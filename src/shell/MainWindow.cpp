@@ -296,7 +296,7 @@ QPoint TMainForm::RoomPoint(QPointF panelPosition) const {
 void TMainForm::PresentRoom(const Bitmap& room) {
     // Shared, not copied: the next drawing paints over the room in a buffer of its own. A room
     // that looks as it did needs no painting (a title screen redrawn at every step).
-    const bool same = presented_ == room.Image();
+    const bool same = room.LooksAs(presented_);
     presented_ = room.Image();
     if (!same) roomPanel_->update();
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <string>
 
 #include "platform/Bitmap.h"
 #include "support/PictureFiles.h"
@@ -285,6 +286,32 @@ TEST_F(BitmapTest, PaintingOverWholeLeavesSharedCopiesAlone) {
     EXPECT_EQ(Art(striped), "...\nPPP\n...\nPPP\n...\n");
 }
 
+// The window repaints only a room that looks different: equal pixels in another buffer look
+// the same, any changed pixel or another size does not.
+TEST_F(BitmapTest, LooksAsComparesThePixels) {
+    Bitmap room = Canvas(4, 3);
+    room.SetPixel(1, 1, Red);
+    struct Case {
+        const char* name;
+        std::function<QImage(const QImage&)> other;
+        bool same;
+    };
+    const Case cases[] = {
+        {"shared", [](const QImage& i) { return i; }, true},
+        {"copied", [](const QImage& i) { return i.copy(); }, true},
+        {"one pixel",
+         [](const QImage& i) {
+             QImage c = i.copy();
+             c.setPixel(3, 2, qRgb(1, 2, 3));
+             return c;
+         },
+         false},
+        {"smaller", [](const QImage& i) { return i.copy(0, 0, 4, 2); }, false},
+        {"null", [](const QImage&) { return QImage(); }, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(room.LooksAs(c.other(room.Image())), c.same) << c.name;
+}
+
 TEST_F(BitmapTest, ExtremeCoordinatesPaintWhatFallsInside) {
     // Games reach every canvas operation with any 32-bit numbers.
     constexpr int Min = std::numeric_limits<int>::min(), Max = std::numeric_limits<int>::max();
@@ -371,6 +398,10 @@ TEST_F(BitmapTest, FontSizeStyleAndSubstitutionChangeTheWidth) {
     EXPECT_EQ(width("Arial", 10, 0, ""), 0);
     // Windows-1252 bytes: 0x80 is the euro sign, not a control character.
     EXPECT_GT(width("Arial", 10, 0, "\x80"), 3);
+    // Widths are kept per font: after many other fonts and texts each is as measured first.
+    for (int size = 6; size < 20; ++size) width("Arial", size, 0, text + std::to_string(size));
+    EXPECT_EQ(width("Arial", 10, 0, text), arial);
+    EXPECT_NE(width("Times New Roman", 10, 0, text), arial);
 }
 
 TEST_F(BitmapTest, SavesPng) {
