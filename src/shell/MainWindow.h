@@ -6,31 +6,30 @@
 // (posted).
 #pragma once
 
-#include <QElapsedTimer>
 #include <QImage>
-#include <QPainter>
 #include <QTimer>
 #include <QWidget>
-#include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "input/GameInput.h"
 #include "input/PadKeys.h"
 #include "platform/Host.h"
 #include "session/PlaySession.h"
 #include "shell/KeyRepeat.h"
+#include "shell/Overlay.h"
+#include "shell/PadPoll.h"
 #include "shell/PlayerActions.h"
+#include "shell/PlayerKeysDown.h"
+#include "shell/SessionControls.h"
 #include "shell/Settings.h"
 #include "shell/WindowFit.h"
 
 class ScriptedDialogs;
 class THelpForm;
-
 class TRoomPanel;
-struct PlayerKey;
 
 class TMainForm : public QWidget, public IGameHost {
     Q_OBJECT
@@ -66,16 +65,13 @@ public:
     void ToggleFullScreen();
     void Do(PlayerAction action);
     void TogglePause();
-    void SaveState();
-    void LoadState();
-    void StartRewind();
-    void StopRewind();
-    void ToggleFastForward();
+    // Saving and loading states, rewinding, fast-forward.
+    SessionControls& Controls() { return controls_; }
     // A short message over the room for a few seconds; never drawn into the room itself.
-    void ShowMessage(const std::string& text);
-    const std::string& Message() const { return message_; }
+    void ShowMessage(const std::string& text) { overlay_.Show(text); }
+    const std::string& Message() const { return overlay_.Message(); }
     // The lines the overlay shows now: the play's modes, then the message.
-    std::vector<std::string> OverlayLines() const;
+    std::vector<std::string> OverlayLines() const { return overlay_.Lines(controls_.Modes()); }
     // --screenshot: the room bitmap as it is when the game ends.
     void SetScreenshotPath(const std::string& path) { screenshotPath_ = path; }
     // True once the screenshot was written.
@@ -107,7 +103,7 @@ public:
     bool IsKeyHeld(int virtualKey) override;
     void Synchronize(const std::function<void()>& fn) override;
 
-    const QImage& Presented() const { return presented_; }
+    const QImage& Presented() const;
     QTimer KillTimer;
 
 protected:
@@ -120,13 +116,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    friend class TRoomPanel;
     void FormCloseQuery();
-    void PaintRoom(QWidget& panel);
     void SaveScreenshot();
     // Input from the window, for the game.
     void Feed(const InputEvent& e) { input_.Feed(e); }
-    void PollPad();
     void PadPlayerAction(SessionAction a);
     // The room's place and factor in the window; the window's size when not full screen.
     void Layout();
@@ -134,37 +127,21 @@ private:
     // The screen's free area and the window frame's size, in screen pixels.
     QSize AvailableArea() const;
     QSize FrameSize() const;
-    void PressPlayerKey(const PlayerKey& key, int qtKey);
-    void RewindTick();
-    void EndRewind();
-    void PaintOverlay(QPainter& p, QRect area) const;
-    // A position over the room panel in room pixels.
-    QPoint RoomPoint(QPointF panelPosition) const;
 
     THelpForm* helpForm_;
-    TRoomPanel* roomPanel_;
-    QImage presented_;
+    TRoomPanel* roomPanel_;  // a child: Qt deletes it
     ScriptedDialogs* infoLog_ = nullptr;
     GameInput input_;
-    std::function<PadState()> readPad_;
-    std::unique_ptr<PadKeys> padKeys_;
-    QTimer padTimer_;
-    QElapsedTimer padClock_;
+    std::unique_ptr<PadPoll> pad_;  // once SetPad
     PlaySession session_;
-    // Qt keys down as player's keys: their repeats and release are the player's too.
-    std::map<int, const PlayerKey*> playerKeysDown_;
-    QTimer messageTimer_;
-    std::string message_;
-    QTimer rewindTimer_;
-    QTimer rewindRelease_;  // a release of the rewind keys, unless a press follows at once
-    bool rewinding_ = false;
-    bool fastForward_ = false;
+    Overlay overlay_;
+    SessionControls controls_;
+    PlayerKeysDown playerKeys_;
     std::string screenshotPath_;
     bool screenshotOk_ = false;
-    QSize room_{480, 480};
     int wantedScale_ = 0;  // the factor asked for (0: none)
     int windowScale_ = 1;
-    int startScale_ = 0;  // the factor the play began with, once known
+    int startScale_ = 0;      // the factor the play began with, once known
     bool roomKnown_ = false;  // the game has given its room's size
     bool loweredSaid_ = false;
     int scale_ = 1;
