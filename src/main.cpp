@@ -112,6 +112,7 @@ void ApplySettings(const Options& o, TMainForm& mainForm, const Backends& b) {
             mainForm.move(KeepOnScreen(QRect(*s.Position, mainForm.FramedSize()),
                                        screen->availableGeometry()));
     mainForm.SetFullScreen(s.FullScreen);
+    mainForm.SetPauseWhenUnfocused(s.PauseWhenUnfocused);
     if (b.Sound) b.Sound->Set(s.Volume, s.Mute);
     mainForm.SetSoundLevel(b.Sound);
 }

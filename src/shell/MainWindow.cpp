@@ -1,9 +1,8 @@
 // The main window: the game screen, its keys and mouse as input events, the run controls.
 #include "shell/MainWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QThread>
@@ -45,6 +44,7 @@ TMainForm::TMainForm(THelpForm* helpForm)
       session_(input_, [this](const std::string& text) { ShowMessage(text); }),
       overlay_([this] { roomPanel_->update(); }),
       controls_(input_, session_, overlay_, [this] { roomPanel_->update(); }),
+      focusPause_([] { return State.Play.Paused; }, [this] { TogglePause(); }),
       playerKeys_(*this),
       repeats_([this](int32_t key) { Feed({.What = InputEvent::Kind::KeyUp, .Code = key}); }) {
     setWindowTitle("Kessary");
@@ -64,6 +64,11 @@ TMainForm::TMainForm(THelpForm* helpForm)
     releaseWait_.setInterval(15);
     releaseWait_.setSingleShot(true);
     connect(&releaseWait_, &QTimer::timeout, this, [this] { repeats_.Flush(); });
+    // Not while a game's dialog holds the step: it is answered first.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive || !QApplication::activeModalWidget())
+            focusPause_.Active(s == Qt::ApplicationActive);
+    });
     KillTimer.setInterval(100);
     KillTimer.setSingleShot(true);
     connect(&KillTimer, &QTimer::timeout, this, &TMainForm::KillTimerTimer);
@@ -116,17 +121,17 @@ void TMainForm::SetPad(std::function<PadState()> read, const PadBindings& bindin
             Feed(e);
     };
     pad_ = std::make_unique<PadPoll>(std::move(read), bindings, keys, key,
-                                     [this](SessionAction a) { PadPlayerAction(a); });
+                                     [this](SessionAction a) { PadPlayerAction(a); },
+                                     [this] { controls_.StopRewind(); });
 }
 
-// The chord's player actions. Pausing is the window's own; saving and loading a state and
-// rewinding are the session's and reach it here.
+// The chord's player actions: those of the player's keys Alt+P, Alt+S, Alt+L and
+// Alt+Backspace.
 void TMainForm::PadPlayerAction(SessionAction a) {
-    if (a != SessionAction::Pause || !State.Play.Running) return;
-    if (State.Play.Paused)
-        Run();
-    else
-        Pause();
+    if (a == SessionAction::Pause) TogglePause();
+    if (a == SessionAction::SaveState) controls_.SaveState();
+    if (a == SessionAction::LoadState) controls_.LoadState();
+    if (a == SessionAction::Rewind) controls_.StartRewind();
 }
 
 void TMainForm::ThePlayerNotify() {
@@ -351,9 +356,7 @@ void TMainForm::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
 }
 
-bool TMainForm::focusNextPrevChild(bool) {
-    return false;
-}  // Tab is a game key
+bool TMainForm::focusNextPrevChild(bool) { return false; }  // Tab is a game key
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

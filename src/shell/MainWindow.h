@@ -18,6 +18,7 @@
 #include "input/PadKeys.h"
 #include "platform/Host.h"
 #include "session/PlaySession.h"
+#include "shell/FocusPause.h"
 #include "shell/KeyRepeat.h"
 #include "shell/Overlay.h"
 #include "shell/PadPoll.h"
@@ -88,6 +89,8 @@ public:
     int Scale() const { return scale_; }
     // Alt+M and Alt+Plus/Minus change this level (none: they do nothing).
     void SetSoundLevel(SoundLevel* level) { sound_ = level; }
+    // The setting pause-when-unfocused.
+    void SetPauseWhenUnfocused(bool on) { focusPause_.SetEnabled(on); }
     // The window's size with its frame (a likely frame before the window manager has one).
     QSize FramedSize() const;
     // What the player changed while playing: the factor, full screen, the place, the sound.
@@ -136,6 +139,7 @@ private:
     PlaySession session_;
     Overlay overlay_;
     SessionControls controls_;
+    FocusPause focusPause_;
     PlayerKeysDown playerKeys_;
     std::string screenshotPath_;
     bool screenshotOk_ = false;

@@ -13,18 +13,28 @@ constexpr int kPadPoll_ms = 10;
 
 PadPoll::PadPoll(std::function<PadState()> read, const PadBindings& bindings, bool keys,
                  std::function<void(const InputEvent&)> key,
-                 std::function<void(SessionAction)> action)
+                 std::function<void(SessionAction)> action, std::function<void()> rewindUp)
     : read_(std::move(read)),
       keys_(bindings, keys),
       key_(std::move(key)),
-      action_(std::move(action)) {
+      action_(std::move(action)),
+      rewindUp_(std::move(rewindUp)) {
     clock_.start();
     QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { Poll(); });
     timer_.start(kPadPoll_ms);
 }
 
 void PadPoll::Poll() {
-    const PadOutput out = keys_.Change(read_(), static_cast<uint32_t>(clock_.elapsed()));
+    const PadState state = read_();
+    const PadOutput out = keys_.Change(state, static_cast<uint32_t>(clock_.elapsed()));
     for (const InputEvent& e : out.Keys) key_(e);
-    for (SessionAction a : out.Actions) action_(a);
+    // The chord's rewind lasts while its button is held, as Alt+Backspace's does.
+    if (rewinding_ && !state.IsHeld(PadControl::B)) {
+        rewinding_ = false;
+        rewindUp_();
+    }
+    for (SessionAction a : out.Actions) {
+        if (a == SessionAction::Rewind) rewinding_ = true;
+        action_(a);
+    }
 }

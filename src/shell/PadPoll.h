@@ -9,9 +9,11 @@
 
 class PadPoll {
 public:
-    // Reading starts at once; each key event goes to key, each chord action to action.
+    // Reading starts at once; each key event goes to key, each chord action to action, and
+    // rewindUp when the button that started a rewind is let go.
     PadPoll(std::function<PadState()> read, const PadBindings& bindings, bool keys,
-            std::function<void(const InputEvent&)> key, std::function<void(SessionAction)> action);
+            std::function<void(const InputEvent&)> key, std::function<void(SessionAction)> action,
+            std::function<void()> rewindUp);
 
 private:
     void Poll();
@@ -20,6 +22,8 @@ private:
     PadKeys keys_;
     std::function<void(const InputEvent&)> key_;
     std::function<void(SessionAction)> action_;
+    std::function<void()> rewindUp_;
+    bool rewinding_ = false;
     QTimer timer_;
     QElapsedTimer clock_;
 };
