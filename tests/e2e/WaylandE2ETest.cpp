@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "support/FileText.h"
@@ -56,6 +57,12 @@ protected:
         while (!fs::exists(runtime_ + "/" + kSocket) && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_TRUE(fs::exists(runtime_ + "/" + kSocket)) << "weston did not start";
+        // For a sanitizer build: what the Wayland client libraries, D-Bus and fontconfig keep
+        // until the process ends is theirs. Qt's buffer integration allocates from a module it
+        // unloads, so only a full unwind shows whose it was.
+        std::ofstream(Temp.Games() + "leaks")
+            << "leak:libwayland-client\nleak:libQt6WaylandClient\n"
+               "leak:libfontconfig\nleak:libdbus-1\n";
     }
     void TearDown() override {
         if (compositor_ > 0) {
@@ -72,9 +79,12 @@ protected:
         std::vector<std::string> args = {"--fast", "--steps", "60", "--seed", "1"};
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back(folder);
-        return RunPlayer(args, 30000, "",
-                         {"QT_QPA_PLATFORM=wayland", std::string("WAYLAND_DISPLAY=") + kSocket,
-                          "XDG_RUNTIME_DIR=" + runtime_, "DISPLAY"});
+        return RunPlayer(
+            args, 30000, "",
+            {"QT_QPA_PLATFORM=wayland", std::string("WAYLAND_DISPLAY=") + kSocket,
+             "XDG_RUNTIME_DIR=" + runtime_, "DISPLAY",
+             "LSAN_OPTIONS=print_suppressions=0:fast_unwind_on_malloc=0:suppressions=" +
+                 Temp.Games() + "leaks"});
     }
 
     TempGameFolder Temp;
@@ -85,9 +95,9 @@ protected:
 TEST_F(WaylandE2E, TheWindowOpensNativelyAndPlaysInAWindowAndOnTheWholeScreen) {
     for (const char* how : {"window", "fullscreen"}) {
         SCOPED_TRACE(how);
-        const std::vector<std::string> extra =
-            how == std::string("fullscreen") ? std::vector<std::string>{"--fullscreen"}
-                                             : std::vector<std::string>{};
+        const std::vector<std::string> extra = how == std::string("fullscreen")
+                                                   ? std::vector<std::string>{"--fullscreen"}
+                                                   : std::vector<std::string>{};
         const PlayerRun run = Play(how, extra);
         EXPECT_EQ(run.ExitCode, 0) << run.Err;
         EXPECT_TRUE(fs::exists(Temp.Games() + how + "/iodata")) << "the game's end ran";
