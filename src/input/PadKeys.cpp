@@ -74,8 +74,10 @@ std::string KeyName(int32_t code) {
     }
     if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z'))
         return std::string(1, static_cast<char>(code));
-    if (code >= 112 && code <= 123) return "F" + std::to_string(code - 111);
-    return "key " + std::to_string(code);
+    // Appended, not added to a literal: GCC 12 warns falsely of overlapping copies there.
+    std::string name = code >= 112 && code <= 123 ? "F" : "key ";
+    name += std::to_string(code >= 112 && code <= 123 ? code - 111 : code);
+    return name;
 }
 
 }  // namespace
@@ -83,15 +85,15 @@ std::string KeyName(int32_t code) {
 std::string PadBindingsText(const PadBindings& bindings) {
     static const char* const when[] = {"for games that do not read the joystick", "for every game",
                                        "never"};
-    std::string text = "  A pad gives keys " + std::string(when[static_cast<int>(bindings.Mode)]) +
-                       ":\n";
+    std::string text = "  A pad gives keys ";
+    text.append(when[static_cast<int>(bindings.Mode)]).append(":\n");
     for (int c = 0; c < PadControlCount; ++c) {
         // The directions on one line, the buttons on the next.
-        const char* before = c == 0 ? "  " : (c == static_cast<int>(PadControl::A) ? "\n  " : ", ");
-        text += before + std::string(PadControlName(static_cast<PadControl>(c))) + ": " +
-                KeyName(bindings.Key[c]);
+        text.append(c == 0 ? "  " : (c == static_cast<int>(PadControl::A) ? "\n  " : ", "));
+        text.append(PadControlName(static_cast<PadControl>(c))).append(": ");
+        text.append(KeyName(bindings.Key[c]));
     }
-    return text + "\n";
+    return text.append("\n");
 }
 
 bool ApplyPadSetting(PadBindings& bindings, const std::string& name, const std::string& value,
