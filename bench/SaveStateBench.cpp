@@ -7,6 +7,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "BenchHost.h"
 #include "platform/Host.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/SilentSound.h"
@@ -21,22 +22,9 @@
 
 namespace {
 
-class QuietHost : public IGameHost {
-public:
-    void SetCaption(const std::string&) override {}
-    void SetClientSize(int, int) override {}
-    void PresentRoom(const Bitmap& room) override { benchmark::DoNotOptimize(&room); }
-    void Stop() override { State.Play.Running = false; }
-    void ArmKillTimer() override {}
-    void ShowGameInfo() override {}
-    void SetCursorVisible(bool) override {}
-    bool IsKeyHeld(int key) override { return key == 39; }  // the right arrow, walking
-    void Synchronize(const std::function<void()>& fn) override { fn(); }
-};
-
 // The demo (beside the benchmark, as beside the player) started and walked for 100 steps.
 struct WalkedDemo {
-    QuietHost host;
+    BenchHost host{39};  // the right arrow, walking
     ScriptedDialogs dialogs;
     ScriptedClock clock;
     SilentWavePlayer wave;

@@ -10,6 +10,7 @@
 
 #include "game/GameObject.h"
 #include "platform/Clock.h"
+#include "BenchHost.h"
 #include "platform/Host.h"
 #include "platform/ImageList.h"
 #include "platform/ScriptedDialogs.h"
@@ -21,19 +22,6 @@
 #include "state/GameState.h"
 
 namespace {
-
-class NullHost : public IGameHost {
-public:
-    void SetCaption(const std::string&) override {}
-    void SetClientSize(int, int) override {}
-    void PresentRoom(const Bitmap& room) override { benchmark::DoNotOptimize(&room); }
-    void Stop() override { State.Play.Running = false; }
-    void ArmKillTimer() override {}
-    void ShowGameInfo() override {}
-    void SetCursorVisible(bool) override {}
-    bool IsKeyHeld(int) override { return false; }
-    void Synchronize(const std::function<void()>& fn) override { fn(); }
-};
 
 // An object with a size x size sprite of one colour, fully visible.
 int32_t AddSpriteObject(int size, WinColor colour, bool solid) {
@@ -60,7 +48,7 @@ enum class Pairs { None = 0, Exit = 1, Code = 2 };
 // a ball that meets a wall reverses both directions. With pairs, balls also have an event
 // for meeting each other.
 struct BouncingRoom {
-    NullHost host;
+    BenchHost host;
     ScriptedDialogs dialogs;
     ScriptedClock clock;
     SilentWavePlayer wave;
@@ -156,7 +144,7 @@ void AddAction(CActionList& list, int32_t kind, const std::string& arg, int32_t 
 
 // The services every benchmark room runs with, and the state it leaves clean.
 struct BenchServices {
-    NullHost host;
+    BenchHost host;
     ScriptedDialogs dialogs;
     ScriptedClock clock;
     SilentWavePlayer wave;
