@@ -39,6 +39,8 @@ std::string Deflate(const std::string& bytes, Packing packing) {
     z.avail_out = static_cast<uInt>(packed.size());
     const int status = deflate(&z, Z_FINISH);
     packed.resize(status == Z_STREAM_END ? z.total_out : 0);
+    // The buffer was sized for the worst case; what is kept should cost what it holds.
+    packed.shrink_to_fit();
     deflateEnd(&z);
     return packed;
 }

@@ -105,11 +105,11 @@ void RewindRing::Push(std::string snapshot) {
         return;
     }
     Delta d = Difference(newest_, snapshot);
-    packedBytes_ += d.Packed.size();
+    packedBytes_ += d.Packed.capacity();
     deltas_.push_front(std::move(d));
     newest_ = std::move(snapshot);
     while (!deltas_.empty() && (deltas_.size() > steps_ || Bytes() > budget_)) {
-        packedBytes_ -= deltas_.back().Packed.size();
+        packedBytes_ -= deltas_.back().Packed.capacity();
         deltas_.pop_back();
     }
 }
@@ -130,7 +130,7 @@ bool RewindRing::Older(std::string& snapshot, size_t back) const {
 std::string RewindRing::Rewind(size_t& back) {
     std::string snapshot = Peek(back);
     for (size_t i = 0; i < back; ++i) {
-        packedBytes_ -= deltas_.front().Packed.size();
+        packedBytes_ -= deltas_.front().Packed.capacity();
         deltas_.pop_front();
     }
     newest_ = snapshot;

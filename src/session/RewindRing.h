@@ -28,7 +28,7 @@ public:
 
     bool Empty() const { return newest_.empty(); }
     size_t Steps() const { return deltas_.size(); }
-    // The memory the ring holds: the newest snapshot and every packed difference.
+    // The memory the ring holds: the newest snapshot and every packed difference's buffer.
     size_t Bytes() const { return newest_.size() + packedBytes_; }
 
 private:
@@ -44,5 +44,5 @@ private:
     size_t budget_;
     std::string newest_;
     std::deque<Delta> deltas_;  // front: the difference to the newest
-    size_t packedBytes_ = 0;
+    size_t packedBytes_ = 0;  // their buffers' capacities
 };

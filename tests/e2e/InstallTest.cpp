@@ -67,7 +67,7 @@ TEST(GameFolders, WithoutAFolderTheFirstPlaceHoldingAGameIsPlayed) {
         for (const char* place : c.games) WriteGame(places.at(place) / "Game", place);
         for (const char* place : c.emptyFolders) fs::create_directories(places.at(place));
 
-        PlayerRun run = RunPlayer({"--check"}, 30000, exe.string(),
+        PlayerRun run = RunPlayer({"--check"}, kPlayerTimeout_ms, exe.string(),
                                   {"XDG_DATA_HOME=" + (root / "data").string()});
         ASSERT_FALSE(run.TimedOut);
         if (c.played) {
@@ -127,7 +127,7 @@ TEST_F(InstalledPlayer, InstallsWhatADesktopAndAPackageNeedAndPlaysTheDemo) {
     const std::vector<std::string> shipped = filesOf(Installed("share/games"));
     const std::string data = temp_.Games() + "data";
     PlayerRun run = RunPlayer({"--headless", "--fast", "--steps", "50", "--screenshot", shot},
-                              30000, Installed("bin/kessary").string(), {"XDG_DATA_HOME=" + data});
+                              kPlayerTimeout_ms, Installed("bin/kessary").string(), {"XDG_DATA_HOME=" + data});
     ASSERT_FALSE(run.TimedOut);
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 480));
@@ -166,14 +166,14 @@ TEST_F(InstalledPlayer, IconsOfEverySizeAndAScalableOne) {
 
 // The manual page and the metainfo carry the version the player reports and one release date.
 TEST_F(InstalledPlayer, ManualPageAndMetainfoNameTheRelease) {
-    const PlayerRun version = RunPlayer({"--version"}, 30000, Installed("bin/kessary").string());
+    const PlayerRun version = RunPlayer({"--version"}, kPlayerTimeout_ms, Installed("bin/kessary").string());
     std::smatch m;
     const std::string out = version.Out;
     ASSERT_TRUE(std::regex_search(out, m, std::regex("([0-9]+\\.[0-9]+\\.[0-9]+)"))) << out;
     const std::string number = m[1];
 
     const PlayerRun unpacked =
-        RunPlayer({"-dc", Installed("share/man/man6/kessary.6.gz").string()}, 30000, "/bin/gzip");
+        RunPlayer({"-dc", Installed("share/man/man6/kessary.6.gz").string()}, kPlayerTimeout_ms, "/bin/gzip");
     ASSERT_EQ(unpacked.ExitCode, 0) << unpacked.Err;
     const std::string page = unpacked.Out;
     const std::regex th("^\\.TH KESSARY 6 \"([0-9]{4}-[0-9]{2}-[0-9]{2})\" \"Kessary ([^\"]+)\"");
@@ -208,7 +208,7 @@ TEST(SoundLevels, VolumeAndMuteReachWhatIsHeard) {
         std::vector<std::string> args = {"--steps", "14", "--dialog-log", temp.Games() + "log"};
         args.insert(args.end(), options.begin(), options.end());
         args.push_back(game.string());
-        PlayerRun run = RunPlayer(args, 30000, "",
+        PlayerRun run = RunPlayer(args, kPlayerTimeout_ms, "",
                                   {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + out.string()});
         EXPECT_EQ(run.ExitCode, 0) << run.Err;
         const std::string raw = ReadFile(out);

@@ -86,7 +86,7 @@ Runner Unprivileged() {
 PlayerRun RunAs(const Runner& runner, std::vector<std::string> args,
                 const std::vector<std::string>& environment = {}) {
     args.insert(args.begin(), runner.Prefix.begin(), runner.Prefix.end());
-    return RunPlayer(args, 30000, runner.Exe, environment);
+    return RunPlayer(args, kPlayerTimeout_ms, runner.Exe, environment);
 }
 
 // The one save folder a play made under dataHome; "" when there is none.
@@ -336,7 +336,7 @@ TEST_F(SavesE2E, ALinkLeadingOutIsNamedAndAKilledPlayersLeftoversAreGone) {
     fs::create_symlink(File("outside"), Save("iodata"));
     for (const char* name : {".kessary-write-Ab12Cd", ".kessary-save-scores-xY98Zw"})
         WriteFile(Save(name), "left by a killed player");
-    PlayerRun run = RunPlayer({"--headless", "--fast", "--steps", "2", Game.Folder()}, 30000, "",
+    PlayerRun run = RunPlayer({"--headless", "--fast", "--steps", "2", Game.Folder()}, kPlayerTimeout_ms, "",
                               {"XDG_DATA_HOME=" + File("data")});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     const std::string saves = UserSaveFolderOf(File("data"));

@@ -48,7 +48,7 @@ TEST_F(SessionE2E, HelpAndVersionAnswerOnStandardOutput) {
 
 TEST_F(SessionE2E, WithoutADisplayOneLineSaysSo) {
     WriteTinyGame(Temp.Folder(), {});
-    PlayerRun run = RunPlayer({Temp.Folder()}, 30000, "",
+    PlayerRun run = RunPlayer({Temp.Folder()}, kPlayerTimeout_ms, "",
                               {"QT_QPA_PLATFORM=xcb", "DISPLAY", "WAYLAND_DISPLAY"});
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Err, "cannot open a display; run with --headless to play without a window\n");

@@ -214,7 +214,7 @@ TEST_F(ShellE2E, NoGameBesideTheProgramCreatesGamesAndSaysSo) {
     const std::string exe = Game.Games() + "player/kessary";
     fs::create_directories(Game.Games() + "player");
     fs::copy_file(KESSARY_EXE, exe);
-    PlayerRun run = RunPlayer({"--headless", "--dialog-log", File("log")}, 30000, exe);
+    PlayerRun run = RunPlayer({"--headless", "--dialog-log", File("log")}, kPlayerTimeout_ms, exe);
     ASSERT_FALSE(run.TimedOut);
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_TRUE(fs::is_directory(Game.Games() + "player/Games"));

@@ -80,7 +80,7 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back(folder);
         return RunPlayer(
-            args, 30000, "",
+            args, kPlayerTimeout_ms, "",
             {"QT_QPA_PLATFORM=wayland", std::string("WAYLAND_DISPLAY=") + kSocket,
              "XDG_RUNTIME_DIR=" + runtime_, "DISPLAY",
              "LSAN_OPTIONS=print_suppressions=0:fast_unwind_on_malloc=0:suppressions=" +

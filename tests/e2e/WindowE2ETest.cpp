@@ -77,7 +77,7 @@ TEST_F(WindowE2E, AWindowedRunSaysAtMostOneLineOnStderr) {
     std::vector<std::string> environment = Windowed(x);
     environment.insert(environment.end(), {"SDL_AUDIODRIVER=alsa", "XDG_RUNTIME_DIR",
                                            "TMPDIR=" + Game.Games()});
-    PlayerRun run = RunPlayer({"--fast", "--steps", "5", Game.Folder()}, 30000, "", environment);
+    PlayerRun run = RunPlayer({"--fast", "--steps", "5", Game.Folder()}, kPlayerTimeout_ms, "", environment);
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const std::vector<std::string> lines = Lines(run.Err);
     ASSERT_LE(lines.size(), 1u) << run.Err;

@@ -83,7 +83,7 @@ TEST_F(WindowsNames, AGameNamedInEitherFormPlaysWithItsPicturesAndSound) {
                                          "--dialog-log", (root / "log").string(),
                                          "--screenshot", shot.string()};
         if (!c.FromGamesFolder) args.push_back(game.string());
-        PlayerRun run = RunPlayer(args, 30000, exe.string(),
+        PlayerRun run = RunPlayer(args, kPlayerTimeout_ms, exe.string(),
                                   {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + heard.string(),
                                    "XDG_DATA_HOME=" + (root / "data").string()});
         ASSERT_EQ(run.ExitCode, 0) << run.Err;

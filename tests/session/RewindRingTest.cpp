@@ -62,6 +62,14 @@ TEST(RewindRing, DifferencesAreSmallAndTheBudgetBoundsTheMemory) {
     for (int i = 0; i <= 100; ++i) ring.Push(Moment(i));
     // A hundred moments of 100 kB in little more than one.
     EXPECT_LT(ring.Bytes(), 2 * Moment(0).size());
+    // A sprite that blinks: a wide stretch that changes, but packs to almost nothing.
+    RewindRing blinking(1000, 1u << 30);
+    for (int i = 0; i <= 100; ++i) {
+        std::string s = Moment(0);
+        std::fill(s.begin() + 1000, s.begin() + 31000, i % 2 ? 'b' : 'a');
+        blinking.Push(s);
+    }
+    EXPECT_LT(blinking.Bytes(), 2 * Moment(0).size());
     RewindRing tight(1000, Moment(0).size() + 200);
     for (int i = 0; i <= 100; ++i) tight.Push(Moment(i));
     EXPECT_LE(tight.Bytes(), Moment(0).size() + 200);

@@ -13,10 +13,13 @@ struct PlayerRun {
     std::string Err;
 };
 
+// Long enough for any run on a loaded machine: it only stops a player that hangs.
+constexpr int kPlayerTimeout_ms = 180000;
+
 // Runs exe (the built player by default) with args, QT_QPA_PLATFORM=offscreen and
 // SDL_AUDIODRIVER=dummy; kills it after timeout_ms. Each entry of environment, NAME=VALUE,
 // sets a variable after those; a NAME alone removes it.
-PlayerRun RunPlayer(const std::vector<std::string>& args, int timeout_ms = 30000,
+PlayerRun RunPlayer(const std::vector<std::string>& args, int timeout_ms = kPlayerTimeout_ms,
                     const std::string& exe = "", const std::vector<std::string>& environment = {});
 
 // Starts the player like RunPlayer, without waiting for it, its output thrown away: for tests
