@@ -26,6 +26,11 @@ std::optional<TextStamp> TextStamp::Make(const QFont& font, int ascent, const QS
     const int64_t width = metrics.horizontalAdvance(text) + 2 * pad;
     const int64_t height = metrics.height() + 2 * pad;
     if (width <= 0 || height <= 0 || width * height > kMaxMaskPixels) return std::nullopt;
+    // Nor may a glyph lie wholly outside, where no edge would show it.
+    const QRect box(0, 0, static_cast<int>(width), static_cast<int>(height));
+    const QRect ink = metrics.boundingRect(text).translated(static_cast<int>(pad),
+                                                            static_cast<int>(pad + ascent));
+    if (!box.adjusted(1, 1, -1, -1).contains(ink)) return std::nullopt;
     QImage mask(static_cast<int>(width), static_cast<int>(height), QImage::Format_Alpha8);
     mask.fill(0);
     {

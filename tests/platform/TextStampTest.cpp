@@ -47,6 +47,8 @@ TEST(TextStamp, PaintsWhatQtDrawsAtAnyPlace) {
         {"accents and the euro sign", Font("Liberation Serif", 17, false, false),
          QString::fromUtf8("Café €5 ÂÑ"), 10, 30},
         {"spaces only", plain, "   ", 5, 5},
+        {"tabs and line breaks", plain, "a\tb\nc\r\td\t\t\te", 2, 20},
+        {"control characters", plain, QString::fromUtf8("x\x01\x7f\x1b y"), 2, 20},
     };
     const QRgb ink = qRgb(200, 10, 60);
     for (const StampCase& c : cases) {
