@@ -199,6 +199,7 @@ int PlayLoaded(const Options& o, TMainForm& mainForm, const Backends& b) {
         std::cerr << "Cannot load the state " << o.LoadState << ": " << why << ".\n";
         return ExitNoGame;
     }
+    if (o.Headless) mainForm.SetUnseen();
     mainForm.show();
     // Code that runs long still lets the window see its close button.
     SetStopPoll([] { QCoreApplication::processEvents(); });

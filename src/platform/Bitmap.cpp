@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/Text.h"
+#include "platform/TextStamp.h"
 
 namespace {
 
@@ -117,6 +118,8 @@ struct MadeFont {
     QFontMetrics Metrics;
     // Widths asked before in this font: games measure the same captions at every step.
     std::unordered_map<std::string, int> Widths;
+    // Texts written in this font again and again.
+    TextStamps Stamps;
 };
 
 // The last few fonts made: a screen written in several fonts switches between them for
@@ -128,7 +131,7 @@ MadeFont& FontFor(const CanvasFont& f) {
         if (f.Name == key.Name && f.SizePt == key.SizePt && f.Style == key.Style) return *font;
     if (made.size() >= kFontsKept) made.erase(made.begin());
     QFont font = MakeFont(f);
-    made.emplace_back(f, std::make_unique<MadeFont>(MadeFont{font, QFontMetrics(font), {}}));
+    made.emplace_back(f, std::make_unique<MadeFont>(MadeFont{font, QFontMetrics(font), {}, {}}));
     return *made.back().second;
 }
 
@@ -342,13 +345,21 @@ void Bitmap::Line(int x1, int y1, int x2, int y2) {
 
 void Bitmap::TextOut(int x, int y, const std::string& text) {
     if (image_->isNull() || text.empty()) return;
-    QPainter painter(image_.get());
-    const MadeFont& made = FontFor(Font);
-    painter.setFont(made.Font);
-    painter.setPen(QColor(ToQRgb(Font.Color)));
+    MadeFont& made = FontFor(Font);
     // The original's y is the top of the character cell.
     const int64_t baseline = int64_t{y} + made.Metrics.ascent();
     if (baseline > std::numeric_limits<int>::max()) return;
+    // Far away, Qt's own arithmetic decides what lands: only texts near the canvas are
+    // stamped.
+    constexpr int64_t kNear = 1 << 20;
+    if (std::abs(int64_t{x}) < kNear && std::abs(int64_t{y}) < kNear)
+        if (const TextStamp* stamp = made.Stamps.Find(text, made.Font, made.Metrics.ascent())) {
+            stamp->Paint(*image_, x, y, ToQRgb(Font.Color));
+            return;
+        }
+    QPainter painter(image_.get());
+    painter.setFont(made.Font);
+    painter.setPen(QColor(ToQRgb(Font.Color)));
     painter.drawText(x, static_cast<int>(baseline), FromWin1252(text));
 }
 

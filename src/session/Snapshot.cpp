@@ -103,6 +103,11 @@ void PutRoom(ByteWriter& w, const RoomState& room) {
     if (!bitmap) return;
     w.I32(bitmap->Width());
     w.I32(bitmap->Height());
+    // Room for what follows the pixels as well: the buffer need not grow, copying them, when
+    // it comes. Pages never written cost nothing.
+    const size_t pixels = size_t{4} * static_cast<size_t>(bitmap->Width()) *
+                          static_cast<size_t>(bitmap->Height());
+    w.Bytes().reserve(w.Bytes().size() + pixels + pixels / 8 + 65536);
     bitmap->AppendRawPixels(w.Bytes());
 }
 

@@ -80,6 +80,11 @@ TMainForm::~TMainForm() {
     if (Services.Media) Services.Media->OnNotify = nullptr;
 }
 
+void TMainForm::SetUnseen() {
+    setUpdatesEnabled(false);
+    roomPanel_->SetUnseen(true);
+}
+
 void TMainForm::Run() {
     if (!State.Play.Paused) {
         TheRunThread = std::make_unique<CRunThread>(session_.Wrap(input_.Hooks()));

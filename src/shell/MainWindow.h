@@ -54,6 +54,8 @@ public:
     // --fast: no fixed waits either, so the program ends as soon as the game-end clean-up is
     // done rather than after KillTimer's 100 ms.
     void SetFast(bool fast) { KillTimer.setInterval(fast ? 0 : 100); }
+    // Headless: the window is never put on a screen nor painted, and keeps no room shown.
+    void SetUnseen();
     // The input of the play: --input, --steps, --record and --replay are set there.
     GameInput& Input() { return input_; }
     // The game controller, read every few milliseconds: with keys, its keys go in as the

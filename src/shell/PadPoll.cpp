@@ -8,6 +8,9 @@ namespace {
 
 // How often the game controller is read: well within a step, so no press is lost.
 constexpr int kPadPoll_ms = 10;
+// With no game controller there is only one to look for, plugged in: a few times a second
+// finds it, and an idle window wakes up less.
+constexpr int kNoPadPoll_ms = 250;
 
 }  // namespace
 
@@ -26,6 +29,8 @@ PadPoll::PadPoll(std::function<PadState()> read, const PadBindings& bindings, bo
 
 void PadPoll::Poll() {
     const PadState state = read_();
+    const int interval = state.Connected ? kPadPoll_ms : kNoPadPoll_ms;
+    if (timer_.interval() != interval) timer_.setInterval(interval);
     const PadOutput out = keys_.Change(state, static_cast<uint32_t>(clock_.elapsed()));
     for (const InputEvent& e : out.Keys) key_(e);
     // The chord's rewind lasts while its button is held, as Alt+Backspace's does.

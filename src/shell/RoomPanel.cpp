@@ -30,6 +30,7 @@ TRoomPanel::TRoomPanel(QWidget* parent, std::function<void(const InputEvent&)> f
 }
 
 void TRoomPanel::Present(const Bitmap& room) {
+    if (unseen_) return;
     // Shared, not copied: the next drawing paints over the room in a buffer of its own. A room
     // that looks as it did needs no painting (a title screen redrawn at every step).
     const bool same = room.LooksAs(presented_);

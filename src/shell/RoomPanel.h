@@ -22,6 +22,9 @@ public:
     // The room last drawn, shared with the drawing.
     const QImage& Presented() const { return presented_; }
     void Present(const Bitmap& room);
+    // Nobody looks at an unseen panel (a headless run): it keeps no room, so the drawing
+    // needs no second buffer.
+    void SetUnseen(bool unseen) { unseen_ = unseen; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -38,4 +41,5 @@ private:
     std::function<void(QPainter&, QRect)> paintOver_;
     QSize room_{480, 480};
     QImage presented_;
+    bool unseen_ = false;
 };

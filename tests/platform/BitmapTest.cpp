@@ -382,6 +382,25 @@ TEST_F(BitmapTest, TextIsDrawnInTheFontColourWithoutBackground) {
     EXPECT_LE(capHeight, 10);
 }
 
+TEST_F(BitmapTest, TextsWrittenAgainPaintAsTheFirstTime) {
+    // The first writing is Qt's own drawing, the later ones fill the pixels it found.
+    const CanvasFont fonts[] = {{"Arial", 10, 0, Red}, {"Times New Roman", 28, fsBold | fsItalic, Blue},
+                                {"MS Sans Serif", 8, fsBold, Green}};
+    for (const CanvasFont& font : fonts)
+        for (const CanvasPoint at : {CanvasPoint{4, 3}, CanvasPoint{-6, -5}, CanvasPoint{70, 30}}) {
+            Bitmap first(90, 40);
+            first.Font = font;
+            first.TextOut(at.X, at.Y, "Glow \x80 fjW");
+            for (int again = 0; again < 3; ++again) {
+                Bitmap b(90, 40);
+                b.Font = font;
+                b.TextOut(at.X, at.Y, "Glow \x80 fjW");
+                EXPECT_TRUE(b.LooksAs(first.Image()))
+                    << font.Name << " at " << at.X << "," << at.Y << ", writing " << again + 2;
+            }
+        }
+}
+
 TEST_F(BitmapTest, FontSizeStyleAndSubstitutionChangeTheWidth) {
     Bitmap b(10, 10);
     auto width = [&](const char* name, int size, int style, const std::string& text) {

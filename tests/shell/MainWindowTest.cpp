@@ -155,6 +155,35 @@ TEST_F(MainWindow, ShowsTheRoomAtItsSizeWithItsCaption) {
     EXPECT_EQ(panel->cursor().shape(), Qt::ArrowCursor);
 }
 
+TEST_F(MainWindow, AnUnseenWindowPaintsNothingAndTheDrawingKeepsOneBuffer) {
+    struct PaintCount : QObject {
+        int Paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            Paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } painted;
+    form->SetUnseen();
+    form->SetClientSize(64, 48);
+    form->show();
+    QWidget* panel = form->childAt(1, 1);
+    ASSERT_NE(panel, nullptr);
+    panel->installEventFilter(&painted);
+    form->installEventFilter(&painted);
+    Bitmap room(64, 48), tile(8, 8);
+    for (WinColor colour : {0x0000FFu, 0x00FF00u, 0xFF0000u}) {
+        tile.SetPixel(0, 0, colour);
+        room.Tile(0, 0, tile);
+        const uchar* pixels = room.Image().constBits();
+        form->PresentRoom(room);
+        QCoreApplication::processEvents();
+        room.Tile(0, 0, tile);
+        EXPECT_EQ(room.Image().constBits(), pixels) << "no spare buffer";
+    }
+    EXPECT_TRUE(form->Presented().isNull());
+    EXPECT_EQ(painted.Paints, 0);
+}
+
 TEST_F(MainWindow, SynchronizeRunsOnTheGuiThreadAndWaits) {
     std::atomic<bool> done{false};
     QThread* ranOn = nullptr;
