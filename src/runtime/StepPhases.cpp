@@ -7,6 +7,7 @@
 #include "runtime/CollisionGrid.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/RoomDrawing.h"
+#include "script/Variables.h"
 #include "state/GameState.h"
 
 namespace {
@@ -109,12 +110,9 @@ struct Scratch {
 };
 
 // The event list b has for touching the solid instance i, or nullptr when it has none.
-CActionList* SolidCollisionEvent(CInstance& b, CInstance& i) {
-    CActionList& byObject = b.ObjectDef->ObjectCollisionEvent(i.ObjectNumber);
-    if (byObject.Count() > 0) return &byObject;
-    CActionList& general = b.ObjectDef->CollisionEvent();
-    if (general.Count() > 0) return &general;
-    return nullptr;
+CActionList* SolidCollisionEvent(const CInstance& b, const CInstance& i) {
+    CActionList* byObject = b.ObjectDef->ActionsOf(int64_t{i.ObjectNumber} + evObjectCollisionBase);
+    return byObject ? byObject : b.ObjectDef->ActionsOf(evCollision);
 }
 
 // Records instance bi's collision with the first solid instance among the first n, in list
@@ -124,8 +122,7 @@ void FindSolidCollision(int32_t bi, int32_t n, const CollisionGrid& solids,
                         std::vector<int32_t>& candidates, std::vector<SolidCollision>& found) {
     CInstance& b = State.Room.TheInstances.Get(bi);
     if (!Live(b)) return;
-    if (b.ObjectDef->CollisionEvent().Count() == 0 && !b.ObjectDef->HasObjectCollisionEvents())
-        return;
+    if (!b.ObjectDef->ActionsOf(evCollision) && !b.ObjectDef->HasObjectCollisionEvents()) return;
     auto touches = [&](int32_t ii) {
         CInstance& i = State.Room.TheInstances.Get(ii);
         if (!i.Solid || !b.Overlaps(i)) return false;
@@ -191,8 +188,8 @@ bool Meets(const CInstance& a, const CInstance& j) {
 }
 
 void RunMeeting(CInstance& a, CInstance& j) {
-    CActionList& list = a.ObjectDef->ObjectCollisionEvent(j.ObjectNumber);
-    if (list.Count() > 0) RunActionList(a, j, list);
+    CActionList* list = a.ObjectDef->ActionsOf(int64_t{j.ObjectNumber} + evObjectCollisionBase);
+    if (list) RunActionList(a, j, *list);
 }
 
 // Every pair that overlaps gets its event, in list order, each scan of a counting the
@@ -267,6 +264,7 @@ void CollisionPhases() {
 }  // namespace
 
 void DoStep() {
+    const SteadyObjects steady;
     AlarmPhase();
     KeyboardPhase();
     MousePhase();
