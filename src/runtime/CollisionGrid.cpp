@@ -42,8 +42,39 @@ inline CollisionGrid::Span CollisionGrid::SpanOf(const Box& box) const {
             Cell(box.Bottom, originY_, rowsPerUnit_, rows_)};
 }
 
+// Whether a grid of that side holds the instance (when its box is finite).
+inline bool CollisionGrid::Held(const CInstance& inst, bool solids) {
+    return inst.Solid == solids && !inst.Destroyed && inst.BBLeft <= inst.BBRight &&
+           inst.BBTop <= inst.BBBottom;
+}
+
+// Everything a build reads is compared: which instances it holds, in order, and their edges.
+// A box that is not finite is not kept to compare with, so a grid holding one is never current.
+bool CollisionGrid::Current(const CInstanceList& instances, int32_t count, GridOf side) const {
+    if (side != side_ || !allFinite_ || entryOf_.size() != static_cast<size_t>(count) + 1)
+        return false;
+    const bool solids = side == GridOf::Solids;
+    size_t k = 0;
+    for (int32_t i = 1; i <= count; ++i) {
+        const CInstance& inst = instances.Get(i);
+        if (!Held(inst, solids)) continue;
+        Box box{};
+        if (k == entries_.size() || entries_[k].Number != i || !Bounds(inst, box)) return false;
+        const Box& held = entries_[k++].Edges;
+        if (box.Left != held.Left || box.Right != held.Right || box.Top != held.Top ||
+            box.Bottom != held.Bottom)
+            return false;
+    }
+    return k == entries_.size();
+}
+
+void CollisionGrid::Refresh(const CInstanceList& instances, int32_t count, GridOf side) {
+    if (!Current(instances, count, side)) Build(instances, count, side);
+}
+
 void CollisionGrid::Build(const CInstanceList& instances, int32_t count, GridOf side) {
     const bool solids = side == GridOf::Solids;
+    side_ = side;
     entries_.clear();
     anywhere_.clear();
     entryOf_.assign(static_cast<size_t>(std::max(count, 0)) + 1, -1);
@@ -54,9 +85,7 @@ void CollisionGrid::Build(const CInstanceList& instances, int32_t count, GridOf 
     merged_.clear();
     for (int32_t i = 1; i <= count; ++i) {
         const CInstance& inst = instances.Get(i);
-        if (inst.Solid != solids || inst.Destroyed || inst.BBLeft > inst.BBRight ||
-            inst.BBTop > inst.BBBottom)
-            continue;
+        if (!Held(inst, solids)) continue;
         Entry e{i, {}, {}};
         if (!Bounds(inst, e.Edges)) {
             anywhere_.push_back(i);
@@ -65,6 +94,7 @@ void CollisionGrid::Build(const CInstanceList& instances, int32_t count, GridOf 
         entries_.push_back(e);
         sizes_.push_back(std::max(e.Edges.Right - e.Edges.Left, e.Edges.Bottom - e.Edges.Top));
     }
+    allFinite_ = anywhere_.empty();
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
     if (!entries_.empty()) {
         const Box& first = entries_[0].Edges;
@@ -75,9 +105,11 @@ void CollisionGrid::Build(const CInstanceList& instances, int32_t count, GridOf 
         }
         std::nth_element(sizes_.begin(), sizes_.begin() + sizes_.size() / 2, sizes_.end());
     }
-    // Cells of about the typical box, but no more of them than the limit; halves keep the
-    // extent finite however far apart the boxes are.
-    double typical = sizes_.empty() ? 1 : sizes_[sizes_.size() / 2];
+    // Cells of the typical box's pixels (its edges are both inside it, so a 16-pixel sprite
+    // spans 15 and fills one cell when it sits on a multiple of 16, as walls do), but no
+    // more of them than the limit; halves keep the extent finite however far apart the
+    // boxes are.
+    double typical = sizes_.empty() ? 1 : sizes_[sizes_.size() / 2] + 1;
     double halfWidth = maxX / 2 - minX / 2, halfHeight = maxY / 2 - minY / 2;
     const double cellWidth = std::max({1.0, typical, halfWidth / (kMaxCellsPerAxis / 2)});
     const double cellHeight = std::max({1.0, typical, halfHeight / (kMaxCellsPerAxis / 2)});

@@ -20,6 +20,10 @@ class CollisionGrid {
 public:
     // From the first count instances of the list.
     void Build(const CInstanceList& instances, int32_t count, GridOf side);
+    // The same, unless the grid already is what a build would make (the same instances,
+    // boxes where they were): walls stand still from step to step, and a check costs a
+    // fraction of a build.
+    void Refresh(const CInstanceList& instances, int32_t count, GridOf side);
     // The numbers of the instances a may overlap, ascending, into found; false when a's box
     // is not worth a lookup and every instance must be tried.
     bool Candidates(const CInstance& a, std::vector<int32_t>& found) const;
@@ -55,11 +59,16 @@ private:
     static_assert(kMaxCellsPerAxis <= INT16_MAX, "an item keeps its cells in 16 bits");
 
     static bool Bounds(const CInstance& inst, Box& box);
+    static bool Held(const CInstance& inst, bool solids);
+    bool Current(const CInstanceList& instances, int32_t count, GridOf side) const;
     static int32_t Cell(double v, double origin, double perCell, int32_t cells);
     Span SpanOf(const Box& box) const;
 
     double originX_ = 0, originY_ = 0, columnsPerUnit_ = 1, rowsPerUnit_ = 1;
     int32_t columns_ = 1, rows_ = 1;
+    // What the grid was built from: the side, and whether every box held was finite.
+    GridOf side_ = GridOf::Solids;
+    bool allFinite_ = false;
     std::vector<Entry> entries_;
     std::vector<int32_t> cellStart_;  // per cell, where its entries begin in cellItems_
     std::vector<Item> cellItems_;

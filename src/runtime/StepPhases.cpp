@@ -156,7 +156,7 @@ void SolidCollisionPhase(Scratch& scratch) {
         const int32_t n = State.Room.TheInstances.Count;
         found.clear();
         if (everyone) {
-            solids.Build(State.Room.TheInstances, n, GridOf::Solids);
+            solids.Refresh(State.Room.TheInstances, n, GridOf::Solids);
             for (int32_t bi = 1; bi <= n; ++bi)
                 FindSolidCollision(bi, n, solids, candidates, found);
         } else {
