@@ -13,6 +13,10 @@ bool BoxesOverlap(const Box& a, const Box& b) {
     return !(a.Left > b.Right || b.Left > a.Right || a.Top > b.Bottom || b.Top > a.Bottom);
 }
 
+bool ByNumber(const CollisionGrid::Partner& a, const CollisionGrid::Partner& b) {
+    return a.Number < b.Number;
+}
+
 }  // namespace
 
 // Fills box with the edges Overlaps compares; false when they are not all finite.
@@ -86,7 +90,7 @@ void CollisionGrid::Build(const CInstanceList& instances, int32_t count, GridOf 
     for (int32_t i = 1; i <= count; ++i) {
         const CInstance& inst = instances.Get(i);
         if (!Held(inst, solids)) continue;
-        Entry e{i, {}, {}};
+        Entry e{i, inst.ObjectNumber, {}, {}};
         if (!Bounds(inst, e.Edges)) {
             anywhere_.push_back(i);
             continue;
@@ -148,6 +152,8 @@ void CollisionGrid::Build(const CInstanceList& instances, int32_t count, GridOf 
     std::merge(anywhere_.begin(), anywhere_.end(), wide_.begin(), wide_.end(),
                std::back_inserter(merged_));
     anywhere_.swap(merged_);
+    anywhereObjects_.clear();
+    for (int32_t number : anywhere_) anywhereObjects_.push_back(instances.Get(number).ObjectNumber);
 }
 
 bool CollisionGrid::Candidates(const CInstance& a, std::vector<int32_t>& found) const {
@@ -208,28 +214,34 @@ void CollisionGrid::FindPairs() {
         ++partnerStart_[static_cast<size_t>(f) + 1];
     }
     for (size_t k = 1; k < partnerStart_.size(); ++k) partnerStart_[k] += partnerStart_[k - 1];
-    partners_.assign(static_cast<size_t>(partnerStart_.back()), 0);
+    partners_.resize(static_cast<size_t>(partnerStart_.back()));
     fill_.assign(partnerStart_.begin(), partnerStart_.end() - 1);
+    auto partner = [&](int32_t entry) {
+        const Entry& e = entries_[static_cast<size_t>(entry)];
+        return Partner{e.Number, e.Object, true};
+    };
     for (const auto& [e, f] : pairs_) {
-        partners_[static_cast<size_t>(fill_[static_cast<size_t>(e)]++)] =
-            entries_[static_cast<size_t>(f)].Number;
-        partners_[static_cast<size_t>(fill_[static_cast<size_t>(f)]++)] =
-            entries_[static_cast<size_t>(e)].Number;
+        partners_[static_cast<size_t>(fill_[static_cast<size_t>(e)]++)] = partner(f);
+        partners_[static_cast<size_t>(fill_[static_cast<size_t>(f)]++)] = partner(e);
     }
     for (size_t k = 0; k < entries_.size(); ++k)
-        std::sort(partners_.begin() + partnerStart_[k], partners_.begin() + partnerStart_[k + 1]);
+        std::sort(partners_.begin() + partnerStart_[k], partners_.begin() + partnerStart_[k + 1],
+                  ByNumber);
 }
 
-bool CollisionGrid::Partners(int32_t number, std::vector<int32_t>& found) const {
+bool CollisionGrid::Partners(int32_t number, std::vector<Partner>& found) const {
     found.clear();
     if (number < 1 || static_cast<size_t>(number) >= entryOf_.size()) return false;
     const int32_t k = entryOf_[static_cast<size_t>(number)];
     if (k < 0) return false;
     const auto first = partners_.begin() + partnerStart_[static_cast<size_t>(k)];
     const auto last = partners_.begin() + partnerStart_[static_cast<size_t>(k) + 1];
-    if (anywhere_.empty())
-        found.assign(first, last);
-    else
-        std::merge(first, last, anywhere_.begin(), anywhere_.end(), std::back_inserter(found));
+    found.assign(first, last);
+    if (anywhere_.empty()) return true;
+    const size_t sure = found.size();
+    for (size_t a = 0; a < anywhere_.size(); ++a)
+        found.push_back({anywhere_[a], anywhereObjects_[a], false});
+    std::inplace_merge(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(sure),
+                       found.end(), ByNumber);
     return true;
 }

@@ -30,9 +30,16 @@ public:
     // Pairs up the boxes in the grid, each pair once, for Partners: cheaper than a lookup
     // for each of them when every one of them asks.
     void FindPairs();
+    // A candidate of Partners: its instance number and object, and whether its box was found
+    // to overlap (Sure), not merely kept apart as meeting anywhere.
+    struct Partner {
+        int32_t Number;
+        int32_t Object;
+        bool Sure;
+    };
     // As Candidates, for instance number held in the grid (and unchanged since the grid was
     // built, pairs found): false when it is not held, or had a box too wide for the cells.
-    bool Partners(int32_t number, std::vector<int32_t>& found) const;
+    bool Partners(int32_t number, std::vector<Partner>& found) const;
 
 private:
     struct Box {
@@ -44,6 +51,7 @@ private:
     };
     struct Entry {
         int32_t Number;
+        int32_t Object;
         Box Edges;
         Span Cells;
     };
@@ -73,10 +81,11 @@ private:
     std::vector<int32_t> cellStart_;  // per cell, where its entries begin in cellItems_
     std::vector<Item> cellItems_;
     std::vector<int32_t> anywhere_;  // instance numbers, ascending
+    std::vector<int32_t> anywhereObjects_;  // theirs, for Partners
     std::vector<int32_t> entryOf_;   // per instance number, its entry or -1
     // Per entry, where its partners' instance numbers begin in partners_ (FindPairs).
     std::vector<int32_t> partnerStart_;
-    std::vector<int32_t> partners_;
+    std::vector<Partner> partners_;
     // Working storage of Build, kept for the next one.
     std::vector<double> sizes_;
     std::vector<int32_t> fill_, wide_, merged_;

@@ -107,6 +107,7 @@ struct Scratch {
     CollisionGrid Solids, Others;
     std::vector<SolidCollision> Found;
     std::vector<int32_t> PutBack, Candidates;
+    std::vector<CollisionGrid::Partner> Partners;
 };
 
 // The event list b has for touching the solid instance i, or nullptr when it has none.
@@ -187,9 +188,13 @@ bool Meets(const CInstance& a, const CInstance& j) {
     return !j.Solid && a.Overlaps(j);
 }
 
-void RunMeeting(CInstance& a, CInstance& j) {
-    CActionList* list = a.ObjectDef->ActionsOf(int64_t{j.ObjectNumber} + evObjectCollisionBase);
+void RunMeeting(CInstance& a, CInstance& j, int32_t object) {
+    CActionList* list = a.ObjectDef->ActionsOf(int64_t{object} + evObjectCollisionBase);
     if (list) RunActionList(a, j, *list);
+}
+
+void RunMeeting(CInstance& a, CInstance& j) {
+    RunMeeting(a, j, j.ObjectNumber);
 }
 
 // Every pair that overlaps gets its event, in list order, each scan of a counting the
@@ -202,8 +207,10 @@ void CollisionPhase(Scratch& scratch) {
     constexpr int32_t kQuietScansBeforeRebuild = 8;
     CollisionGrid& grid = scratch.Others;
     bool gridCurrent = false;
+    uint64_t destroyedAtBuild = 0;
     int32_t quietScans = kQuietScansBeforeRebuild;
     std::vector<int32_t>& candidates = scratch.Candidates;
+    std::vector<CollisionGrid::Partner>& partners = scratch.Partners;
     int32_t n = State.Room.TheInstances.Count;
     for (int32_t ai = 1; ai <= n; ++ai) {
         CInstance& a = State.Room.TheInstances.Get(ai);
@@ -214,10 +221,25 @@ void CollisionPhase(Scratch& scratch) {
             grid.Build(State.Room.TheInstances, scan, GridOf::NonSolids);
             grid.FindPairs();
             gridCurrent = true;
+            destroyedAtBuild = DestroyedSoFar();
         }
         const uint64_t before = State.Room.InstanceChanges;
         int32_t next = 1;
-        if (gridCurrent && (grid.Partners(ai, candidates) || grid.Candidates(a, candidates))) {
+        if (gridCurrent && grid.Partners(ai, partners)) {
+            next = scan + 1;
+            for (const CollisionGrid::Partner& p : partners) {
+                CInstance& j = State.Room.TheInstances.Get(p.Number);
+                // A pair the grid found overlapping still does while nothing has changed or
+                // gone since: the partner's own fields need not be read at all.
+                const bool sure = p.Sure && DestroyedSoFar() == destroyedAtBuild;
+                if (!sure && !Meets(a, j)) continue;
+                RunMeeting(a, j, p.Object);
+                if (State.Room.InstanceChanges != before) {
+                    next = p.Number + 1;
+                    break;
+                }
+            }
+        } else if (gridCurrent && grid.Candidates(a, candidates)) {
             next = scan + 1;
             for (int32_t ji : candidates) {
                 CInstance& j = State.Room.TheInstances.Get(ji);
