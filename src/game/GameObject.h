@@ -61,6 +61,14 @@ public:
     CActionList& KeyEvent(int32_t key) { return GetEvent(key + evKeyBase); }
     CActionList& ObjectCollisionEvent(int32_t n);
     bool HasObjectCollisionEvents();
+    // The event of the slot when it has actions, else nullptr; makes no list and leaves the
+    // cached answer of HasObjectCollisionEvents alone, as the collision phases ask it for
+    // every pair.
+    CActionList* ActionsOf(int64_t slot) const {
+        if (slot < 0 || static_cast<uint64_t>(slot) >= Events.size()) return nullptr;
+        CActionList* list = Events[static_cast<size_t>(slot)].get();
+        return list->Count() > 0 ? list : nullptr;
+    }
 
     void ReadOld(TextReader& f, int32_t number, ObjectsLoad& load);
     void Read(TextReader& f, int32_t version, int32_t number, ObjectsLoad& load);

@@ -37,9 +37,17 @@ int32_t& CountOf(std::vector<int32_t>& counts, int32_t objectNumber) {
     return counts[k];
 }
 
+// Only ever counted up, and read by the collision phases.
+uint64_t destroyed = 0;
+
 }  // namespace
 
+uint64_t DestroyedSoFar() {
+    return destroyed;
+}
+
 void CInstance::MarkDestroyed() {
+    ++destroyed;
     if (counts_) --CountOf(*counts_, countedAs_);
     counts_ = nullptr;
     Destroyed = true;

@@ -53,6 +53,10 @@ private:
     int32_t countedAs_ = 0;
 };
 
+// How many times MarkDestroyed has been called: while it and RoomState::InstanceChanges stay
+// as they were, what a collision scan found about the instances still holds.
+uint64_t DestroyedSoFar();
+
 // Inline: the collision phases ask it for every pair they try.
 inline bool CInstance::Overlaps(const CInstance& other) const {
     if (&other == this || Destroyed || other.Destroyed) return false;

@@ -474,6 +474,13 @@ QImage& Bitmap::Image() {
     return *image_;
 }
 
+Bitmap::PixelRows Bitmap::WritablePixels() {
+    if (image_->isNull()) return {};
+    return {reinterpret_cast<uint32_t*>(image_->bits()),
+            image_->bytesPerLine() / static_cast<std::ptrdiff_t>(sizeof(uint32_t)),
+            image_->width(), image_->height()};
+}
+
 const QImage& Bitmap::Image() const {
     return *image_;
 }

@@ -3,6 +3,7 @@
 // Colours are Windows values 0x00BBGGRR; texts are Windows-1252 bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -92,6 +93,15 @@ public:
     // Covers rows top to bottom - 1 with rows of band, a picture as wide as this one: row y
     // gets band row (row0 + y) modulo the band's height.
     void FillRowsFrom(const Bitmap& band, int row0, int top, int bottom);
+
+    // The pixel words to draw into, rows Stride words apart; Bits is nullptr for an empty
+    // picture. Valid until the picture is next copied, resized or painted by another call.
+    struct PixelRows {
+        uint32_t* Bits = nullptr;
+        std::ptrdiff_t Stride = 0;
+        int Width = 0, Height = 0;
+    };
+    PixelRows WritablePixels();
 
 private:
 

@@ -90,20 +90,27 @@ void TImageList::Draw(Bitmap& canvas, int x, int y, int index) const {
 }
 
 void TImageList::DrawRows(Bitmap& canvas, int x, int y, int index, int top, int bottom) const {
+    DrawRows(canvas.WritablePixels(), x, y, index, top, bottom);
+}
+
+void TImageList::DrawRows(const Bitmap::PixelRows& canvas, int x, int y, int index, int top,
+                          int bottom) const {
     const Entry& entry = images_[index];
-    QImage& target = canvas.Image();
-    if (target.isNull() || !entry.Pixels) return;
+    if (!canvas.Bits || !entry.Pixels) return;
     top = std::max(top, 0);
-    bottom = std::min(bottom, target.height());
+    bottom = std::min(bottom, canvas.Height);
     // Only the part that lands on those rows, in the picture's coordinates.
     const int width = entry.PixelsWide, height = entry.PixelsHigh;
     const int fromX = static_cast<int>(std::clamp<int64_t>(-int64_t{x}, 0, width));
-    const int toX = static_cast<int>(std::clamp<int64_t>(int64_t{target.width()} - x, 0, width));
+    const int toX = static_cast<int>(std::clamp<int64_t>(int64_t{canvas.Width} - x, 0, width));
     const int fromY = static_cast<int>(std::clamp<int64_t>(int64_t{top} - y, 0, height));
     const int toY = static_cast<int>(std::clamp<int64_t>(int64_t{bottom} - y, 0, height));
     if (fromX >= toX || fromY >= toY) return;
-    uchar* bits = target.bits();
-    const qsizetype stride = target.bytesPerLine();
+    const std::ptrdiff_t stride = canvas.Stride;
+    // The word the picture's top-left pixel lands on, perhaps outside the canvas: only the
+    // clipped stores' own offsets, which are inside, make pointers.
+    uint32_t* const bits = canvas.Bits;
+    const std::ptrdiff_t origin = std::ptrdiff_t{y} * stride + x;
     // Locals, not members: the pixel stores could alias the entry's own words, which would
     // make the compiler reload them for every run.
     const Run* runs = entry.Runs.data();
@@ -115,22 +122,21 @@ void TImageList::DrawRows(Bitmap& canvas, int x, int y, int index, int top, int 
         for (int32_t r = rowStart[fromY], end = rowStart[toY]; r < end; ++r) {
             const Run run = runs[r];
             CopyRun(pixels + run.Row * rowPixels + run.Left,
-                    reinterpret_cast<QRgb*>(bits + (run.Row + y) * stride) + (run.Left + x),
-                    run.Right - run.Left);
+                    bits + (origin + run.Row * stride + run.Left), run.Right - run.Left);
         }
         return;
     }
     for (int sy = fromY; sy < toY; ++sy) {
         const QRgb* from = pixels + sy * rowPixels;
-        QRgb* to = reinterpret_cast<QRgb*>(bits + (sy + y) * stride);
+        const std::ptrdiff_t to = origin + sy * stride;
         if (!Masked) {
-            std::copy(from + fromX, from + toX, to + (fromX + x));
+            std::copy(from + fromX, from + toX, bits + (to + fromX));
             continue;
         }
         for (int32_t r = rowStart[sy]; r < rowStart[sy + 1]; ++r) {
             const int left = std::max(runs[r].Left, fromX);
             const int right = std::min(runs[r].Right, toX);
-            if (left < right) CopyRun(from + left, to + (left + x), right - left);
+            if (left < right) CopyRun(from + left, bits + (to + left), right - left);
         }
     }
 }

@@ -23,6 +23,9 @@ public:
     void Draw(Bitmap& canvas, int x, int y, int index) const;
     // As Draw, changing only the canvas's rows top to bottom - 1.
     void DrawRows(Bitmap& canvas, int x, int y, int index, int top, int bottom) const;
+    // The same into pixels taken once for many sprites.
+    void DrawRows(const Bitmap::PixelRows& canvas, int x, int y, int index, int top,
+                  int bottom) const;
     // Covers the whole canvas with image index as tiles, one of them at (x0, y0), each drawn
     // as Draw would.
     void DrawTiled(Bitmap& canvas, int x0, int y0, int index) const;

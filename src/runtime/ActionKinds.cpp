@@ -71,7 +71,7 @@ bool Relative(const CAction& act) {
     return act.Relative == 1;
 }
 
-const ActionDescriptor kNothing{TargetCommand, Text, nullptr, nullptr};
+constexpr ActionDescriptor kNothing{TargetCommand, Text, nullptr, nullptr};
 
 struct Entry {
     ActionKind Kind;
@@ -82,7 +82,7 @@ struct Entry {
 using A = CAction;
 using I = CInstance;
 
-const Entry kKinds[] = {
+constexpr Entry kKinds[] = {
     {ActionKind::RandomDirection,
      {TargetCommand, Text, [](I& self, I&, A& act) { RandomDirection(self, act.Arg1); }}},
     {ActionKind::ReverseHorizontal,
@@ -197,19 +197,22 @@ const Entry kKinds[] = {
     {ActionKind::EndBlock, {TargetCommand, Text, nullptr, nullptr}},
 };
 
-// Kinds are three-digit codes: a table by code finds a descriptor without a search.
+// Kinds are three-digit codes: a table by code finds a descriptor without a search. Made
+// by the compiler, it needs no guard at each look-up (every action run makes two).
 constexpr int32_t kCodes = 1000;
+
+constexpr std::array<const ActionDescriptor*, kCodes> kByCode = [] {
+    std::array<const ActionDescriptor*, kCodes> table{};
+    for (const ActionDescriptor*& d : table) d = &kNothing;
+    for (const Entry& e : kKinds) table[static_cast<size_t>(e.Kind)] = &e.Descriptor;
+    return table;
+}();
 
 }  // namespace
 
 const ActionDescriptor& DescribeAction(int32_t kind) {
-    static const std::array<const ActionDescriptor*, kCodes> byCode = [] {
-        std::array<const ActionDescriptor*, kCodes> table{};
-        for (const Entry& e : kKinds) table[static_cast<size_t>(e.Kind)] = &e.Descriptor;
-        return table;
-    }();
-    if (kind < 0 || kind >= kCodes || !byCode[static_cast<size_t>(kind)]) return kNothing;
-    return *byCode[static_cast<size_t>(kind)];
+    if (kind < 0 || kind >= kCodes) return kNothing;
+    return *kByCode[static_cast<size_t>(kind)];
 }
 
 bool IsKnownAction(int32_t kind) {

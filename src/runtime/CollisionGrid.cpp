@@ -13,6 +13,10 @@ bool BoxesOverlap(const Box& a, const Box& b) {
     return !(a.Left > b.Right || b.Left > a.Right || a.Top > b.Bottom || b.Top > a.Bottom);
 }
 
+bool ByNumber(const CollisionGrid::Partner& a, const CollisionGrid::Partner& b) {
+    return a.Number < b.Number;
+}
+
 }  // namespace
 
 // Fills box with the edges Overlaps compares; false when they are not all finite.
@@ -42,8 +46,39 @@ inline CollisionGrid::Span CollisionGrid::SpanOf(const Box& box) const {
             Cell(box.Bottom, originY_, rowsPerUnit_, rows_)};
 }
 
+// Whether a grid of that side holds the instance (when its box is finite).
+inline bool CollisionGrid::Held(const CInstance& inst, bool solids) {
+    return inst.Solid == solids && !inst.Destroyed && inst.BBLeft <= inst.BBRight &&
+           inst.BBTop <= inst.BBBottom;
+}
+
+// Everything a build reads is compared: which instances it holds, in order, and their edges.
+// A box that is not finite is not kept to compare with, so a grid holding one is never current.
+bool CollisionGrid::Current(const CInstanceList& instances, int32_t count, GridOf side) const {
+    if (side != side_ || !allFinite_ || entryOf_.size() != static_cast<size_t>(count) + 1)
+        return false;
+    const bool solids = side == GridOf::Solids;
+    size_t k = 0;
+    for (int32_t i = 1; i <= count; ++i) {
+        const CInstance& inst = instances.Get(i);
+        if (!Held(inst, solids)) continue;
+        Box box{};
+        if (k == entries_.size() || entries_[k].Number != i || !Bounds(inst, box)) return false;
+        const Box& held = entries_[k++].Edges;
+        if (box.Left != held.Left || box.Right != held.Right || box.Top != held.Top ||
+            box.Bottom != held.Bottom)
+            return false;
+    }
+    return k == entries_.size();
+}
+
+void CollisionGrid::Refresh(const CInstanceList& instances, int32_t count, GridOf side) {
+    if (!Current(instances, count, side)) Build(instances, count, side);
+}
+
 void CollisionGrid::Build(const CInstanceList& instances, int32_t count, GridOf side) {
     const bool solids = side == GridOf::Solids;
+    side_ = side;
     entries_.clear();
     anywhere_.clear();
     entryOf_.assign(static_cast<size_t>(std::max(count, 0)) + 1, -1);
@@ -54,10 +89,8 @@ void CollisionGrid::Build(const CInstanceList& instances, int32_t count, GridOf 
     merged_.clear();
     for (int32_t i = 1; i <= count; ++i) {
         const CInstance& inst = instances.Get(i);
-        if (inst.Solid != solids || inst.Destroyed || inst.BBLeft > inst.BBRight ||
-            inst.BBTop > inst.BBBottom)
-            continue;
-        Entry e{i, {}, {}};
+        if (!Held(inst, solids)) continue;
+        Entry e{i, inst.ObjectNumber, {}, {}};
         if (!Bounds(inst, e.Edges)) {
             anywhere_.push_back(i);
             continue;
@@ -65,6 +98,7 @@ void CollisionGrid::Build(const CInstanceList& instances, int32_t count, GridOf 
         entries_.push_back(e);
         sizes_.push_back(std::max(e.Edges.Right - e.Edges.Left, e.Edges.Bottom - e.Edges.Top));
     }
+    allFinite_ = anywhere_.empty();
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
     if (!entries_.empty()) {
         const Box& first = entries_[0].Edges;
@@ -75,9 +109,11 @@ void CollisionGrid::Build(const CInstanceList& instances, int32_t count, GridOf 
         }
         std::nth_element(sizes_.begin(), sizes_.begin() + sizes_.size() / 2, sizes_.end());
     }
-    // Cells of about the typical box, but no more of them than the limit; halves keep the
-    // extent finite however far apart the boxes are.
-    double typical = sizes_.empty() ? 1 : sizes_[sizes_.size() / 2];
+    // Cells of the typical box's pixels (its edges are both inside it, so a 16-pixel sprite
+    // spans 15 and fills one cell when it sits on a multiple of 16, as walls do), but no
+    // more of them than the limit; halves keep the extent finite however far apart the
+    // boxes are.
+    double typical = sizes_.empty() ? 1 : sizes_[sizes_.size() / 2] + 1;
     double halfWidth = maxX / 2 - minX / 2, halfHeight = maxY / 2 - minY / 2;
     const double cellWidth = std::max({1.0, typical, halfWidth / (kMaxCellsPerAxis / 2)});
     const double cellHeight = std::max({1.0, typical, halfHeight / (kMaxCellsPerAxis / 2)});
@@ -116,6 +152,8 @@ void CollisionGrid::Build(const CInstanceList& instances, int32_t count, GridOf 
     std::merge(anywhere_.begin(), anywhere_.end(), wide_.begin(), wide_.end(),
                std::back_inserter(merged_));
     anywhere_.swap(merged_);
+    anywhereObjects_.clear();
+    for (int32_t number : anywhere_) anywhereObjects_.push_back(instances.Get(number).ObjectNumber);
 }
 
 bool CollisionGrid::Candidates(const CInstance& a, std::vector<int32_t>& found) const {
@@ -176,28 +214,34 @@ void CollisionGrid::FindPairs() {
         ++partnerStart_[static_cast<size_t>(f) + 1];
     }
     for (size_t k = 1; k < partnerStart_.size(); ++k) partnerStart_[k] += partnerStart_[k - 1];
-    partners_.assign(static_cast<size_t>(partnerStart_.back()), 0);
+    partners_.resize(static_cast<size_t>(partnerStart_.back()));
     fill_.assign(partnerStart_.begin(), partnerStart_.end() - 1);
+    auto partner = [&](int32_t entry) {
+        const Entry& e = entries_[static_cast<size_t>(entry)];
+        return Partner{e.Number, e.Object, true};
+    };
     for (const auto& [e, f] : pairs_) {
-        partners_[static_cast<size_t>(fill_[static_cast<size_t>(e)]++)] =
-            entries_[static_cast<size_t>(f)].Number;
-        partners_[static_cast<size_t>(fill_[static_cast<size_t>(f)]++)] =
-            entries_[static_cast<size_t>(e)].Number;
+        partners_[static_cast<size_t>(fill_[static_cast<size_t>(e)]++)] = partner(f);
+        partners_[static_cast<size_t>(fill_[static_cast<size_t>(f)]++)] = partner(e);
     }
     for (size_t k = 0; k < entries_.size(); ++k)
-        std::sort(partners_.begin() + partnerStart_[k], partners_.begin() + partnerStart_[k + 1]);
+        std::sort(partners_.begin() + partnerStart_[k], partners_.begin() + partnerStart_[k + 1],
+                  ByNumber);
 }
 
-bool CollisionGrid::Partners(int32_t number, std::vector<int32_t>& found) const {
+bool CollisionGrid::Partners(int32_t number, std::vector<Partner>& found) const {
     found.clear();
     if (number < 1 || static_cast<size_t>(number) >= entryOf_.size()) return false;
     const int32_t k = entryOf_[static_cast<size_t>(number)];
     if (k < 0) return false;
     const auto first = partners_.begin() + partnerStart_[static_cast<size_t>(k)];
     const auto last = partners_.begin() + partnerStart_[static_cast<size_t>(k) + 1];
-    if (anywhere_.empty())
-        found.assign(first, last);
-    else
-        std::merge(first, last, anywhere_.begin(), anywhere_.end(), std::back_inserter(found));
+    found.assign(first, last);
+    if (anywhere_.empty()) return true;
+    const size_t sure = found.size();
+    for (size_t a = 0; a < anywhere_.size(); ++a)
+        found.push_back({anywhere_[a], anywhereObjects_[a], false});
+    std::inplace_merge(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(sure),
+                       found.end(), ByNumber);
     return true;
 }

@@ -20,15 +20,26 @@ class CollisionGrid {
 public:
     // From the first count instances of the list.
     void Build(const CInstanceList& instances, int32_t count, GridOf side);
+    // The same, unless the grid already is what a build would make (the same instances,
+    // boxes where they were): walls stand still from step to step, and a check costs a
+    // fraction of a build.
+    void Refresh(const CInstanceList& instances, int32_t count, GridOf side);
     // The numbers of the instances a may overlap, ascending, into found; false when a's box
     // is not worth a lookup and every instance must be tried.
     bool Candidates(const CInstance& a, std::vector<int32_t>& found) const;
     // Pairs up the boxes in the grid, each pair once, for Partners: cheaper than a lookup
     // for each of them when every one of them asks.
     void FindPairs();
+    // A candidate of Partners: its instance number and object, and whether its box was found
+    // to overlap (Sure), not merely kept apart as meeting anywhere.
+    struct Partner {
+        int32_t Number;
+        int32_t Object;
+        bool Sure;
+    };
     // As Candidates, for instance number held in the grid (and unchanged since the grid was
     // built, pairs found): false when it is not held, or had a box too wide for the cells.
-    bool Partners(int32_t number, std::vector<int32_t>& found) const;
+    bool Partners(int32_t number, std::vector<Partner>& found) const;
 
 private:
     struct Box {
@@ -40,6 +51,7 @@ private:
     };
     struct Entry {
         int32_t Number;
+        int32_t Object;
         Box Edges;
         Span Cells;
     };
@@ -55,19 +67,25 @@ private:
     static_assert(kMaxCellsPerAxis <= INT16_MAX, "an item keeps its cells in 16 bits");
 
     static bool Bounds(const CInstance& inst, Box& box);
+    static bool Held(const CInstance& inst, bool solids);
+    bool Current(const CInstanceList& instances, int32_t count, GridOf side) const;
     static int32_t Cell(double v, double origin, double perCell, int32_t cells);
     Span SpanOf(const Box& box) const;
 
     double originX_ = 0, originY_ = 0, columnsPerUnit_ = 1, rowsPerUnit_ = 1;
     int32_t columns_ = 1, rows_ = 1;
+    // What the grid was built from: the side, and whether every box held was finite.
+    GridOf side_ = GridOf::Solids;
+    bool allFinite_ = false;
     std::vector<Entry> entries_;
     std::vector<int32_t> cellStart_;  // per cell, where its entries begin in cellItems_
     std::vector<Item> cellItems_;
     std::vector<int32_t> anywhere_;  // instance numbers, ascending
+    std::vector<int32_t> anywhereObjects_;  // theirs, for Partners
     std::vector<int32_t> entryOf_;   // per instance number, its entry or -1
     // Per entry, where its partners' instance numbers begin in partners_ (FindPairs).
     std::vector<int32_t> partnerStart_;
-    std::vector<int32_t> partners_;
+    std::vector<Partner> partners_;
     // Working storage of Build, kept for the next one.
     std::vector<double> sizes_;
     std::vector<int32_t> fill_, wide_, merged_;

@@ -68,12 +68,14 @@ public:
     bool Draw(Bitmap& room) {
         if (!CollectSprites(room) || !PrepareBackground(room)) return false;
         room.DiscardSharedPixels();
+        // Taken once: the background rows fill the same buffer in place.
+        const Bitmap::PixelRows pixels = room.WritablePixels();
         for (int band = 0; band < bands_; ++band) {
             const int top = band * bandRows_, bottom = std::min(top + bandRows_, room.Height());
             DrawBackgroundRows(room, top, bottom);
             for (int32_t k = bandStart_[band]; k < bandStart_[band + 1]; ++k) {
                 const Sprite& s = sprites_[static_cast<size_t>(byBand_[static_cast<size_t>(k)])];
-                s.Image->DrawRows(room, s.X, s.Y, s.Index, top, bottom);
+                s.Image->DrawRows(pixels, s.X, s.Y, s.Index, top, bottom);
             }
         }
         return true;

@@ -7,6 +7,7 @@
 #include "runtime/CollisionGrid.h"
 #include "runtime/ActionRunner.h"
 #include "runtime/RoomDrawing.h"
+#include "script/Variables.h"
 #include "state/GameState.h"
 
 namespace {
@@ -106,15 +107,13 @@ struct Scratch {
     CollisionGrid Solids, Others;
     std::vector<SolidCollision> Found;
     std::vector<int32_t> PutBack, Candidates;
+    std::vector<CollisionGrid::Partner> Partners;
 };
 
 // The event list b has for touching the solid instance i, or nullptr when it has none.
-CActionList* SolidCollisionEvent(CInstance& b, CInstance& i) {
-    CActionList& byObject = b.ObjectDef->ObjectCollisionEvent(i.ObjectNumber);
-    if (byObject.Count() > 0) return &byObject;
-    CActionList& general = b.ObjectDef->CollisionEvent();
-    if (general.Count() > 0) return &general;
-    return nullptr;
+CActionList* SolidCollisionEvent(const CInstance& b, const CInstance& i) {
+    CActionList* byObject = b.ObjectDef->ActionsOf(int64_t{i.ObjectNumber} + evObjectCollisionBase);
+    return byObject ? byObject : b.ObjectDef->ActionsOf(evCollision);
 }
 
 // Records instance bi's collision with the first solid instance among the first n, in list
@@ -124,8 +123,7 @@ void FindSolidCollision(int32_t bi, int32_t n, const CollisionGrid& solids,
                         std::vector<int32_t>& candidates, std::vector<SolidCollision>& found) {
     CInstance& b = State.Room.TheInstances.Get(bi);
     if (!Live(b)) return;
-    if (b.ObjectDef->CollisionEvent().Count() == 0 && !b.ObjectDef->HasObjectCollisionEvents())
-        return;
+    if (!b.ObjectDef->ActionsOf(evCollision) && !b.ObjectDef->HasObjectCollisionEvents()) return;
     auto touches = [&](int32_t ii) {
         CInstance& i = State.Room.TheInstances.Get(ii);
         if (!i.Solid || !b.Overlaps(i)) return false;
@@ -159,7 +157,7 @@ void SolidCollisionPhase(Scratch& scratch) {
         const int32_t n = State.Room.TheInstances.Count;
         found.clear();
         if (everyone) {
-            solids.Build(State.Room.TheInstances, n, GridOf::Solids);
+            solids.Refresh(State.Room.TheInstances, n, GridOf::Solids);
             for (int32_t bi = 1; bi <= n; ++bi)
                 FindSolidCollision(bi, n, solids, candidates, found);
         } else {
@@ -190,9 +188,13 @@ bool Meets(const CInstance& a, const CInstance& j) {
     return !j.Solid && a.Overlaps(j);
 }
 
+void RunMeeting(CInstance& a, CInstance& j, int32_t object) {
+    CActionList* list = a.ObjectDef->ActionsOf(int64_t{object} + evObjectCollisionBase);
+    if (list) RunActionList(a, j, *list);
+}
+
 void RunMeeting(CInstance& a, CInstance& j) {
-    CActionList& list = a.ObjectDef->ObjectCollisionEvent(j.ObjectNumber);
-    if (list.Count() > 0) RunActionList(a, j, list);
+    RunMeeting(a, j, j.ObjectNumber);
 }
 
 // Every pair that overlaps gets its event, in list order, each scan of a counting the
@@ -205,8 +207,10 @@ void CollisionPhase(Scratch& scratch) {
     constexpr int32_t kQuietScansBeforeRebuild = 8;
     CollisionGrid& grid = scratch.Others;
     bool gridCurrent = false;
+    uint64_t destroyedAtBuild = 0;
     int32_t quietScans = kQuietScansBeforeRebuild;
     std::vector<int32_t>& candidates = scratch.Candidates;
+    std::vector<CollisionGrid::Partner>& partners = scratch.Partners;
     int32_t n = State.Room.TheInstances.Count;
     for (int32_t ai = 1; ai <= n; ++ai) {
         CInstance& a = State.Room.TheInstances.Get(ai);
@@ -217,10 +221,25 @@ void CollisionPhase(Scratch& scratch) {
             grid.Build(State.Room.TheInstances, scan, GridOf::NonSolids);
             grid.FindPairs();
             gridCurrent = true;
+            destroyedAtBuild = DestroyedSoFar();
         }
         const uint64_t before = State.Room.InstanceChanges;
         int32_t next = 1;
-        if (gridCurrent && (grid.Partners(ai, candidates) || grid.Candidates(a, candidates))) {
+        if (gridCurrent && grid.Partners(ai, partners)) {
+            next = scan + 1;
+            for (const CollisionGrid::Partner& p : partners) {
+                CInstance& j = State.Room.TheInstances.Get(p.Number);
+                // A pair the grid found overlapping still does while nothing has changed or
+                // gone since: the partner's own fields need not be read at all.
+                const bool sure = p.Sure && DestroyedSoFar() == destroyedAtBuild;
+                if (!sure && !Meets(a, j)) continue;
+                RunMeeting(a, j, p.Object);
+                if (State.Room.InstanceChanges != before) {
+                    next = p.Number + 1;
+                    break;
+                }
+            }
+        } else if (gridCurrent && grid.Candidates(a, candidates)) {
             next = scan + 1;
             for (int32_t ji : candidates) {
                 CInstance& j = State.Room.TheInstances.Get(ji);
@@ -267,6 +286,7 @@ void CollisionPhases() {
 }  // namespace
 
 void DoStep() {
+    const SteadyObjects steady;
     AlarmPhase();
     KeyboardPhase();
     MousePhase();

@@ -562,6 +562,9 @@ double EvaluateExpression(CInstance& self, CInstance& other, const CTokenList& t
                           const std::string& source) {
     const Node& root = CompiledRoot(tokens, false);
     Run r = StartRun(self, other, tokens, source);
+    // Most arguments are plain numbers: their program (or literal) gives the number without
+    // a whole value made and dropped.
+    if (CanEvalNumber(root, r) && Operand(root, r, r.Numbers)) return r.Numbers.Result();
     RValue value;
     Eval(root, r, value);
     if (r.Failed) ReportError(ErrorText(false), false);

@@ -22,11 +22,19 @@ bool SetInstanceVariable(CInstance& instance, const std::string& name, InstanceF
     return true;
 }
 
-// The object names as last seen, and their generation.
+// The object names as last seen, and their generation; Checked while a SteadyObjects holds
+// and the names have been compared since it began.
 struct ObjectNames {
     std::vector<std::string> Names;
     uint64_t Generation = 1;
+    int32_t Steady = 0;
+    bool Checked = false;
 };
+
+ObjectNames& SeenNames() {
+    static ObjectNames seen;
+    return seen;
+}
 
 bool WriteInstance(CInstance& inst, const NameInfo& name, const RValue& value) {
     if (name.Class.Field != InstanceField::None)
@@ -412,8 +420,20 @@ void NameInfo::Resolve() {
     }
 }
 
+SteadyObjects::SteadyObjects() {
+    ObjectNames& seen = SeenNames();
+    if (seen.Steady++ == 0) seen.Checked = false;
+}
+
+SteadyObjects::~SteadyObjects() {
+    ObjectNames& seen = SeenNames();
+    if (--seen.Steady == 0) seen.Checked = false;
+}
+
 uint64_t ObjectListGeneration() {
-    static ObjectNames seen;
+    ObjectNames& seen = SeenNames();
+    if (seen.Checked) return seen.Generation;
+    seen.Checked = seen.Steady > 0;
     const int32_t count = State.Loaded.TheObjects.Count();
     bool same = static_cast<int32_t>(seen.Names.size()) == count;
     for (int32_t n = 1; same && n <= count; ++n)

@@ -81,6 +81,16 @@ struct NameInfo {
 // against one generation stay right until it changes.
 uint64_t ObjectListGeneration();
 
+// While one lives (a step: nothing in it loads a game), the object list is known not to
+// change, and ObjectListGeneration compares the names once instead of at every run of code.
+class SteadyObjects {
+public:
+    SteadyObjects();
+    ~SteadyObjects();
+    SteadyObjects(const SteadyObjects&) = delete;
+    SteadyObjects& operator=(const SteadyObjects&) = delete;
+};
+
 // The instances that self and other stand for where resolved names are read and written.
 struct Owners {
     CInstance* Self = nullptr;

@@ -167,6 +167,18 @@ TEST_F(ObjectTest, EventSlotsGrowOnDemand) {
     EXPECT_EQ(o.CollisionFlag, -1);
     EXPECT_FALSE(o.HasObjectCollisionEvents());
     EXPECT_EQ(o.CollisionFlag, 0);
+    // Asking for a slot's actions makes no list and keeps the cached answer.
+    CActionList& meeting = o.ObjectCollisionEvent(2);
+    meeting.Items.push_back(std::make_unique<CAction>());
+    EXPECT_TRUE(o.HasObjectCollisionEvents());
+    EXPECT_EQ(o.ActionsOf(evObjectCollisionBase + 2), &meeting);
+    EXPECT_EQ(o.CollisionFlag, 1);
+    for (int64_t slot : {int64_t{-1}, int64_t{evObjectCollisionBase + 5}, int64_t{100000}})
+        EXPECT_EQ(o.ActionsOf(slot), nullptr) << slot;
+    const size_t lists = o.Events.size();
+    EXPECT_EQ(o.ActionsOf(evObjectCollisionBase + 40), nullptr);
+    EXPECT_EQ(o.Events.size(), lists);
+    EXPECT_EQ(o.CollisionFlag, 1);
 }
 
 TEST_F(ObjectTest, LoadFailures) {

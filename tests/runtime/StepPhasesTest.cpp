@@ -765,6 +765,55 @@ TEST_F(StepPhasesTest, StepsMatchPlainScansOfBothCollisionPhases) {
     EXPECT_EQ(Dialogs->Log, std::vector<std::string>{});
 }
 
+// The walls' grid is kept from step to step while they stand still: whatever changes them
+// between two steps (moving, a box resized, turning solid or not, going, coming) must be met
+// as the plain scan meets it.
+TEST_F(StepPhasesTest, WallsChangedBetweenStepsAreMetWhereTheyNowStand) {
+    struct Case {
+        const char* Name;
+        void (*Change)(CInstance& wall);
+    };
+    const Case cases[] = {
+        {"moved nearer", [](CInstance& w) { w.X -= 10; }},
+        {"moved away", [](CInstance& w) { w.X += 40; }},
+        {"box widened", [](CInstance& w) { w.BBLeft -= 12; }},
+        {"turned non-solid", [](CInstance& w) { w.Solid = false; }},
+        {"destroyed", [](CInstance& w) { w.MarkDestroyed(); }},
+        {"moved off to infinity", [](CInstance& w) { w.X = INFINITY; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FreshGameState();
+        State.Play.Running = true;
+        StartEmptyRoom();
+        State.Room.RoomBitmap.reset();
+        const int32_t wall = AddBoxObject(16);
+        const int32_t ball = AddBoxObject(16, false);
+        SetActions(Object(ball).CollisionEvent(), {{102}});
+        std::string results[2];
+        for (int run = 0; run < 2; ++run) {
+            State.Room.TheInstances.Clear();
+            Put(wall, 0, 0, "left");
+            Put(wall, 96, 0, "right");
+            CInstance& b = Put(ball, 40, 0, "ball");
+            b.HDir = 1;
+            b.HSpeed = 6;
+            // The ball meets the new wall, goes to the left one and back to the wall changed.
+            for (int step = 0; step < 30; ++step) {
+                // A new wall in the ball's way, then the change to it.
+                if (step == 3) Put(wall, 72, 0, "new");
+                if (step == 6) c.Change(State.Room.TheInstances.Get(4));
+                if (run == 0)
+                    DoStep();
+                else
+                    PlainStep();
+                results[run] += CollisionWorld::Snapshot();
+            }
+        }
+        EXPECT_EQ(results[0], results[1]);
+    }
+}
+
 TEST_F(StepPhasesTest, WhatAPassChangesIsSeenByTheNextOne) {
     // A mover bounces off a wall, and its event brings a resting instance R (not touching
     // the wall so far, <R> its object, <G> a ghost wall) into a collision of its own, which

@@ -25,6 +25,26 @@ protected:
     }
 };
 
+// Inside a step the names are compared once; a rename before or after one is still seen.
+TEST_F(VariablesTest, ObjectListGenerationSeesRenamesAroundSteadySpans) {
+    AddObject("ball");
+    const uint64_t first = ObjectListGeneration();
+    State.Loaded.TheObjects.Get(1).Name = "wall";
+    uint64_t renamed = 0;
+    {
+        const SteadyObjects step;
+        renamed = ObjectListGeneration();
+        EXPECT_NE(renamed, first) << "renamed just before the span";
+        {
+            const SteadyObjects nested;
+            EXPECT_EQ(ObjectListGeneration(), renamed);
+        }
+        EXPECT_EQ(ObjectListGeneration(), renamed);
+    }
+    State.Loaded.TheObjects.Get(1).Name = "ball";
+    EXPECT_NE(ObjectListGeneration(), renamed) << "renamed after the span";
+}
+
 TEST_F(VariablesTest, FindOwnerTriesPrefixWordsBeforeObjects) {
     AddObject("ball");
     AddObject("self");  // can never be named
