@@ -1,7 +1,6 @@
 // The room's panel: the room drawn at the panel's size, and the mouse over it.
 #include "shell/RoomPanel.h"
 
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <cmath>
 #include <utility>
@@ -36,10 +35,7 @@ void TRoomPanel::Present(const Bitmap& room) {
     // that looks as it did needs no painting (a title screen redrawn at every step).
     const bool same = room.LooksAs(presented_);
     presented_ = room.Image();
-    // No screen shows an offscreen window (a headless run): painting it would only copy the
-    // room once more. Grabbing the panel still paints what it presents.
-    static const bool onScreen = QGuiApplication::platformName() != QLatin1String("offscreen");
-    if (!same && onScreen) update();
+    if (!same) update();
 }
 
 void TRoomPanel::paintEvent(QPaintEvent*) {
