@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -377,6 +378,17 @@ void HoldQtMessages(bool headless) {
     }
 }
 
+// Qt ends the process itself when the display's connection breaks. A run thread waiting for
+// the GUI thread would then hold exit up for ever, deaf to signals; the saves on disk are
+// whole, written all at once, so ending at once loses nothing written.
+void EndAtOnceIfStillPlaying() {
+    if (!TheRunThread) return;
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(ExitNoGame);
+}
+
 void ReleaseQtMessages() {
     qInstallMessageHandler(nullptr);
     for (const std::string& note : startupNotes) std::cerr << note << "\n";
@@ -451,6 +463,7 @@ int main(int argc, char** argv) {
     Services.Clock = o.Fast ? static_cast<IClock*>(&fastClock) : &systemClock;
 
     RegisterWorldBuiltins();
+    std::atexit(EndAtOnceIfStillPlaying);
 
     const int exitCode = Play(o, {scripted.get(), qtDialogs.get(), recorder.get(), settings.get(),
                                   &soundLevel, joystick.get()});

@@ -177,16 +177,6 @@ struct Outcome {
     std::string Strays;  // what changed beside the game folder
 };
 
-std::string Listing(const fs::path& dir) {
-    std::string list;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        list += e.path().filename().string();
-        if (e.is_regular_file()) list += ":" + ReadFile(e.path());
-        list += "\n";
-    }
-    return list;
-}
-
 class HostileGame : public ::testing::Test {
 protected:
     const fs::path demo = fs::path(KESSARY_SOURCE_DIR) / "Games" / "LanternGarden";

@@ -12,7 +12,9 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -121,10 +123,10 @@ protected:
         fs::remove(Save("iodata"));
         return bytes;
     }
-    // Starts a play of ForeverGame, waits until it has reached step 3, signals it and gives
-    // how it ended.
-    int SignalledPlay(int signal, const std::vector<std::string>& options,
-                      const std::vector<std::string>& environment = {}) const {
+    // Starts a play of ForeverGame, waits until it has reached step 3, ends it with end(pid)
+    // and gives how it ended.
+    int EndedPlay(const std::function<void(pid_t)>& end, const std::vector<std::string>& options,
+                  const std::vector<std::string>& environment = {}) const {
         WriteFile(File("input"), kMarkerInput);
         fs::remove(File("record"));
         std::vector<std::string> args = options;
@@ -136,8 +138,15 @@ protected:
         if (pid <= 0) return -1;  // kill(-1) would reach every process
         const bool started = WaitForText(File("record"), kMarkerRecord);
         EXPECT_TRUE(started) << "the play never reached step 3";
-        kill(pid, started ? signal : SIGKILL);
+        if (started)
+            end(pid);
+        else
+            kill(pid, SIGKILL);
         return WaitPlayer(pid, kStopTimeout_ms);
+    }
+    int SignalledPlay(int signal, const std::vector<std::string>& options,
+                      const std::vector<std::string>& environment = {}) const {
+        return EndedPlay([signal](pid_t pid) { kill(pid, signal); }, options, environment);
     }
 
     TempGameFolder Game;
@@ -176,6 +185,24 @@ TEST_F(SavesE2E, ASignalEndsAWindowedPlayWithAMessageBoxOpenAsClosingTheWindowDo
         EXPECT_EQ(ReadFile(Save("iodata")), closed);
         fs::remove(Save("iodata"));
     }
+}
+
+TEST_F(SavesE2E, APlayWhoseDisplayGoesAwayEndsAndLeavesTheFolderAsItWas) {
+    if (!XvfbServer::Installed()) GTEST_SKIP() << "no Xvfb to play in a window";
+    auto x = std::make_unique<XvfbServer>();
+    ASSERT_NE(x->Display(), "") << "Xvfb did not start";
+    WriteTinyGame(Game.Folder(), ForeverGame());
+    const std::string leaks = File("leaks");
+    WriteFile(leaks, "leak:libfontconfig\nleak:libdbus-1\nleak:libxcb\n");
+    const std::string before = Listing(Game.Folder());
+    // The X server ends with the message box open: the player must end too, not wait for ever.
+    const int status = EndedPlay([&x](pid_t) { x.reset(); }, {"--fast"},
+                                 {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x->Display(),
+                                  "WAYLAND_DISPLAY", "LSAN_OPTIONS=suppressions=" + leaks});
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    // The lock file stays after every play; the lock itself dies with the process.
+    fs::remove(Save(".kessary-lock"));
+    EXPECT_EQ(Listing(Game.Folder()), before) << "no save half made, no temporary left";
 }
 
 TEST_F(SavesE2E, AReadOnlyGameKeepsItsSavesInTheUsersFolderAndSaysSoOnce) {

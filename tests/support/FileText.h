@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -22,4 +23,19 @@ inline std::vector<std::string> Lines(const std::string& text) {
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);
     return lines;
+}
+
+// Every entry of the folder dir, by name, each regular file with its bytes: two listings are
+// equal when nothing in it was made, removed or changed.
+inline std::string Listing(const std::filesystem::path& dir) {
+    std::vector<std::string> entries;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        std::string entry = e.path().filename().string();
+        if (e.is_regular_file()) entry += ":" + ReadFile(e.path());
+        entries.push_back(entry + "\n");
+    }
+    std::sort(entries.begin(), entries.end());
+    std::string list;
+    for (const std::string& entry : entries) list += entry;
+    return list;
 }
