@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/SoundFontSubset.h"
+
 namespace {
 
 // FluidSynth is opened with the first MIDI file rather than linked: a play without MIDI
@@ -16,7 +18,8 @@ namespace {
     X(fluid_settings_setnum) X(new_fluid_synth) X(delete_fluid_synth) X(fluid_synth_sfload)  \
     X(fluid_synth_set_gain) X(fluid_synth_all_sounds_off) X(fluid_synth_write_s16)           \
     X(new_fluid_player) X(delete_fluid_player) X(fluid_player_add_mem) X(fluid_player_play)  \
-    X(fluid_player_get_status)
+    X(fluid_player_get_status) X(fluid_synth_sfunload) X(new_fluid_defsfloader)                \
+    X(fluid_sfloader_set_callbacks) X(fluid_synth_add_sfloader)
 
 struct FluidLibrary {
 #define KESSARY_FLUID_FIELD(name) decltype(&::name) name = nullptr;
@@ -58,6 +61,47 @@ constexpr int kPolyphony = 64;
 // always played here.
 constexpr double kFullGain = 1.2;
 
+// A soundfont is asked for as this prefix, the programs and its path: the loader then
+// reads it cut down. It reopens the same name to load samples, and finds the same file.
+constexpr char kCutPrefix[] = "kessary-programs:";
+
+std::string CutName(const std::string& path, const std::set<int>& programs) {
+    std::string name = kCutPrefix;
+    for (int program : programs) name += std::to_string(program) + ",";
+    return name + ":" + path;
+}
+
+void* OpenFont(const char* name) {
+    auto font = std::make_unique<SoundFontSubset>();
+    std::string path = name;
+    std::set<int> programs;
+    if (path.rfind(kCutPrefix, 0) == 0) {
+        const size_t end = path.find(":", sizeof kCutPrefix - 1);
+        if (end == std::string::npos) return nullptr;
+        const std::string list = path.substr(sizeof kCutPrefix - 1, end - sizeof kCutPrefix + 1);
+        for (size_t at = 0; at < list.size(); at = list.find(',', at) + 1)
+            programs.insert(std::atoi(list.c_str() + at));
+        path = path.substr(end + 1);
+        if (font->Open(path, programs)) return font.release();
+        font = std::make_unique<SoundFontSubset>();
+    }
+    return font->OpenWhole(path) ? font.release() : nullptr;
+}
+
+int ReadFont(void* buffer, fluid_long_long_t count, void* font) {
+    return static_cast<SoundFontSubset*>(font)->Read(buffer, count) ? FLUID_OK : FLUID_FAILED;
+}
+int SeekFont(void* font, fluid_long_long_t offset, int origin) {
+    return static_cast<SoundFontSubset*>(font)->Seek(offset, origin) ? FLUID_OK : FLUID_FAILED;
+}
+fluid_long_long_t TellFont(void* font) {
+    return static_cast<SoundFontSubset*>(font)->Tell();
+}
+int CloseFont(void* font) {
+    delete static_cast<SoundFontSubset*>(font);
+    return FLUID_OK;
+}
+
 }  // namespace
 
 struct MidiSynthParts {
@@ -75,8 +119,8 @@ struct MidiSynthParts {
 MidiSynth::MidiSynth() : parts_(std::make_unique<MidiSynthParts>()) {}
 MidiSynth::~MidiSynth() = default;
 
-std::unique_ptr<MidiSynth> MidiSynth::Create(int rate, const EachSoundFont& soundFonts,
-                                             std::string& why) {
+std::unique_ptr<MidiSynth> MidiSynth::Create(int rate, std::vector<std::string> soundFonts,
+                                             const std::string& firstFile, std::string& why) {
     if (!LoadFluid(why)) return nullptr;
     std::unique_ptr<MidiSynth> midi(new MidiSynth());
     MidiSynthParts& parts = *midi->parts_;
@@ -95,10 +139,17 @@ std::unique_ptr<MidiSynth> MidiSynth::Create(int rate, const EachSoundFont& soun
         why = "FluidSynth could not start";
         return nullptr;
     }
-    fluid_synth_t* synth = parts.Synth;
-    if (!soundFonts([synth](const char* path) {
-            return fluid.fluid_synth_sfload(synth, path, 1) != FLUID_FAILED;
-        })) {
+    fluid_sfloader_t* loader = fluid.new_fluid_defsfloader(parts.Settings);
+    if (!loader) {
+        why = "FluidSynth has no soundfont loader";
+        return nullptr;
+    }
+    // The synthesiser owns the loader from here, and tries it first.
+    fluid.fluid_sfloader_set_callbacks(loader, OpenFont, ReadFont, SeekFont, TellFont,
+                                       CloseFont);
+    fluid.fluid_synth_add_sfloader(parts.Synth, loader);
+    midi->soundFonts_ = std::move(soundFonts);
+    if (!midi->LoadSoundFonts(midi->ProgramsFor(firstFile))) {
         why = "a soundfont did not load";
         return nullptr;
     }
@@ -110,8 +161,30 @@ bool MidiSynth::IsMidi(const std::string& bytes) {
     return bytes.compare(0, 4, "MThd") == 0;
 }
 
+bool MidiSynth::LoadSoundFonts(const std::set<int>& programs) {
+    for (int id : loaded_) fluid.fluid_synth_sfunload(parts_->Synth, id, 0);
+    loaded_.clear();
+    programs_ = programs;
+    for (const std::string& path : soundFonts_) {
+        const int id = fluid.fluid_synth_sfload(parts_->Synth, CutName(path, programs).c_str(), 1);
+        if (id == FLUID_FAILED) return false;
+        loaded_.push_back(id);
+    }
+    return true;
+}
+
+std::set<int> MidiSynth::ProgramsFor(const std::string& file) const {
+    std::set<int> programs = programs_;
+    // A file that cannot be read for its programs is played with every preset.
+    if (!MidiPrograms(file, programs))
+        for (int program = 0; program < 128; ++program) programs.insert(program);
+    return programs;
+}
+
 void MidiSynth::Start(const std::string& file) {
     Stop();
+    const std::set<int> programs = ProgramsFor(file);
+    if (programs != programs_ && !LoadSoundFonts(programs)) return;
     parts_->Player = fluid.new_fluid_player(parts_->Synth);
     if (!parts_->Player) return;
     if (fluid.fluid_player_add_mem(parts_->Player, file.data(), file.size()) != FLUID_OK ||

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,12 +12,10 @@ struct MidiSynthParts;
 
 class MidiSynth {
 public:
-    // Calls its argument with each soundfont path; false when one did not load.
-    using EachSoundFont = std::function<bool(const std::function<bool(const char*)>&)>;
     // nullptr, with the reason in why, when the library is missing or a soundfont does not
-    // load. rate is the device's frames per second.
-    static std::unique_ptr<MidiSynth> Create(int rate, const EachSoundFont& soundFonts,
-                                             std::string& why);
+    // load. rate is the device's frames per second; the instruments of firstFile are loaded.
+    static std::unique_ptr<MidiSynth> Create(int rate, std::vector<std::string> soundFonts,
+                                             const std::string& firstFile, std::string& why);
     ~MidiSynth();
     MidiSynth(const MidiSynth&) = delete;
     MidiSynth& operator=(const MidiSynth&) = delete;
@@ -38,7 +36,15 @@ public:
 
 private:
     MidiSynth();
+    // The soundfonts cut to the presets of programs; false when one does not load.
+    bool LoadSoundFonts(const std::set<int>& programs);
+    // Those of the loaded presets and those file selects.
+    std::set<int> ProgramsFor(const std::string& file) const;
+
     std::unique_ptr<MidiSynthParts> parts_;
+    std::vector<std::string> soundFonts_;
+    std::set<int> programs_;  // those of the loaded presets
+    std::vector<int> loaded_;
     std::vector<int16_t> scratch_;  // stereo, for a mono device
     bool playing_ = false;
 };

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/Files.h"
 #include "platform/MidiSynth.h"
@@ -278,29 +279,26 @@ private:
         std::string bytes;
         if (!ReadWholeFile(fileName_, bytes, kMaxSoundBytes) || !MidiSynth::IsMidi(bytes))
             return false;
-        if (!synth_ && !synthFailed_) MakeSynth();
+        if (!synth_ && !synthFailed_) MakeSynth(bytes);
         if (!synth_) return false;
         midi_ = std::move(bytes);
         return true;
     }
 
-    void MakeSynth() {
+    void MakeSynth(const std::string& firstFile) {
         synthFailed_ = true;
         int rate = 0, channels = 0;
         Uint16 format = 0;
         if (!mixer.Mix_QuerySpec(&rate, &format, &channels) || format != AUDIO_S16SYS) return;
-        std::string why;
-        std::unique_ptr<MidiSynth> synth = MidiSynth::Create(
-            rate,
-            [](const std::function<bool(const char*)>& load) {
-                return mixer.Mix_EachSoundFont(
-                           [](const char* path, void* data) -> int {
-                               return (*static_cast<const std::function<bool(const char*)>*>(
-                                   data))(path);
-                           },
-                           const_cast<std::function<bool(const char*)>*>(&load)) != 0;
+        std::vector<std::string> soundFonts;
+        mixer.Mix_EachSoundFont(
+            [](const char* path, void* list) {
+                static_cast<std::vector<std::string>*>(list)->push_back(path);
+                return 1;
             },
-            why);
+            &soundFonts);
+        std::string why;
+        std::unique_ptr<MidiSynth> synth = MidiSynth::Create(rate, std::move(soundFonts), firstFile, why);
         if (!synth) return;
         std::lock_guard<std::mutex> lock(synthLock_);
         synth_ = std::move(synth);
