@@ -94,9 +94,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What the player loads at run time without linking it: the screen plugin, fonts, soundfont.
+# What the player loads at run time without linking it: the screen plugin, fonts, the mixer,
+# the synthesiser and its soundfont.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "qt6-qpa-plugins, fonts-liberation2, libsdl2-mixer-2.0-0, timgm6mb-soundfont")
+  "qt6-qpa-plugins, fonts-liberation2, libsdl2-mixer-2.0-0, libfluidsynth3, timgm6mb-soundfont")
 # Qt's Wayland plugin: without it a Wayland desktop shows the window through XWayland.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 include(CPack)

@@ -1,4 +1,5 @@
-// Wave sounds and MIDI music over SDL2_mixer: the real sound backend.
+// Wave sounds and music over SDL2_mixer, MIDI music through our own synthesiser: the real
+// sound backend.
 #include "platform/SdlSound.h"
 
 #include <SDL.h>
@@ -8,12 +9,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Files.h"
+#include "platform/MidiSynth.h"
 #include "platform/ShownText.h"
 
 namespace {
@@ -24,7 +30,8 @@ namespace {
     X(Mix_OpenAudio) X(Mix_CloseAudio) X(Mix_AllocateChannels) X(Mix_Volume)                \
     X(Mix_VolumeMusic) X(Mix_LoadWAV) X(Mix_FreeChunk) X(Mix_PlayChannel) X(Mix_HaltChannel) \
     X(Mix_LoadMUS) X(Mix_FreeMusic) X(Mix_PlayMusic) X(Mix_PauseMusic) X(Mix_ResumeMusic)    \
-    X(Mix_HaltMusic) X(Mix_HookMusicFinished) X(Mix_GetSoundFonts) X(Mix_SetSoundFonts)
+    X(Mix_HaltMusic) X(Mix_HookMusicFinished) X(Mix_GetSoundFonts) X(Mix_SetSoundFonts)       \
+    X(Mix_EachSoundFont) X(Mix_HookMusic) X(Mix_QuerySpec)
 
 struct MixerLibrary {
 #define KESSARY_MIXER_FIELD(name) decltype(&::name) name = nullptr;
@@ -150,6 +157,7 @@ public:
     }
 
     ~MusicPlayer() override {
+        Hook(false);
         mixer.Mix_HookMusicFinished(nullptr);
         instance_ = nullptr;
         *alive_ = false;
@@ -159,10 +167,14 @@ public:
     void SetFileName(const std::string& path) override { fileName_ = path; }
 
     void Open() override {
-        if (music_) Close();
+        if (IsOpen()) Close();
         CheckSoundFont();
         if (const char* why = Unplayable(fileName_)) {
             ReportOnce(reported_, fileName_, why);
+            return;
+        }
+        if (OpenMidi()) {
+            mode_ = MediaMode::Stopped;
             return;
         }
         music_ = mixer.Mix_LoadMUS(fileName_.c_str());
@@ -174,15 +186,16 @@ public:
     }
 
     void Close() override {
-        if (!music_) return;
+        if (!IsOpen()) return;
         Halt();
-        mixer.Mix_FreeMusic(music_);
+        if (music_) mixer.Mix_FreeMusic(music_);
         music_ = nullptr;
+        midi_.clear();
         mode_ = MediaMode::NotReady;
     }
 
     void Play() override {
-        if (!music_) return;
+        if (!IsOpen()) return;
         if (mode_ == MediaMode::Paused) {
             Resume();
             return;
@@ -190,24 +203,33 @@ public:
         if (mode_ == MediaMode::Playing) return;
         ++generation_;
         playing_.store(generation_);
-        if (mixer.Mix_PlayMusic(music_, 0) == 0) mode_ = MediaMode::Playing;
+        Hook(!midi_.empty());
+        if (!midi_.empty()) {
+            std::lock_guard<std::mutex> lock(synthLock_);
+            synth_->Start(midi_);
+            sounding_ = true;
+            paused_ = false;
+            mode_ = MediaMode::Playing;
+        } else if (mixer.Mix_PlayMusic(music_, 0) == 0) {
+            mode_ = MediaMode::Playing;
+        }
     }
 
     void Pause() override {
         if (mode_ != MediaMode::Playing) return;
-        mixer.Mix_PauseMusic();
+        SetPaused(true);
         mode_ = MediaMode::Paused;
     }
 
     bool Resume() override {
         if (mode_ != MediaMode::Paused) return false;
-        mixer.Mix_ResumeMusic();
+        SetPaused(false);
         mode_ = MediaMode::Playing;
         return true;
     }
 
     void Rewind() override {
-        if (!music_) return;
+        if (!IsOpen()) return;
         if (mode_ == MediaMode::Playing || mode_ == MediaMode::Paused) {
             // Back to the start, stopped, as the original player's rewind left it.
             Halt();
@@ -219,12 +241,95 @@ public:
     void SetWait(bool) override {}
     void SetNotify(bool notify) override { notify_ = notify; }
 
+    // The mixer's music level, 0 to MIX_MAX_VOLUME, for our synthesiser too.
+    void SetLevel(int level) {
+        std::lock_guard<std::mutex> lock(synthLock_);
+        level_ = static_cast<double>(level) / MIX_MAX_VOLUME;
+        if (synth_) synth_->SetLevel(level_);
+    }
+
 private:
+    bool IsOpen() const { return music_ || !midi_.empty(); }
+
     // Stops the stream; the hook it fires names an old generation and is ignored.
     void Halt() {
         ++generation_;
         playing_.store(0);
-        mixer.Mix_HaltMusic();
+        if (midi_.empty()) {
+            mixer.Mix_HaltMusic();
+            return;
+        }
+        std::lock_guard<std::mutex> lock(synthLock_);
+        synth_->Stop();
+        sounding_ = false;
+    }
+
+    void SetPaused(bool paused) {
+        if (midi_.empty()) {
+            paused ? mixer.Mix_PauseMusic() : mixer.Mix_ResumeMusic();
+            return;
+        }
+        std::lock_guard<std::mutex> lock(synthLock_);
+        paused_ = paused;
+    }
+
+    // A standard MIDI file goes to our synthesiser, made with the first one; anything else,
+    // or everything when it cannot be made, to the mixer.
+    bool OpenMidi() {
+        std::string bytes;
+        if (!ReadWholeFile(fileName_, bytes, kMaxSoundBytes) || !MidiSynth::IsMidi(bytes))
+            return false;
+        if (!synth_ && !synthFailed_) MakeSynth(bytes);
+        if (!synth_) return false;
+        midi_ = std::move(bytes);
+        return true;
+    }
+
+    void MakeSynth(const std::string& firstFile) {
+        synthFailed_ = true;
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        if (!mixer.Mix_QuerySpec(&rate, &format, &channels) || format != AUDIO_S16SYS) return;
+        std::vector<std::string> soundFonts;
+        mixer.Mix_EachSoundFont(
+            [](const char* path, void* list) {
+                static_cast<std::vector<std::string>*>(list)->push_back(path);
+                return 1;
+            },
+            &soundFonts);
+        std::string why;
+        std::unique_ptr<MidiSynth> synth = MidiSynth::Create(rate, std::move(soundFonts), firstFile, why);
+        if (!synth) return;
+        std::lock_guard<std::mutex> lock(synthLock_);
+        synth_ = std::move(synth);
+        synth_->SetLevel(level_);
+        channels_ = channels;
+        synthFailed_ = false;
+    }
+
+    // Our synthesiser in place of the mixer's music while MIDI plays.
+    void Hook(bool on) {
+        if (hooked_ == on) return;
+        mixer.Mix_HookMusic(on ? &MusicPlayer::Mix : nullptr, on ? this : nullptr);
+        hooked_ = on;
+    }
+
+    // The mixer's music hook, on the audio thread.
+    static void Mix(void* self, Uint8* stream, int bytes) {
+        auto* player = static_cast<MusicPlayer*>(self);
+        bool ended = false;
+        {
+            std::lock_guard<std::mutex> lock(player->synthLock_);
+            const int channels = player->channels_;
+            const int frames = bytes / static_cast<int>(sizeof(int16_t)) / channels;
+            if (player->paused_) {
+                std::memset(stream, 0, static_cast<size_t>(bytes));
+                return;
+            }
+            if (!player->synth_->Render(reinterpret_cast<int16_t*>(stream), frames, channels))
+                ended = std::exchange(player->sounding_, false);
+        }
+        if (ended) Finished();
     }
 
     // The music-finished hook: on the audio thread, or inside Mix_HaltMusic.
@@ -265,12 +370,22 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::string fileName_;
     Mix_Music* music_ = nullptr;
+    std::string midi_;  // the open MIDI file, which our synthesiser plays
     MediaMode mode_ = MediaMode::NotReady;
     bool notify_ = false;
     bool soundFontChecked_ = false;
+    bool synthFailed_ = false;
+    bool hooked_ = false;
     uint64_t generation_ = 0;
     std::atomic<uint64_t> playing_{0};  // generation of the stream playing, 0 none
     std::set<std::string> reported_;
+    // What the audio thread's hook shares with this thread.
+    std::mutex synthLock_;
+    std::unique_ptr<MidiSynth> synth_;
+    int channels_ = 2;
+    double level_ = 1;
+    bool paused_ = false;
+    bool sounding_ = false;  // started and its end not yet told
 };
 
 SdlAudio::SdlAudio() = default;
@@ -319,6 +434,7 @@ void SdlAudio::SetVolume(int percent) {
     const int level = (std::clamp(percent, 0, 100) * MIX_MAX_VOLUME + 50) / 100;
     mixer.Mix_Volume(-1, level);
     mixer.Mix_VolumeMusic(level);
+    music_->SetLevel(level);
 }
 
 IWavePlayer& SdlAudio::Wave() {

@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
+#include <SDL_mixer.h>
+
 #include "platform/SdlSound.h"
 #include "support/EnvOverride.h"
 #include "support/GameFixture.h"
@@ -163,6 +166,83 @@ TEST(SdlSoundTest, VolumeScalesWavesAndMusicAlike) {
     EXPECT_NEAR(half.Music / full.Music, 0.5, 0.05);
     // The synthesizer dithers its output: silence may keep the lowest bit.
     EXPECT_LE(none.Peak, 1);
+}
+
+// What was heard of a piece of music, and where in it the music played.
+struct Heard {
+    std::string Raw;
+    size_t Start = 0, End = 0;
+};
+
+// The piece as SDL_mixer's own MIDI player plays it, with the soundfont the backend picks.
+Heard MixerPlays(const std::string& midi, const std::string& out, int volume) {
+    EnvOverride driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", out),
+        delay("SDL_DISKAUDIODELAY", "5");
+    Heard heard;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return heard;
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) == 0) {
+        const char* fonts = Mix_GetSoundFonts();
+        if (!fonts || !std::filesystem::exists(fonts))
+            Mix_SetSoundFonts("/usr/share/sounds/sf2/TimGM6mb.sf2");
+        Mix_VolumeMusic((volume * MIX_MAX_VOLUME + 50) / 100);
+        if (Mix_Music* music = Mix_LoadMUS(midi.c_str())) {
+            heard.Start = static_cast<size_t>(std::filesystem::file_size(out));
+            Mix_PlayMusic(music, 0);
+            auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (Mix_PlayingMusic() && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            heard.End = static_cast<size_t>(std::filesystem::file_size(out));
+            Mix_FreeMusic(music);
+        }
+        Mix_CloseAudio();
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    std::ifstream in(out, std::ios::binary);
+    heard.Raw.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return heard;
+}
+
+Heard BackendPlays(const std::string& midi, const std::string& out, int volume) {
+    Heard heard;
+    DiskAudio disk(out);
+    if (!disk.Audio) return heard;
+    disk.Audio->SetVolume(volume);
+    IMediaPlayer& media = disk.Audio->Media();
+    media.OnNotify = [&] { heard.End = disk.Size(); };
+    media.SetFileName(midi);
+    media.Open();
+    media.SetNotify(true);
+    heard.Start = disk.Size();
+    media.Play();
+    disk.Wait([&] { return heard.End != 0; }, 10000);
+    media.Close();
+    heard.Raw = disk.Heard();
+    return heard;
+}
+
+TEST(SdlSoundTest, MidiMusicIsAsLoudAndAsLongAsTheMixersOwn) {
+    TempGameFolder dir;
+    dir.Write("note.mid", NoteMidi(), true);
+    dir.Write("tune.mid", TuneMidi(), true);
+    struct Case {
+        const char* File;
+        int Volume;
+    };
+    const Case cases[] = {{"note.mid", 100}, {"tune.mid", 100}, {"tune.mid", 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + " at " + std::to_string(c.Volume));
+        const std::string midi = dir.Folder() + "/" + c.File;
+        const Heard mixer = MixerPlays(midi, dir.Folder() + "/mixer.raw", c.Volume);
+        const Heard ours = BackendPlays(midi, dir.Folder() + "/ours.raw", c.Volume);
+        ASSERT_GT(mixer.End, mixer.Start) << "SDL_mixer played nothing";
+        ASSERT_GT(ours.End, ours.Start) << "the music did not end";
+        // Both end where the file does, give or take the device's blocks and the polling.
+        const double seconds = static_cast<double>(mixer.End - mixer.Start) / kBytesPerSecond;
+        EXPECT_NEAR(static_cast<double>(ours.End - ours.Start) / kBytesPerSecond, seconds, 0.2);
+        const double loudness = Loudness(mixer.Raw, mixer.Start, mixer.Raw.size());
+        ASSERT_GT(loudness, 0);
+        EXPECT_NEAR(Loudness(ours.Raw, ours.Start, ours.Raw.size()) / loudness, 1, 0.05);
+    }
 }
 
 TEST(SdlSoundTest, MusicModesFollowTheMediaPlayer) {

@@ -43,10 +43,9 @@ std::string SineWav(double seconds) {
     return wav + data;
 }
 
-std::string NoteMidi() {
-    const std::string events = std::string("\x00\xC0\x00", 3) + std::string("\x00\x90\x3C\x64", 4) +
-                               std::string("\x60\x80\x3C\x40", 4) +
-                               std::string("\x00\xFF\x2F\x00", 4);
+namespace {
+
+std::string MidiFile(const std::string& events) {
     std::string mid = "MThd";
     Big(mid, 6, 4);
     Big(mid, 0, 2);
@@ -55,6 +54,25 @@ std::string NoteMidi() {
     mid += "MTrk";
     Big(mid, static_cast<uint32_t>(events.size()), 4);
     return mid + events;
+}
+
+}  // namespace
+
+std::string NoteMidi() {
+    return MidiFile(std::string("\x00\xC0\x00", 3) + std::string("\x00\x90\x3C\x64", 4) +
+                    std::string("\x60\x80\x3C\x40", 4) + std::string("\x00\xFF\x2F\x00", 4));
+}
+
+std::string TuneMidi() {
+    std::string events = std::string("\x00\xC0\x00\x00\xC1\x20", 6);
+    for (char note : {'\x3C', '\x40', '\x43', '\x48'}) {
+        events += std::string("\x00\x90", 2) + note + "\x64";
+        events += std::string("\x00\x91", 2) + static_cast<char>(note - 24) + "\x64";
+        // The bass's end by running status, velocity 0 ending a note.
+        events += std::string("\x60", 1) + static_cast<char>(note - 24) + '\0';
+        events += std::string("\x00\x90", 2) + note + '\0';
+    }
+    return MidiFile(events + std::string("\x00\xFF\x2F\x00", 4));
 }
 
 double Rms(const std::string& raw, size_t from, size_t to) {

@@ -11,6 +11,9 @@ constexpr size_t kBytesPerSecond = 44100 * 4;
 std::string SineWav(double seconds);
 // A one-track MIDI file: middle C on a piano for half a second (96 ticks at 120 bpm).
 std::string NoteMidi();
+// A one-track MIDI file of two parts, a piano and a bass (program 32) on its own channel,
+// written with running status: about two seconds.
+std::string TuneMidi();
 
 // Measures of the raw signed 16-bit samples between two byte offsets.
 double Rms(const std::string& raw, size_t from, size_t to);
