@@ -29,29 +29,23 @@ struct FluidLibrary {
 
 FluidLibrary fluid;
 
-bool LoadFluid(std::string& why) {
-    static bool loaded = false;
-    static std::string failure;
-    if (loaded || !failure.empty()) {
-        why = failure;
-        return loaded;
-    }
-    void* library = dlopen("libfluidsynth.so.3", RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        failure = dlerror();
-    } else {
+// Whether the library and every function used are there; tried once.
+bool LoadFluid() {
+    static const bool loaded = [] {
+        void* library = dlopen("libfluidsynth.so.3", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return false;
         // Its OpenMP threads would spin a core each after every load: one thread does it.
         using SetThreads = void (*)(int);
         if (auto set = reinterpret_cast<SetThreads>(dlsym(library, "omp_set_num_threads")))
             set(1);
+        bool all = true;
 #define KESSARY_FLUID_LOAD(name)                                                 \
     fluid.name = reinterpret_cast<decltype(fluid.name)>(dlsym(library, #name)); \
-    if (!fluid.name && failure.empty()) failure = "FluidSynth has no " #name;
+    all = all && fluid.name;
         KESSARY_FLUID_FUNCTIONS(KESSARY_FLUID_LOAD)
 #undef KESSARY_FLUID_LOAD
-    }
-    loaded = failure.empty();
-    why = failure;
+        return all;
+    }();
     return loaded;
 }
 
@@ -120,39 +114,27 @@ MidiSynth::MidiSynth() : parts_(std::make_unique<MidiSynthParts>()) {}
 MidiSynth::~MidiSynth() = default;
 
 std::unique_ptr<MidiSynth> MidiSynth::Create(int rate, std::vector<std::string> soundFonts,
-                                             const std::string& firstFile, std::string& why) {
-    if (!LoadFluid(why)) return nullptr;
+                                             const std::string& firstFile) {
+    if (!LoadFluid()) return nullptr;
     std::unique_ptr<MidiSynth> midi(new MidiSynth());
     MidiSynthParts& parts = *midi->parts_;
     parts.Settings = fluid.new_fluid_settings();
-    if (!parts.Settings) {
-        why = "FluidSynth has no settings";
-        return nullptr;
-    }
+    if (!parts.Settings) return nullptr;
     fluid.fluid_settings_setnum(parts.Settings, "synth.sample-rate", rate);
     fluid.fluid_settings_setint(parts.Settings, "synth.polyphony", kPolyphony);
     fluid.fluid_settings_setint(parts.Settings, "synth.cpu-cores", 1);
     fluid.fluid_settings_setint(parts.Settings, "synth.lock-memory", 0);
     fluid.fluid_settings_setint(parts.Settings, "synth.dynamic-sample-loading", 1);
     parts.Synth = fluid.new_fluid_synth(parts.Settings);
-    if (!parts.Synth) {
-        why = "FluidSynth could not start";
-        return nullptr;
-    }
+    if (!parts.Synth) return nullptr;
     fluid_sfloader_t* loader = fluid.new_fluid_defsfloader(parts.Settings);
-    if (!loader) {
-        why = "FluidSynth has no soundfont loader";
-        return nullptr;
-    }
+    if (!loader) return nullptr;
     // The synthesiser owns the loader from here, and tries it first.
     fluid.fluid_sfloader_set_callbacks(loader, OpenFont, ReadFont, SeekFont, TellFont,
                                        CloseFont);
     fluid.fluid_synth_add_sfloader(parts.Synth, loader);
     midi->soundFonts_ = std::move(soundFonts);
-    if (!midi->LoadSoundFonts(midi->ProgramsFor(firstFile))) {
-        why = "a soundfont did not load";
-        return nullptr;
-    }
+    if (!midi->LoadSoundFonts(midi->ProgramsFor(firstFile))) return nullptr;
     midi->SetLevel(1);
     return midi;
 }

@@ -12,10 +12,11 @@ struct MidiSynthParts;
 
 class MidiSynth {
 public:
-    // nullptr, with the reason in why, when the library is missing or a soundfont does not
-    // load. rate is the device's frames per second; the instruments of firstFile are loaded.
+    // nullptr when the library is missing or a soundfont does not load: the mixer plays the
+    // music then. rate is the device's frames per second; the instruments of firstFile are
+    // loaded.
     static std::unique_ptr<MidiSynth> Create(int rate, std::vector<std::string> soundFonts,
-                                             const std::string& firstFile, std::string& why);
+                                             const std::string& firstFile);
     ~MidiSynth();
     MidiSynth(const MidiSynth&) = delete;
     MidiSynth& operator=(const MidiSynth&) = delete;

@@ -297,8 +297,8 @@ private:
                 return 1;
             },
             &soundFonts);
-        std::string why;
-        std::unique_ptr<MidiSynth> synth = MidiSynth::Create(rate, std::move(soundFonts), firstFile, why);
+        std::unique_ptr<MidiSynth> synth =
+            MidiSynth::Create(rate, std::move(soundFonts), firstFile);
         if (!synth) return;
         std::lock_guard<std::mutex> lock(synthLock_);
         synth_ = std::move(synth);

@@ -3,7 +3,16 @@
 
 namespace {
 
-class StepPhasesTest : public RunFixture {};
+class StepPhasesTest : public RunFixture {
+protected:
+    // A fresh play in an empty room with no picture to draw into: the phases alone count.
+    void StartUndrawnRoom() {
+        FreshGameState();
+        State.Play.Running = true;
+        StartEmptyRoom();
+        State.Room.RoomBitmap.reset();
+    }
+};
 
 TEST_F(StepPhasesTest, AlarmCountsDownAndFiresAtZero) {
     struct Case {
@@ -510,10 +519,7 @@ TEST_F(StepPhasesTest, CollisionPhaseMatchesThePlainScanOfEveryPair) {
     size_t logged = 0;
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        FreshGameState();
-        State.Play.Running = true;
-        StartEmptyRoom();
-        State.Room.RoomBitmap.reset();
+        StartUndrawnRoom();
         CollisionWorld world(seed);
         std::string results[2];
         for (int run = 0; run < 2; ++run) {
@@ -734,10 +740,7 @@ TEST_F(StepPhasesTest, StepsMatchPlainScansOfBothCollisionPhases) {
     size_t logged = 0;
     for (uint32_t seed = 1; seed <= 10; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        FreshGameState();
-        State.Play.Running = true;
-        StartEmptyRoom();
-        State.Room.RoomBitmap.reset();
+        StartUndrawnRoom();
         StepWorld world(seed);
         std::vector<std::string> results[2];
         for (int run = 0; run < 2; ++run) {
@@ -783,10 +786,7 @@ TEST_F(StepPhasesTest, WallsChangedBetweenStepsAreMetWhereTheyNowStand) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        FreshGameState();
-        State.Play.Running = true;
-        StartEmptyRoom();
-        State.Room.RoomBitmap.reset();
+        StartUndrawnRoom();
         const int32_t wall = AddBoxObject(16);
         const int32_t ball = AddBoxObject(16, false);
         SetActions(Object(ball).CollisionEvent(), {{102}});
