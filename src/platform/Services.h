@@ -71,6 +71,8 @@ public:
     virtual ~IClock() = default;
     virtual uint32_t TickCount() = 0;  // milliseconds
     virtual void Sleep(int32_t ms) = 0;
+    // False for a clock whose sleeps pass at once: steps paced by it may follow each other.
+    virtual bool SleepTakesTime() const { return true; }
 };
 
 class IJoystick {

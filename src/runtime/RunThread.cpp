@@ -74,31 +74,56 @@ void CRunThread::SleepUntilTerminated() {
     while (!terminated_) wake_.wait_for(lock, std::chrono::milliseconds(100));
 }
 
+int32_t CRunThread::Pace() {
+    const uint32_t now = Services.Clock->TickCount();
+    // No steps per second means no pause at all (and no division by zero).
+    const int32_t speed = State.Room.GameSpeed;
+    const int64_t period = speed > 0 ? 1000 / speed : 0;
+    const int64_t wait = period - static_cast<int32_t>(now - due_);
+    if (wait > 0 && !fastForward_) {
+        due_ += static_cast<uint32_t>(period);
+        return static_cast<int32_t>(wait);
+    }
+    due_ = now;
+    return 0;
+}
+
+bool CRunThread::Step() {
+    if (hooks_.BeforeStep) hooks_.BeforeStep();
+    DoStep();
+    if (hooks_.AfterStep) hooks_.AfterStep();
+    const bool ends = State.Room.NextRoom == -1;
+    if (State.Room.NextRoom > 0) RoomChange();
+    if (hooks_.StepDone) hooks_.StepDone();
+    return ends;
+}
+
+bool CRunThread::Steps() {
+    // A hand-off wakes both threads, which costs more than a small room's step; a burst
+    // ends often enough for the event loop to run on its own.
+    constexpr auto kBurst = std::chrono::milliseconds(10);
+    const auto start = std::chrono::steady_clock::now();
+    while (!Step()) {
+        const bool atOnce = fastForward_ || !Services.Clock->SleepTakesTime();
+        if (!hooks_.BetweenSteps || !atOnce || terminated_ || suspended_ ||
+            std::chrono::steady_clock::now() - start >= kBurst)
+            return false;
+        hooks_.BetweenSteps();
+        if (terminated_ || suspended_) return false;
+        // As the thread would pace it; with such a clock the sleep is not a wait.
+        if (const int32_t wait = Pace(); wait > 0) Services.Clock->Sleep(wait);
+    }
+    return true;
+}
+
 void CRunThread::Execute() {
     HandOff(hooks_.Start ? hooks_.Start : GameStart);
-    uint32_t due = Services.Clock->TickCount();
+    due_ = Services.Clock->TickCount();
     do {
-        uint32_t now = Services.Clock->TickCount();
-        // No steps per second means no pause at all (and no division by zero).
-        int32_t speed = State.Room.GameSpeed;
-        int64_t period = speed > 0 ? 1000 / speed : 0;
-        int64_t wait = period - static_cast<int32_t>(now - due);
-        if (wait > 0 && !fastForward_) {
-            Services.Clock->Sleep(static_cast<int32_t>(wait));
-            due += static_cast<uint32_t>(period);
-        } else {
-            due = now;
-        }
+        if (const int32_t wait = Pace(); wait > 0) Services.Clock->Sleep(wait);
         WaitWhileSuspended();
         bool ends = false;
-        HandOff([this, &ends] {
-            if (hooks_.BeforeStep) hooks_.BeforeStep();
-            DoStep();
-            if (hooks_.AfterStep) hooks_.AfterStep();
-            ends = State.Room.NextRoom == -1;
-            if (State.Room.NextRoom > 0) RoomChange();
-            if (hooks_.StepDone) hooks_.StepDone();
-        });
+        HandOff([this, &ends] { ends = Steps(); });
         if (ends) {
             HandOff([] { Services.Host->Stop(); });
             SleepUntilTerminated();

@@ -21,6 +21,11 @@ struct StepHooks {
     std::function<void()> Start;
     // Just before GameEnd, in its hand-off.
     std::function<void()> BeforeGameEnd;
+    // When set, steps that follow each other at once (fast-forward, a clock that takes no
+    // time to sleep) are handed off together for a few milliseconds, and this runs between
+    // two of them (after StepDone) to do what the GUI thread would do between two hand-offs:
+    // the window's pending events.
+    std::function<void()> BetweenSteps;
 };
 
 // The thread only paces. Everything that touches game data (GameStart, every step, room
@@ -56,6 +61,12 @@ public:
 
 private:
     void Execute();
+    // How long to sleep before the next step; moves the schedule on.
+    int32_t Pace();
+    // One step and what goes with it in its hand-off; true when the game ends.
+    bool Step();
+    // On the GUI thread: Step, then more of them while they would follow at once.
+    bool Steps();
     void WaitWhileSuspended();
     void SleepUntilTerminated();
 
@@ -67,6 +78,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     StepHooks hooks_;
+    uint32_t due_ = 0;  // when the next step is due, in the clock's ticks
     std::thread thread_;  // last: started once the members above exist
 };
 

@@ -87,7 +87,10 @@ void TMainForm::SetUnseen() {
 
 void TMainForm::Run() {
     if (!State.Play.Paused) {
-        TheRunThread = std::make_unique<CRunThread>(session_.Wrap(input_.Hooks()));
+        StepHooks hooks = session_.Wrap(input_.Hooks());
+        // Steps handed off together still let the window see its events between them.
+        hooks.BetweenSteps = [] { QCoreApplication::processEvents(); };
+        TheRunThread = std::make_unique<CRunThread>(std::move(hooks));
         State.Play.Running = true;
     } else {
         TheRunThread->Resume();

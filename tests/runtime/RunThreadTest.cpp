@@ -59,6 +59,91 @@ TEST_F(RunThreadTest, NoPositiveGameSpeedMeansNoWaiting) {
     }
 }
 
+TEST_F(RunThreadTest, StepsThatFollowAtOnceAreHandedOffTogether) {
+    struct Case {
+        const char* Name;
+        bool Instant, FastForward, BetweenSteps;
+        int HandOffs;  // start, the steps' hand-offs, end
+        std::vector<int32_t> Sleeps;
+    };
+    const std::vector<int32_t> paced{50, 50, 50, 50, 50};
+    const Case cases[] = {
+        {"a clock that sleeps: a hand-off a step", false, false, true, 7, paced},
+        {"an instant clock: one hand-off, paced the same", true, false, true, 3, paced},
+        {"fast-forward: one hand-off, no sleeps", false, true, true, 3, {}},
+        {"nothing to run between steps: a hand-off a step", true, false, false, 7, paced},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FreshGameState();
+        UseFolder();
+        State.Play.Running = true;
+        Clock.Now = 0;
+        Clock.Sleeps.clear();
+        Clock.Instant = c.Instant;
+        threadHost.HandOffs = 0;
+        AddRoom("Room").Speed = 20;
+        std::vector<int> between;
+        int step = 0;
+        Hooks.StepDone = [&] { ++step; };
+        Hooks.BetweenSteps = nullptr;
+        if (c.BetweenSteps) Hooks.BetweenSteps = [&] { between.push_back(step); };
+        if (c.FastForward) {
+            // Set before the first step: the thread starts in its constructor.
+            Hooks.Start = [] {
+                GameStart();
+                TheRunThread->SetFastForward(true);
+            };
+        }
+        EXPECT_EQ(RunThread(5), 5);
+        EXPECT_EQ(threadHost.HandOffs, c.HandOffs);
+        EXPECT_EQ(Clock.Sleeps, c.Sleeps);
+        // Between two steps only, never after the one that stopped the game.
+        const std::vector<int> together{1, 2, 3, 4};
+        EXPECT_EQ(between, c.HandOffs == 3 ? together : std::vector<int>());
+        Hooks = {};
+    }
+    Clock.Instant = false;
+}
+
+TEST_F(RunThreadTest, AStopOrPauseBetweenStepsEndsTheirHandOff) {
+    for (const bool pause : {false, true}) {
+        SCOPED_TRACE(pause ? "pause" : "stop");
+        FreshGameState();
+        UseFolder();
+        State.Play.Running = true;
+        Clock.Instant = true;
+        AddRoom("Room").Speed = 20;
+        Services.Host = &threadHost;
+        std::atomic<int> steps{0};
+        Hooks.StepDone = [&] { ++steps; };
+        Hooks.BetweenSteps = [&] {
+            if (steps != 2) return;
+            if (pause)
+                TheRunThread->Suspend();
+            else
+                threadHost.Stop();
+        };
+        {
+            std::lock_guard<std::mutex> lock(threadHost.Gui);
+            TheRunThread = std::make_unique<CRunThread>(Hooks);
+        }
+        if (pause) {
+            for (int i = 0; i < 5000 && !TheRunThread->Parked(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_TRUE(TheRunThread->Parked());
+            EXPECT_EQ(steps, 2);
+            std::lock_guard<std::mutex> lock(threadHost.Gui);
+            threadHost.Stop();
+        }
+        TheRunThread->Join();
+        // Stopped while parked, the step that was due still runs.
+        EXPECT_EQ(steps, pause ? 3 : 2);
+        Hooks = {};
+    }
+    Clock.Instant = false;
+}
+
 // --- lifecycle through the thread -----------------------------------------------------------
 
 TEST_F(RunThreadTest, EndOfGameStopsThenEndsAndArmsTheKillTimer) {

@@ -31,8 +31,10 @@
 class ThreadHost : public FakeHost {
 public:
     std::mutex Gui;
+    std::atomic<int> HandOffs{0};
     void Synchronize(const std::function<void()>& fn) override {
         std::lock_guard<std::mutex> lock(Gui);
+        ++HandOffs;
         fn();
     }
 };
