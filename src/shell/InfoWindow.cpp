@@ -212,8 +212,6 @@ void THelpForm::CreateEditor() {
     palette.setColor(QPalette::Text, Qt::black);
     Editor->setPalette(palette);
 
-    ColorDialog1 = new QColorDialog(this);
-    ColorDialog1->setObjectName("ColorDialog1");
 }
 
 void THelpForm::ConnectHandlers() {
@@ -457,6 +455,11 @@ void THelpForm::UnderlineButtonClick() {
 
 void THelpForm::ColorButtonClick() {
     if (Updating) return;
+    // Made when first asked for: a colour dialog costs several megabytes, held all the play.
+    if (!ColorDialog1) {
+        ColorDialog1 = new QColorDialog(this);
+        ColorDialog1->setObjectName("ColorDialog1");
+    }
     ColorDialog1->setCurrentColor(Editor->textColor());
     if (ColorDialog1->exec() == QDialog::Accepted)
         Editor->setTextColor(ColorDialog1->currentColor());

@@ -72,7 +72,7 @@ public:
     QToolButton* RightAlign;
     QButtonGroup* AlignGroup;
     QToolButton* BulletsButton;
-    QColorDialog* ColorDialog1;
+    QColorDialog* ColorDialog1 = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;      // FormShow
