@@ -485,12 +485,11 @@ const QImage& Bitmap::Image() const {
     return *image_;
 }
 
-void Bitmap::AppendRawPixels(std::string& bytes) const {
-    if (image_->isNull()) return;
-    const size_t row = static_cast<size_t>(image_->width()) * 4;
-    bytes.reserve(bytes.size() + row * static_cast<size_t>(image_->height()));
-    for (int y = 0; y < image_->height(); ++y)
-        bytes.append(reinterpret_cast<const char*>(image_->constScanLine(y)), row);
+std::string_view Bitmap::RawPixels() const {
+    // 32-bit rows have no padding: the rows follow each other.
+    if (image_->isNull()) return {};
+    return {reinterpret_cast<const char*>(image_->constBits()),
+            static_cast<size_t>(image_->sizeInBytes())};
 }
 
 void Bitmap::SetRawPixels(const std::string& bytes) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QImage;
@@ -77,8 +78,9 @@ public:
 
     bool SavePng(const std::string& path) const;
     // The pixels as 32-bit words, row after row (Width x Height x 4 bytes), and back from
-    // bytes of that size: a save state gives the room again exactly.
-    void AppendRawPixels(std::string& bytes) const;
+    // bytes of that size: a save state gives the room again exactly. The view holds until
+    // the bitmap is next drawn on.
+    std::string_view RawPixels() const;
     void SetRawPixels(const std::string& bytes);
     // Always 32-bit RGB (QImage::Format_RGB32), so pixels are copied as words.
     QImage& Image();

@@ -62,12 +62,12 @@ void PlaySession::StepDone() {
 
 void PlaySession::Keep(bool push) {
     if (!keepRing_ && saveAtEnd_.empty()) return;
-    std::string snapshot = EncodeSnapshot(input_.HeldKeys());
-    if (!saveAtEnd_.empty()) last_ = snapshot;
+    const SnapshotBytes snapshot = EncodeSnapshotParts(input_.HeldKeys());
+    if (!saveAtEnd_.empty()) last_ = snapshot.Joined();
     if (keepRing_ && push)
-        ring_.Push(std::move(snapshot));
+        ring_.Push({snapshot.Head, snapshot.Pixels, snapshot.Tail});
     else if (keepRing_)
-        ring_.Reset(std::move(snapshot));
+        ring_.Reset(snapshot.Joined());
 }
 
 void PlaySession::Take(Snapshot& s) {

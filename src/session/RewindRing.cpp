@@ -10,13 +10,49 @@
 
 namespace {
 
-// The byte of a snapshot, 0 past its end: a difference spans the longer of two.
-uint64_t WordAt(const std::string& bytes, size_t at) {
-    uint64_t w = 0;
-    if (at < bytes.size())
-        std::memcpy(&w, bytes.data() + at, std::min<size_t>(8, bytes.size() - at));
-    return w;
-}
+// Bytes that follow each other in pieces, read as one run.
+class Joined {
+public:
+    explicit Joined(const RewindRing::Pieces& pieces) : pieces_(pieces) {
+        for (std::string_view piece : pieces) size_ += piece.size();
+    }
+    size_t size() const { return size_; }
+    // The n bytes from at when one piece holds them all, else null.
+    const char* Span(size_t at, size_t n) const {
+        for (std::string_view piece : pieces_) {
+            if (at < piece.size()) return at + n <= piece.size() ? piece.data() + at : nullptr;
+            at -= piece.size();
+        }
+        return nullptr;
+    }
+    // The 8 bytes from at, 0 past the end: a difference spans the longer of two.
+    uint64_t WordAt(size_t at) const {
+        uint64_t w = 0;
+        if (const char* p = Span(at, 8)) {
+            std::memcpy(&w, p, 8);
+            return w;
+        }
+        for (size_t i = 0; i < 8; ++i) w |= uint64_t{ByteAt(at + i)} << (8 * i);
+        return w;
+    }
+    std::string String() const {
+        std::string bytes;
+        bytes.reserve(size_);
+        for (std::string_view piece : pieces_) bytes.append(piece);
+        return bytes;
+    }
+
+private:
+    uint8_t ByteAt(size_t at) const {
+        for (std::string_view piece : pieces_) {
+            if (at < piece.size()) return static_cast<uint8_t>(piece[at]);
+            at -= piece.size();
+        }
+        return 0;
+    }
+    const RewindRing::Pieces& pieces_;
+    size_t size_ = 0;
+};
 
 // Runs of bytes shorter than this between two changed stretches are kept in one stretch.
 constexpr size_t JoinGap = 32;
@@ -24,7 +60,7 @@ constexpr size_t JoinGap = 32;
 // The XOR of two snapshots as the stretches where it is not zero: for each, the distance
 // from the end of the last one and its length (both 32-bit), then its bytes. Two steps
 // differ in a few places, so this is a small part of a snapshot before it is even packed.
-std::string Stretches(const std::string& older, const std::string& newer) {
+std::string Stretches(const Joined& older, const Joined& newer) {
     const size_t span = std::max(older.size(), newer.size());
     std::string out;
     size_t end = 0;  // of the last stretch written
@@ -32,18 +68,22 @@ std::string Stretches(const std::string& older, const std::string& newer) {
     for (size_t at = 0; at < span;) {
         // Most of two snapshots is equal: compare it a block at a time.
         constexpr size_t Block = 256;
-        if (at + Block <= common && std::memcmp(older.data() + at, newer.data() + at, Block) == 0) {
-            at += Block;
-            continue;
+        if (at + Block <= common) {
+            const char* a = older.Span(at, Block);
+            const char* b = newer.Span(at, Block);
+            if (a && b && std::memcmp(a, b, Block) == 0) {
+                at += Block;
+                continue;
+            }
         }
-        if (WordAt(older, at) == WordAt(newer, at)) {
+        if (older.WordAt(at) == newer.WordAt(at)) {
             at += 8;
             continue;
         }
         // A stretch from at to the first gap of JoinGap equal bytes.
         size_t stop = at + 8, equal = 0;
         while (stop < span && equal < JoinGap) {
-            equal = WordAt(older, stop) == WordAt(newer, stop) ? equal + 8 : 0;
+            equal = older.WordAt(stop) == newer.WordAt(stop) ? equal + 8 : 0;
             stop += 8;
         }
         stop = std::min(span, stop - equal);
@@ -51,7 +91,7 @@ std::string Stretches(const std::string& older, const std::string& newer) {
                                   static_cast<uint32_t>(stop - at)};
         out.append(reinterpret_cast<const char*>(head), sizeof head);
         for (size_t i = at; i < stop; i += 8) {
-            const uint64_t x = WordAt(older, i) ^ WordAt(newer, i);
+            const uint64_t x = older.WordAt(i) ^ newer.WordAt(i);
             out.append(reinterpret_cast<const char*>(&x), std::min<size_t>(8, stop - i));
         }
         end = at = stop;
@@ -78,12 +118,6 @@ void ApplyStretches(std::string& snapshot, const std::string& stretches) {
 
 }  // namespace
 
-RewindRing::Delta RewindRing::Difference(const std::string& older, const std::string& newer) {
-    const std::string stretches = Stretches(older, newer);
-    return {Deflate(stretches, Packing::Fast), older.size(), std::max(older.size(), newer.size()),
-            stretches.size()};
-}
-
 void RewindRing::Undo(std::string& snapshot, const Delta& d) {
     std::string stretches;
     // Our own bytes: they unpack, unless memory ran out, when the ring holds nothing useful.
@@ -99,15 +133,23 @@ void RewindRing::Reset(std::string snapshot) {
     packedBytes_ = 0;
 }
 
-void RewindRing::Push(std::string snapshot) {
+void RewindRing::Push(const Pieces& snapshot) {
+    const Joined newer(snapshot);
     if (newest_.empty()) {
-        Reset(std::move(snapshot));
+        Reset(newer.String());
         return;
     }
-    Delta d = Difference(newest_, snapshot);
+    const Pieces older{newest_};
+    const std::string stretches = Stretches(Joined(older), newer);
+    Delta d{Deflate(stretches, Packing::Fast), newest_.size(),
+            std::max(newest_.size(), newer.size()), stretches.size()};
+    // Where the two differ is all that changes, unless the size does.
+    if (newer.size() == newest_.size())
+        ApplyStretches(newest_, stretches);
+    else
+        newest_ = newer.String();
     packedBytes_ += d.Packed.capacity();
     deltas_.push_front(std::move(d));
-    newest_ = std::move(snapshot);
     while (!deltas_.empty() && (deltas_.size() > steps_ || Bytes() > budget_)) {
         packedBytes_ -= deltas_.back().Packed.capacity();
         deltas_.pop_back();

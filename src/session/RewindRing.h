@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <deque>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class RewindRing {
 public:
@@ -15,8 +17,11 @@ public:
 
     // Forgets everything; snapshot is the newest moment.
     void Reset(std::string snapshot);
-    // snapshot comes after the newest one.
-    void Push(std::string snapshot);
+    // A snapshot given as stretches of bytes that follow each other.
+    using Pieces = std::vector<std::string_view>;
+    // snapshot comes after the newest one. Only where the two differ is copied.
+    void Push(const Pieces& snapshot);
+    void Push(const std::string& snapshot) { Push(Pieces{snapshot}); }
     // The moment back steps before the newest, or the oldest kept when there are fewer; back
     // gives how many steps that is. The ring is unchanged.
     std::string Peek(size_t& back) const;
@@ -38,7 +43,6 @@ private:
         size_t Span;       // of the XOR: the longer one's size
         size_t Stretched;  // of the stretches where it is not zero, unpacked
     };
-    static Delta Difference(const std::string& older, const std::string& newer);
     static void Undo(std::string& snapshot, const Delta& d);
     size_t steps_;
     size_t budget_;

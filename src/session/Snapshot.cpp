@@ -91,7 +91,8 @@ void GetInstances(ByteReader& r, CInstanceList& list) {
     }
 }
 
-void PutRoom(ByteWriter& w, const RoomState& room) {
+// Everything of the room up to its pixels, which it gives.
+std::string_view PutRoom(ByteWriter& w, const RoomState& room) {
     for (int32_t v : {room.CurrentRoom, room.NextRoom, room.CellSize, room.RoomWidth,
                       room.RoomHeight, room.GameSpeed, room.BackColor, room.BackKind, room.BackMode,
                       room.BackTileWidth, room.BackTileHeight})
@@ -100,15 +101,10 @@ void PutRoom(ByteWriter& w, const RoomState& room) {
     PutInstances(w, room.TheInstances);
     const Bitmap* bitmap = room.RoomBitmap.get();
     w.Bool(bitmap != nullptr);
-    if (!bitmap) return;
+    if (!bitmap) return {};
     w.I32(bitmap->Width());
     w.I32(bitmap->Height());
-    // Room for what follows the pixels as well: the buffer need not grow, copying them, when
-    // it comes. Pages never written cost nothing.
-    const size_t pixels = size_t{4} * static_cast<size_t>(bitmap->Width()) *
-                          static_cast<size_t>(bitmap->Height());
-    w.Bytes().reserve(w.Bytes().size() + pixels + pixels / 8 + 65536);
-    bitmap->AppendRawPixels(w.Bytes());
+    return bitmap->RawPixels();
 }
 
 void GetBitmap(ByteReader& r, RoomState& room) {
@@ -212,9 +208,12 @@ void GetStored(ByteReader& r, StoredValueTable& t, HighScoreTable& scores) {
 
 }  // namespace
 
-std::string EncodeSnapshot(const std::set<int32_t>& heldKeys) {
+SnapshotBytes EncodeSnapshotParts(const std::set<int32_t>& heldKeys) {
+    SnapshotBytes parts;
+    ByteWriter head;
+    parts.Pixels = PutRoom(head, State.Room);
+    parts.Head = std::move(head.Bytes());
     ByteWriter w;
-    PutRoom(w, State.Room);
     PutInput(w, State.Input, heldKeys);
     w.I32(State.Play.Score);
     w.I32(State.Play.LastScoreShown);
@@ -225,7 +224,19 @@ std::string EncodeSnapshot(const std::set<int32_t>& heldKeys) {
     PutDraw(w, State.Draw);
     PutStored(w, State.Stored, State.HighScores);
     w.I32(State.Loaded.TheSounds.Music);
-    return std::move(w.Bytes());
+    parts.Tail = std::move(w.Bytes());
+    return parts;
+}
+
+std::string SnapshotBytes::Joined() const {
+    std::string bytes;
+    bytes.reserve(Head.size() + Pixels.size() + Tail.size());
+    bytes.append(Head).append(Pixels).append(Tail);
+    return bytes;
+}
+
+std::string EncodeSnapshot(const std::set<int32_t>& heldKeys) {
+    return EncodeSnapshotParts(heldKeys).Joined();
 }
 
 bool DecodeSnapshot(const std::string& bytes, Snapshot& s) {

@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "state/GameState.h"
 
@@ -29,8 +30,19 @@ struct Snapshot {
     int32_t Music = 0;
 };
 
+// The bytes of a snapshot as the three stretches they are made of: the room's pixels are
+// the room bitmap's own, valid until it is drawn on again, so that a snapshot kept every step
+// need not copy them.
+struct SnapshotBytes {
+    std::string Head;
+    std::string_view Pixels;
+    std::string Tail;
+    std::string Joined() const;
+};
+
 // The current play (State and heldKeys) as bytes.
 std::string EncodeSnapshot(const std::set<int32_t>& heldKeys);
+SnapshotBytes EncodeSnapshotParts(const std::set<int32_t>& heldKeys);
 // Reads bytes as EncodeSnapshot wrote them for the loaded game; false when they are not such
 // bytes (truncated, damaged, naming an object or room the game lacks).
 bool DecodeSnapshot(const std::string& bytes, Snapshot& s);

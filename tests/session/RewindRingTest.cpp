@@ -43,6 +43,41 @@ TEST(RewindRing, PeekAndOlderGiveEveryKeptMomentBack) {
     EXPECT_FALSE(ring.Older(walking, 50)) << "nothing older than the oldest";
 }
 
+// A snapshot comes in pieces (the room's pixels are the bitmap's own bytes): wherever they
+// split it, even inside a compared block or a word, the moments come back whole.
+TEST(RewindRing, SnapshotsInPiecesComeBackAsWhole) {
+    struct Case {
+        const char* Name;
+        std::vector<size_t> Splits;  // where the pieces end, within each moment
+    };
+    const Case cases[] = {
+        {"one piece", {}},
+        {"on block edges", {256, 99840}},
+        {"inside words and blocks", {3, 261, 99999}},
+        {"empty pieces", {0, 0, 50000, 50000}},
+        {"where the moving bytes are", {5, 6, 37, 38}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RewindRing ring(100, 1u << 30);
+        for (int i = 0; i <= 30; ++i) {
+            const std::string moment = Moment(i);
+            RewindRing::Pieces pieces;
+            size_t from = 0;
+            for (size_t split : c.Splits) {
+                pieces.emplace_back(moment.data() + from, split - from);
+                from = split;
+            }
+            pieces.emplace_back(moment.data() + from, moment.size() - from);
+            ring.Push(pieces);
+        }
+        for (size_t back = 0; back <= 30; ++back) {
+            size_t got = back;
+            ASSERT_TRUE(ring.Peek(got) == Moment(30 - static_cast<int>(back))) << back;
+        }
+    }
+}
+
 TEST(RewindRing, RewindForgetsTheMomentsAfterAndGoesOnFromThere) {
     RewindRing ring(100, 1u << 30);
     ring.Reset(Moment(0));
