@@ -19,7 +19,8 @@ namespace {
 constexpr int32_t kMaxEventDepth = 200;
 static_assert(kMaxEventDepth < MaxNestingDepth);
 
-void StopRunawayEvents() {
+// Cold and out of line: its message would give every list's run a frame to guard.
+[[gnu::cold, gnu::noinline]] void StopRunawayEvents() {
     State.Play.Unwinding = true;
     ReportError(
         "Events nested too deeply (an event keeps creating, changing or destroying "

@@ -541,23 +541,24 @@ std::string ErrorText(bool code) {
            ": " + s.ErrorMessage;
 }
 
-// A run starts as StartRun starts it, at this depth: whether a node this deep may run.
-bool WithinDepth(const Node& n) {
-    return n.MaxDepth <= MaxNestingDepth - State.Script.NestingDepth;
-}
-
-// The general evaluation, out of line: its frame would be every one's.
+// The general runs, out of line: their frames would be every run's.
 [[gnu::noinline]] double EvaluateAny(CInstance& self, CInstance& other, const CTokenList& tokens,
                                      const std::string& source) {
     const Node& root = CompiledRoot(tokens, false);
     Run r = StartRun(self, other, tokens, source);
-    // Most others are plain numbers too: their program gives the number without a whole
-    // value made and dropped.
+    // Most others are plain numbers too: no whole value is made and dropped for them.
     if (CanEvalNumber(root, r) && Operand(root, r, r.Numbers)) return r.Numbers.Result();
     RValue value;
     Eval(root, r, value);
     if (r.Failed) ReportError(ErrorText(false), false);
     return value.Number;
+}
+
+[[gnu::noinline]] void RunAny(CInstance& self, CInstance& other, const CTokenList& tokens,
+                              const std::string& source, const Node& root) {
+    Run r = StartRun(self, other, tokens, source);
+    Exec(root, r);
+    if (r.Failed) ReportError(ErrorText(true), false);
 }
 
 }  // namespace
@@ -576,17 +577,15 @@ double EvaluateExpression(CInstance& self, CInstance& other, const CTokenList& t
 void RunCode(CInstance& self, CInstance& other, const CTokenList& tokens,
              const std::string& source) {
     const Node& root = CompiledRoot(tokens, true);
-    // Code that is one assignment of a plain number (a counter, a flag) runs its program
-    // alone: a run's record is made only when the program gives up, having changed nothing.
-    NumberStack numbers;
+    // Code that is one assignment of a number written out (a counter, a flag) is its store
+    // alone: a run's record is made only when the store gives up, having changed nothing.
     if (root.Kind == NodeKind::Assign && !root.Program.empty() && WithinDepth(root) &&
-        root.Name->PrefixExists && RunProgram(root.Program.data(), Owners{&self, &other}, numbers)) {
+        root.Name->PrefixExists && StoresConstant(root.Program.data()) &&
+        RunStore(root.Program[1], Owners{&self, &other}, root.Program[0].Number)) {
         State.Script.ErrorRaised = false;
         return;
     }
-    Run r = StartRun(self, other, tokens, source);
-    Exec(root, r);
-    if (r.Failed) ReportError(ErrorText(true), false);
+    RunAny(self, other, tokens, source, root);
 }
 
 std::string FindScriptError(const CTokenList& tokens, const std::string& source, bool code) {

@@ -61,14 +61,23 @@ bool RunStore(const NumberOp& store, const Owners& owners, double x);
 // RunProgram's loop over the operations.
 bool RunOperations(const NumberOp* program, const Owners& owners, NumberStack& numbers);
 
+// Whether a run started now may enter every level of n (its limit is StartRun's).
+inline bool WithinDepth(const Node& n) {
+    return n.MaxDepth <= MaxNestingDepth - State.Script.NestingDepth;
+}
+
+// Whether a program is an assignment of a number written out (x := 0, x += 1), the most
+// common: its store alone does it, with program[0].Number.
+inline bool StoresConstant(const NumberOp* program) {
+    return program[0].Code == NumberCode::Constant && program[1].Code >= NumberCode::Assign;
+}
+
 // A program evaluated over plain numbers into numbers; false when it meets anything else.
 // An assignment's program stores the value, and gives false with nothing changed. Depth is
-// the caller's to check. An assignment of a number written out (x := 0, x += 1), the most
-// common, needs neither the loop nor the stack.
+// the caller's to check.
 [[gnu::always_inline]] inline bool RunProgram(const NumberOp* program, const Owners& owners,
                                               NumberStack& numbers) {
-    if (program[0].Code == NumberCode::Constant && program[1].Code >= NumberCode::Assign)
-        return RunStore(program[1], owners, program[0].Number);
+    if (StoresConstant(program)) return RunStore(program[1], owners, program[0].Number);
     return RunOperations(program, owners, numbers);
 }
 
