@@ -78,7 +78,9 @@ void StepPhase() {
     int32_t n = State.Room.TheInstances.Count;
     for (int32_t i = 1; i <= n; ++i) {
         CInstance& inst = State.Room.TheInstances.Get(i);
-        if (Live(inst)) RunActionList(inst, inst, inst.ObjectDef->StepEvent());
+        if (!Live(inst)) continue;
+        // ActionsOf, inline, for the many instances whose object has no step event.
+        if (CActionList* list = inst.ObjectDef->ActionsOf(evStep)) RunActionList(inst, inst, *list);
     }
 }
 
@@ -120,7 +122,7 @@ void PhasesToMove() {
     const int32_t key = State.Input.LastKeyPressed;
     const bool keyed = key >= 1 && key <= 127;
     const bool clicked = State.Input.MouseButton != 0;
-    const bool input = (keyed || clicked) && AnyObjectHas([&](const CObject& object) {
+    const bool input = !timed && (keyed || clicked) && AnyObjectHas([&](const CObject& object) {
         return (keyed && object.ActionsOf(int64_t{key} + evKeyBase)) ||
                (clicked && object.ActionsOf(evMouse));
     });
