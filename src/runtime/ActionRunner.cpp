@@ -49,14 +49,13 @@ bool Unwinding() {
         case ActionGroup::Exit:
             return list.Count() + 1;
         case ActionGroup::SelfQuestion:
-            return !d.Question || d.Question(self, other, act) ? a + 1 : SkipFrom(list, a + 1);
+            return TestAction(self, other, act) ? a + 1 : SkipFrom(list, a + 1);
         case ActionGroup::TargetQuestion: {
-            if (!d.Question) return a + 1;
             bool r = true;
             ForEachTarget(
                 self, other, act.AppliesTo,
                 [&](CInstance& target, CInstance& partner) {
-                    r = d.Question(target, partner, act) && r;
+                    r = TestAction(target, partner, act) && r;
                 },
                 Unwinding);
             return r ? a + 1 : SkipFrom(list, a + 1);
@@ -100,10 +99,6 @@ void RunActionList(CInstance& self, CInstance& other, CActionList& list) {
     RunActions(self, other, list);
     --State.Play.EventDepth;
     if (State.Play.EventDepth == 0) State.Play.Unwinding = false;
-}
-
-void RunAction(CInstance& self, CInstance& other, CAction& act) {
-    if (auto command = DescribeAction(act.Kind).Command) command(self, other, act);
 }
 
 bool TestAction(CInstance& self, CInstance& other, CAction& act) {
