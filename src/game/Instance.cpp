@@ -103,17 +103,28 @@ int32_t CInstanceList::LiveCount(int32_t objectNumber) const {
     return (*counts_)[static_cast<size_t>(objectNumber)];
 }
 
-void CInstanceList::RemoveDestroyed() {
+template <bool CountStep>
+void CInstanceList::Compact() {
     int32_t kept = 0;
     for (int32_t i = 0; i < Count; ++i) {
-        if (Items[i]->Destroyed) {
+        CInstance& inst = *Items[i];
+        if (inst.Destroyed) {
             // Marked destroyed without MarkDestroyed: it leaves the count now.
-            if (Items[i]->counts_) --CountOf(*Items[i]->counts_, Items[i]->countedAs_);
+            if (inst.counts_) --CountOf(*inst.counts_, inst.countedAs_);
             Items[i].reset();
         } else {
+            if constexpr (CountStep) ++inst.StepCount;
             if (kept != i) Items[kept] = std::move(Items[i]);
             ++kept;
         }
     }
     Count = kept;
+}
+
+void CInstanceList::RemoveDestroyed() {
+    Compact<false>();
+}
+
+void CInstanceList::FinishStep() {
+    Compact<true>();
 }

@@ -81,11 +81,16 @@ public:
     CInstance& Adopt(std::unique_ptr<CInstance> instance);
     void Clear();
     void RemoveDestroyed();
+    // RemoveDestroyed, and a step counted in each instance left: the end of a step in one
+    // walk over the list.
+    void FinishStep();
     // How many instances of the object are in the list and not destroyed, without a walk
     // over the list (a create event asking it would make a room's start quadratic).
     int32_t LiveCount(int32_t objectNumber) const;
 
 private:
+    template <bool CountStep>
+    void Compact();
     // Per object number; on the heap, so that instances keep it when the list moves.
     std::unique_ptr<std::vector<int32_t>> counts_;
 };

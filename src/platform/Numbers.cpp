@@ -27,10 +27,6 @@ int64_t RoundToInt64(double x) {
     return Saturate(whole);
 }
 
-int32_t RoundToInt32(double x) {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(RoundToInt64(x))));
-}
-
 int64_t TruncToInt64(double x) {
     if (std::isnan(x)) return 0;
     return Saturate(std::trunc(x));

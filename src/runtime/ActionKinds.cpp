@@ -71,7 +71,13 @@ bool Relative(const CAction& act) {
     return act.Relative == 1;
 }
 
-constexpr ActionDescriptor kNothing{TargetCommand, Text, nullptr, nullptr};
+// base + v as a script number becomes an integer. For a whole v of 32 bits the sum is exact
+// and its low 32 bits are the wrapped integer sum: no rounding, and no chain of conversions
+// through a score that every meeting adds to.
+int32_t AddRounded(int32_t base, double v) {
+    int32_t i = 0;
+    return IsWholeInt32(v, i) ? AddWrapped(base, i) : RoundToInt32(v + base);
+}
 
 struct Entry {
     ActionKind Kind;
@@ -144,7 +150,7 @@ constexpr Entry kKinds[] = {
      {SelfCommand, Expression,
       [](I& self, I& other, A& act) {
           double v = E1(self, other, act);
-          SetScore(RoundToInt32(Relative(act) ? v + State.Play.Score : v));
+          SetScore(Relative(act) ? AddRounded(State.Play.Score, v) : RoundToInt32(v));
       }}},
     {ActionKind::ShowHighScores,
      {TargetCommand, Text, [](I&, I&, A&) { ShowHighScores(State.Play.Score); }}},
@@ -152,7 +158,7 @@ constexpr Entry kKinds[] = {
      {SelfCommand, Expression,
       [](I& self, I& other, A& act) {
           double v = E1(self, other, act);
-          GotoRoom(RoundToInt32(Relative(act) ? v + State.Room.CurrentRoom : v));
+          GotoRoom(Relative(act) ? AddRounded(State.Room.CurrentRoom, v) : RoundToInt32(v));
       }}},
     {ActionKind::EndGame, {SelfCommand, Text, [](I&, I&, A&) { EndGame(); }}},
     {ActionKind::Sleep,
@@ -197,24 +203,18 @@ constexpr Entry kKinds[] = {
     {ActionKind::EndBlock, {TargetCommand, Text, nullptr, nullptr}},
 };
 
-// Kinds are three-digit codes: a table by code finds a descriptor without a search. Made
-// by the compiler, it needs no guard at each look-up (every action run makes two).
-constexpr int32_t kCodes = 1000;
+}  // namespace
 
-constexpr std::array<const ActionDescriptor*, kCodes> kByCode = [] {
-    std::array<const ActionDescriptor*, kCodes> table{};
-    for (const ActionDescriptor*& d : table) d = &kNothing;
+constexpr ActionDescriptor detail::kNoAction{TargetCommand, Text, nullptr, nullptr};
+
+// Made by the compiler: a look-up needs no guard.
+constexpr std::array<const ActionDescriptor*, detail::kActionCodes> detail::kActionsByCode = [] {
+    std::array<const ActionDescriptor*, kActionCodes> table{};
+    for (const ActionDescriptor*& d : table) d = &kNoAction;
     for (const Entry& e : kKinds) table[static_cast<size_t>(e.Kind)] = &e.Descriptor;
     return table;
 }();
 
-}  // namespace
-
-const ActionDescriptor& DescribeAction(int32_t kind) {
-    if (kind < 0 || kind >= kCodes) return kNothing;
-    return *kByCode[static_cast<size_t>(kind)];
-}
-
 bool IsKnownAction(int32_t kind) {
-    return &DescribeAction(kind) != &kNothing;
+    return &DescribeAction(kind) != &detail::kNoAction;
 }

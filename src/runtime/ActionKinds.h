@@ -1,6 +1,8 @@
 // The kinds of action: one descriptor per kind says how a list runs it and what it reads.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 class CAction;
@@ -60,7 +62,18 @@ struct ActionDescriptor {
     bool (*Question)(CInstance& self, CInstance& other, CAction& action) = nullptr;
 };
 
+namespace detail {
+// Kinds are three-digit codes: a table by code finds a descriptor without a search. Inline,
+// as every action run looks one up.
+constexpr int32_t kActionCodes = 1000;
+extern const ActionDescriptor kNoAction;
+extern const std::array<const ActionDescriptor*, kActionCodes> kActionsByCode;
+}  // namespace detail
+
 // The descriptor of a kind; kinds the game does not know run as commands that do nothing.
-const ActionDescriptor& DescribeAction(int32_t kind);
+inline const ActionDescriptor& DescribeAction(int32_t kind) {
+    if (kind < 0 || kind >= detail::kActionCodes) return detail::kNoAction;
+    return *detail::kActionsByCode[static_cast<std::size_t>(kind)];
+}
 // Whether the kind is one of the known ones.
 bool IsKnownAction(int32_t kind);

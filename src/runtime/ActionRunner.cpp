@@ -19,7 +19,8 @@ namespace {
 constexpr int32_t kMaxEventDepth = 200;
 static_assert(kMaxEventDepth < MaxNestingDepth);
 
-void StopRunawayEvents() {
+// Cold and out of line: its message would give every list's run a frame to guard.
+[[gnu::cold, gnu::noinline]] void StopRunawayEvents() {
     State.Play.Unwinding = true;
     ReportError(
         "Events nested too deeply (an event keeps creating, changing or destroying "
@@ -38,36 +39,50 @@ bool Unwinding() {
     return State.Play.Unwinding;
 }
 
-// The list's actions in order, questions skipping what they govern.
-void RunActions(CInstance& self, CInstance& other, CActionList& list) {
-    for (int32_t a = 1; a <= list.Count() && !State.Play.Unwinding; ++a) {
-        CAction& act = list.Get(a);
-        switch (DescribeAction(act.Kind).Group) {
-            case ActionGroup::Exit:
-                return;
-            case ActionGroup::SelfCommand:
-                RunAction(self, other, act);
-                break;
-            case ActionGroup::SelfQuestion:
-                if (!TestAction(self, other, act)) a = SkipFrom(list, a + 1) - 1;
-                break;
-            case ActionGroup::TargetQuestion: {
-                bool r = true;
+// Runs action a of the list, which is a question, an exit, or a command for others than
+// self; gives the number of the action to run next (past the last: the list ends). Out of
+// line: its walks over the targets would give every list's run their frame.
+[[gnu::noinline]] int32_t RunOther(CInstance& self, CInstance& other, CActionList& list,
+                                   int32_t a, const ActionDescriptor& d) {
+    CAction& act = list.Get(a);
+    switch (d.Group) {
+        case ActionGroup::Exit:
+            return list.Count() + 1;
+        case ActionGroup::SelfQuestion:
+            return TestAction(self, other, act) ? a + 1 : SkipFrom(list, a + 1);
+        case ActionGroup::TargetQuestion: {
+            bool r = true;
+            ForEachTarget(
+                self, other, act.AppliesTo,
+                [&](CInstance& target, CInstance& partner) {
+                    r = TestAction(target, partner, act) && r;
+                },
+                Unwinding);
+            return r ? a + 1 : SkipFrom(list, a + 1);
+        }
+        default:
+            if (d.Command) {
                 ForEachTarget(
                     self, other, act.AppliesTo,
-                    [&](CInstance& target, CInstance& partner) {
-                        r = TestAction(target, partner, act) && r;
-                    },
+                    [&](CInstance& target, CInstance& partner) { d.Command(target, partner, act); },
                     Unwinding);
-                if (!r) a = SkipFrom(list, a + 1) - 1;
-                break;
             }
-            case ActionGroup::TargetCommand:
-                ForEachTarget(
-                    self, other, act.AppliesTo,
-                    [&](CInstance& target, CInstance& partner) { RunAction(target, partner, act); },
-                    Unwinding);
-                break;
+            return a + 1;
+    }
+}
+
+// The list's actions in order, questions skipping what they govern. Each action's
+// descriptor is looked up once; commands for self, the most common, run straight away.
+void RunActions(CInstance& self, CInstance& other, CActionList& list) {
+    for (int32_t a = 1; a <= list.Count() && !State.Play.Unwinding;) {
+        CAction& act = list.Get(a);
+        const ActionDescriptor& d = DescribeAction(act.Kind);
+        if (d.Group == ActionGroup::SelfCommand ||
+            (d.Group == ActionGroup::TargetCommand && act.AppliesTo == -1)) {
+            if (d.Command) d.Command(self, other, act);
+            ++a;
+        } else {
+            a = RunOther(self, other, list, a, d);
         }
     }
 }
@@ -84,10 +99,6 @@ void RunActionList(CInstance& self, CInstance& other, CActionList& list) {
     RunActions(self, other, list);
     --State.Play.EventDepth;
     if (State.Play.EventDepth == 0) State.Play.Unwinding = false;
-}
-
-void RunAction(CInstance& self, CInstance& other, CAction& act) {
-    if (auto command = DescribeAction(act.Kind).Command) command(self, other, act);
 }
 
 bool TestAction(CInstance& self, CInstance& other, CAction& act) {

@@ -8,6 +8,5 @@ class CActionList;
 class CInstance;
 
 void RunActionList(CInstance& self, CInstance& other, CActionList& list);
-void RunAction(CInstance& self, CInstance& other, CAction& action);
 bool TestAction(CInstance& self, CInstance& other, CAction& action);
 int32_t SkipFrom(CActionList& list, int32_t i);

@@ -49,8 +49,8 @@ void PollJoystick() {
     }
 }
 
+// After the joystick's poll.
 void KeyboardPhase() {
-    PollJoystick();
     int32_t k = State.Input.LastKeyPressed;
     if (k < 1 || k > 127) return;
     int32_t n = State.Room.TheInstances.Count;
@@ -78,19 +78,68 @@ void StepPhase() {
     int32_t n = State.Room.TheInstances.Count;
     for (int32_t i = 1; i <= n; ++i) {
         CInstance& inst = State.Room.TheInstances.Get(i);
-        if (Live(inst)) RunActionList(inst, inst, inst.ObjectDef->StepEvent());
+        if (!Live(inst)) continue;
+        // ActionsOf, inline, for the many instances whose object has no step event.
+        if (CActionList* list = inst.ObjectDef->ActionsOf(evStep)) RunActionList(inst, inst, *list);
     }
+}
+
+void Move(CInstance& inst) {
+    inst.PrevX = inst.X;
+    inst.PrevY = inst.Y;
+    inst.X = inst.X + inst.HDir * inst.HSpeed;
+    inst.Y = inst.Y + inst.VDir * inst.VSpeed;
 }
 
 void MovePhase() {
     int32_t n = State.Room.TheInstances.Count;
     for (int32_t i = 1; i <= n; ++i) {
         CInstance& inst = State.Room.TheInstances.Get(i);
+        if (Live(inst)) Move(inst);
+    }
+}
+
+// Whether an object of the game has an event that has(object) names. Every instance is of
+// one of these objects.
+template <typename Has>
+bool AnyObjectHas(Has has) {
+    for (const auto& object : State.Loaded.TheObjects.Items)
+        if (has(*object)) return true;
+    return false;
+}
+
+// The phases from the alarms to the move, in their order. When none of them can run an
+// event, each only changes every instance's own alarm and place, and one walk over the list
+// does them all.
+void PhasesToMove() {
+    const bool timed = AnyObjectHas([](const CObject& object) {
+        return object.ActionsOf(evAlarm) || object.ActionsOf(evStep);
+    });
+    if (timed) AlarmPhase();
+    // Without alarm events the alarms cannot see what the poll sets: they may count down
+    // after it.
+    PollJoystick();
+    const int32_t key = State.Input.LastKeyPressed;
+    const bool keyed = key >= 1 && key <= 127;
+    const bool clicked = State.Input.MouseButton != 0;
+    const bool input = !timed && (keyed || clicked) && AnyObjectHas([&](const CObject& object) {
+        return (keyed && object.ActionsOf(int64_t{key} + evKeyBase)) ||
+               (clicked && object.ActionsOf(evMouse));
+    });
+    if (timed || input) {
+        if (!timed) AlarmPhase();
+        KeyboardPhase();
+        MousePhase();
+        StepPhase();
+        MovePhase();
+        return;
+    }
+    int32_t n = State.Room.TheInstances.Count;
+    for (int32_t i = 1; i <= n; ++i) {
+        CInstance& inst = State.Room.TheInstances.Get(i);
         if (!Live(inst)) continue;
-        inst.PrevX = inst.X;
-        inst.PrevY = inst.Y;
-        inst.X = inst.X + inst.HDir * inst.HSpeed;
-        inst.Y = inst.Y + inst.VDir * inst.VSpeed;
+        if (inst.Alarm >= 0) --inst.Alarm;
+        Move(inst);
     }
 }
 
@@ -287,15 +336,9 @@ void CollisionPhases() {
 
 void DoStep() {
     const SteadyObjects steady;
-    AlarmPhase();
-    KeyboardPhase();
-    MousePhase();
-    StepPhase();
-    MovePhase();
+    PhasesToMove();
     CollisionPhases();
-    State.Room.TheInstances.RemoveDestroyed();
-    for (int32_t i = 1; i <= State.Room.TheInstances.Count; ++i)
-        ++State.Room.TheInstances.Get(i).StepCount;
+    State.Room.TheInstances.FinishStep();
     State.Room.BackX = State.Room.BackX + State.Room.BackHSpeed;
     State.Room.BackY = State.Room.BackY + State.Room.BackVSpeed;
     DrawRoom();

@@ -9,7 +9,7 @@
 #include "script/Parser.h"
 #include "state/GameState.h"
 
-const Node& CompiledRoot(const CTokenList& tokens, bool asCode) {
+const Node& PrepareRoot(const CTokenList& tokens, bool asCode) {
     if (!tokens.Compiled) tokens.Compiled = std::make_shared<CompiledCode>();
     CompiledCode& code = *tokens.Compiled;
     const Node*& root = asCode ? code.Code : code.Expression;
@@ -17,8 +17,8 @@ const Node& CompiledRoot(const CTokenList& tokens, bool asCode) {
         const size_t first = code.Nodes.size();
         root = asCode ? ParseCode(code, tokens) : ParseExpression(code, tokens);
         WritePrograms(code, first);
+        if (!asCode) code.HasConstant = ConstantNumber(*root, code.Constant);
     }
-    // Names hang on the object list: resolved again when it has changed since.
     if (!code.Names.empty()) {
         const uint64_t generation = ObjectListGeneration();
         if (code.ResolvedFor != generation) {

@@ -13,11 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lang/Tokens.h"
 #include "lang/Values.h"
 #include "script/Builtins.h"
 #include "script/Variables.h"
-
-class CTokenList;
 
 enum class NodeKind : uint8_t {
     // Factors.
@@ -81,6 +80,7 @@ enum class NumberCode : uint8_t {
     Return,  // the expression's value is the one on top
     // The assignment's store of the value on top: Assign for :=, Update for the compound
     // operator Op (gives up on a division by 0), and their forms for the name's meaning now.
+    // The stores come last.
     Assign,
     AssignSelf,
     AssignGlobal,
@@ -155,6 +155,10 @@ struct CompiledCode {
     // Made on first use each, as a token list is run either as code or as an expression.
     const Node* Code = nullptr;
     const Node* Expression = nullptr;
+    // The expression reads no name, and gives the plain number Constant at every run that
+    // its depth allows: such a run needs only that checked.
+    bool HasConstant = false;
+    double Constant = 0;
 
     std::deque<Node> Nodes;
     std::deque<NameInfo> Names;
@@ -163,7 +167,18 @@ struct CompiledCode {
     uint64_t ResolvedFor = 0;
 };
 
-// The root of tokens compiled as code or as an expression, made on first use and kept with
-// the list (the tree, then its number programs), its names resolved against the object list
-// as it is now.
-const Node& CompiledRoot(const CTokenList& tokens, bool asCode);
+// CompiledRoot's work when the root is not ready to run: it is made on first use and kept
+// with the list (the tree, then its number programs), and its names are resolved again when
+// the object list has changed since they were last.
+const Node& PrepareRoot(const CTokenList& tokens, bool asCode);
+
+// The root of tokens compiled as code or as an expression, its names resolved against the
+// object list as it is now. Inline, as every run asks it.
+inline const Node& CompiledRoot(const CTokenList& tokens, bool asCode) {
+    if (const CompiledCode* code = tokens.Compiled.get()) {
+        const Node* root = asCode ? code->Code : code->Expression;
+        if (root != nullptr && (code->Names.empty() || code->ResolvedFor == ObjectListGeneration()))
+            return *root;
+    }
+    return PrepareRoot(tokens, asCode);
+}

@@ -26,17 +26,11 @@ namespace {
 
 // A run that a built-in starts counts its levels from the call's, for as long as the call
 // lasts.
-class CallLevel {
-public:
-    explicit CallLevel(int32_t depth) : saved_(State.Script.NestingDepth) {
-        State.Script.NestingDepth = depth;
-    }
-    ~CallLevel() { State.Script.NestingDepth = saved_; }
+struct CallLevel {
+    explicit CallLevel(int32_t depth) { State.Script.NestingDepth = depth; }
+    ~CallLevel() { State.Script.NestingDepth = Saved; }
     CallLevel(const CallLevel&) = delete;
-    CallLevel& operator=(const CallLevel&) = delete;
-
-private:
-    int32_t saved_;
+    const int32_t Saved = State.Script.NestingDepth;
 };
 
 // The record of one run, with the instances its names read (Self changes in forall).
@@ -77,15 +71,6 @@ inline bool TooDeep(const Node& n, Run& r) {
         return false;
     FailTooDeep(n, r);
     return true;
-}
-
-// RoundToInt32 without its general work for the whole numbers that counts mostly are.
-int32_t ToInt32(double x) {
-    if (x >= -2147483648.0 && x <= 2147483647.0) {
-        const auto i = static_cast<int32_t>(x);
-        if (static_cast<double>(i) == x) return i;
-    }
-    return RoundToInt32(x);
 }
 
 void Eval(const Node& n, Run& r, RValue& v);
@@ -389,7 +374,7 @@ void AssignWhole(const Node& n, Run& r);
 void ExecForall(const Node& n, Run& r) {
     const double object = EvalCondition(*n.A, r);
     if (r.Stopped) return;
-    const int32_t k = ToInt32(object);
+    const int32_t k = RoundToInt32(object);
     CInstance* saved = r.Self;
     const int32_t count = State.Room.TheInstances.Count;
     for (int32_t i = 1; i <= count && i <= State.Room.TheInstances.Count; ++i) {
@@ -452,7 +437,7 @@ void ExecAny(const Node& n, Run& r) {
             for (;;) {
                 const double cond = EvalCondition(*n.A, r);
                 if (r.Stopped) return;
-                if (ToInt32(cond) <= 0) {
+                if (RoundToInt32(cond) <= 0) {
                     Skip(*n.B, r);
                     return;
                 }
@@ -464,7 +449,7 @@ void ExecAny(const Node& n, Run& r) {
         case NodeKind::Repeat: {
             const double count = EvalCondition(*n.A, r);
             if (r.Stopped) return;
-            const int32_t times = ToInt32(count);
+            const int32_t times = RoundToInt32(count);
             if (times <= 0) {
                 Skip(*n.B, r);
                 return;
@@ -556,14 +541,12 @@ std::string ErrorText(bool code) {
            ": " + s.ErrorMessage;
 }
 
-}  // namespace
-
-double EvaluateExpression(CInstance& self, CInstance& other, const CTokenList& tokens,
-                          const std::string& source) {
+// The general runs, out of line: their frames would be every run's.
+[[gnu::noinline]] double EvaluateAny(CInstance& self, CInstance& other, const CTokenList& tokens,
+                                     const std::string& source) {
     const Node& root = CompiledRoot(tokens, false);
     Run r = StartRun(self, other, tokens, source);
-    // Most arguments are plain numbers: their program (or literal) gives the number without
-    // a whole value made and dropped.
+    // Most others are plain numbers too: no whole value is made and dropped for them.
     if (CanEvalNumber(root, r) && Operand(root, r, r.Numbers)) return r.Numbers.Result();
     RValue value;
     Eval(root, r, value);
@@ -571,12 +554,38 @@ double EvaluateExpression(CInstance& self, CInstance& other, const CTokenList& t
     return value.Number;
 }
 
-void RunCode(CInstance& self, CInstance& other, const CTokenList& tokens,
-             const std::string& source) {
-    const Node& root = CompiledRoot(tokens, true);
+[[gnu::noinline]] void RunAny(CInstance& self, CInstance& other, const CTokenList& tokens,
+                              const std::string& source, const Node& root) {
     Run r = StartRun(self, other, tokens, source);
     Exec(root, r);
     if (r.Failed) ReportError(ErrorText(true), false);
+}
+
+}  // namespace
+
+double EvaluateExpression(CInstance& self, CInstance& other, const CTokenList& tokens,
+                          const std::string& source) {
+    // An argument that is a plain number (most are) was worked out when it was compiled.
+    const CompiledCode* code = tokens.Compiled.get();
+    if (code != nullptr && code->HasConstant && WithinDepth(*code->Expression)) {
+        State.Script.ErrorRaised = false;
+        return code->Constant;
+    }
+    return EvaluateAny(self, other, tokens, source);
+}
+
+void RunCode(CInstance& self, CInstance& other, const CTokenList& tokens,
+             const std::string& source) {
+    const Node& root = CompiledRoot(tokens, true);
+    // Code that is one assignment of a number written out (a counter, a flag) is its store
+    // alone: a run's record is made only when the store gives up, having changed nothing.
+    if (root.Kind == NodeKind::Assign && !root.Program.empty() && WithinDepth(root) &&
+        root.Name->PrefixExists && StoresConstant(root.Program.data()) &&
+        RunStore(root.Program[1], Owners{&self, &other}, root.Program[0].Number)) {
+        State.Script.ErrorRaised = false;
+        return;
+    }
+    RunAny(self, other, tokens, source, root);
 }
 
 std::string FindScriptError(const CTokenList& tokens, const std::string& source, bool code) {

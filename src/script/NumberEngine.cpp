@@ -302,6 +302,22 @@ void WritePrograms(CompiledCode& code, size_t first) {
     }
 }
 
+bool ConstantNumber(const Node& root, double& x) {
+    if (root.HasCall) return false;
+    NumberStack numbers;
+    if (!root.Program.empty()) {
+        // Without names a program reads nothing of the instances and the calls in it are
+        // the pure number ones.
+        for (const NumberOp& op : root.Program)
+            if (op.Name != nullptr) return false;
+        if (!RunProgram(root.Program.data(), Owners{}, numbers)) return false;
+        x = numbers.Result();
+        return true;
+    }
+    const Node* leaf = PlainLeaf(&root);
+    return leaf->Kind == NodeKind::Literal && PlainNumber(&leaf->Value, x);
+}
+
 // An operator of the two values on top (a, b), and of the value on top and the operation's
 // constant: one line each.
 #define ON_TWO(code, expr)                               \
@@ -317,7 +333,36 @@ void WritePrograms(CompiledCode& code, size_t first) {
         break;                                       \
     }
 
-bool RunProgram(const NumberOp* program, const Owners& owners, NumberStack& numbers) {
+namespace {
+
+[[gnu::always_inline]] inline bool Store(const NumberOp& op, const Owners& owners, double x) {
+    switch (op.Code) {
+        case NumberCode::Assign:
+            return AssignAny(*op.Name, owners, x);
+        case NumberCode::AssignSelf:
+            return AssignIn(&owners.Self->Variables, op, x);
+        case NumberCode::AssignGlobal:
+            return AssignIn(State.Play.TheGlobals.get(), op, x);
+        case NumberCode::Update:
+            return UpdateAny(*op.Name, owners, op.Op, x);
+        case NumberCode::UpdateSelf:
+            return UpdateIn(&owners.Self->Variables, op, x);
+        case NumberCode::UpdateGlobal:
+            return UpdateIn(State.Play.TheGlobals.get(), op, x);
+        case NumberCode::UpdateField:
+            return UpdateField(*owners.Self, op, x);
+        default:  // a store's code is one of the above
+            __builtin_unreachable();
+    }
+}
+
+}  // namespace
+
+bool RunStore(const NumberOp& store, const Owners& owners, double x) {
+    return Store(store, owners, x);
+}
+
+bool RunOperations(const NumberOp* program, const Owners& owners, NumberStack& numbers) {
     // The writer kept the program within the stack; top is the index of its top, from 1.
     double* const stack = numbers.Values;
     int32_t top = 0;
@@ -375,19 +420,13 @@ bool RunProgram(const NumberOp* program, const Owners& owners, NumberStack& numb
             case NumberCode::Return:  // the value is on top, at 1
                 return true;
             case NumberCode::Assign:
-                return AssignAny(*op->Name, owners, stack[top]);
             case NumberCode::AssignSelf:
-                return AssignIn(&owners.Self->Variables, *op, stack[top]);
             case NumberCode::AssignGlobal:
-                return AssignIn(State.Play.TheGlobals.get(), *op, stack[top]);
             case NumberCode::Update:
-                return UpdateAny(*op->Name, owners, op->Op, stack[top]);
             case NumberCode::UpdateSelf:
-                return UpdateIn(&owners.Self->Variables, *op, stack[top]);
             case NumberCode::UpdateGlobal:
-                return UpdateIn(State.Play.TheGlobals.get(), *op, stack[top]);
             case NumberCode::UpdateField:
-                return UpdateField(*owners.Self, *op, stack[top]);
+                return Store(*op, owners, stack[top]);
             default:  // every code is one of the above: no range check before the jump
                 __builtin_unreachable();
         }

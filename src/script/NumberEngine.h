@@ -22,6 +22,9 @@ void WritePrograms(CompiledCode& code, size_t first);
 // Sets the programs' reads and stores to the forms for what their names mean now: after
 // every resolution of the names.
 void SpecializePrograms(CompiledCode& code);
+// Whether the expression root reads no name and has a plain number, which it then gives at
+// every run its depth allows: into x.
+bool ConstantNumber(const Node& root, double& x);
 
 // Whether a comparison token holds for d, the left operand less the right (or the sign of
 // the texts' order).
@@ -52,10 +55,31 @@ struct NumberStack {
     double Result() const { return Values[1]; }
 };
 
+// The store that ends an assignment's program, of x; false, with nothing changed, when it
+// gives up.
+bool RunStore(const NumberOp& store, const Owners& owners, double x);
+// RunProgram's loop over the operations.
+bool RunOperations(const NumberOp* program, const Owners& owners, NumberStack& numbers);
+
+// Whether a run started now may enter every level of n (its limit is StartRun's).
+inline bool WithinDepth(const Node& n) {
+    return n.MaxDepth <= MaxNestingDepth - State.Script.NestingDepth;
+}
+
+// Whether a program is an assignment of a number written out (x := 0, x += 1), the most
+// common: its store alone does it, with program[0].Number.
+inline bool StoresConstant(const NumberOp* program) {
+    return program[0].Code == NumberCode::Constant && program[1].Code >= NumberCode::Assign;
+}
+
 // A program evaluated over plain numbers into numbers; false when it meets anything else.
 // An assignment's program stores the value, and gives false with nothing changed. Depth is
 // the caller's to check.
-bool RunProgram(const NumberOp* program, const Owners& owners, NumberStack& numbers);
+[[gnu::always_inline]] inline bool RunProgram(const NumberOp* program, const Owners& owners,
+                                              NumberStack& numbers) {
+    if (StoresConstant(program)) return RunStore(program[1], owners, program[0].Number);
+    return RunOperations(program, owners, numbers);
+}
 
 // The fast paths are inline: the evaluator takes them for most operands and assignments, and
 // a call for each would cost more than the work.
@@ -103,14 +127,19 @@ bool RunProgram(const NumberOp* program, const Owners& owners, NumberStack& numb
     return ReadVariable(inst->Variables, name, x);
 }
 
+// The node under the parentheses and signs that change nothing.
+[[gnu::always_inline]] inline const Node* PlainLeaf(const Node* n) {
+    while ((n->Kind == NodeKind::Group && n->Message == nullptr) || n->Kind == NodeKind::Plus)
+        n = n->A;
+    return n;
+}
+
 // The plain number of node, into numbers.Result(): its program, or the leaf under the
 // parentheses and signs that change nothing, taken without a call; false for anything else.
 [[gnu::always_inline]] inline bool Operand(const Node& node, const Owners& owners,
                                            NumberStack& numbers) {
     if (!node.Program.empty()) return RunProgram(node.Program.data(), owners, numbers);
-    const Node* n = &node;
-    while ((n->Kind == NodeKind::Group && n->Message == nullptr) || n->Kind == NodeKind::Plus)
-        n = n->A;
+    const Node* n = PlainLeaf(&node);
     if (n->Kind == NodeKind::Literal) return PlainNumber(&n->Value, numbers.Values[1]);
     if (n->Kind == NodeKind::Variable) return ReadNumber(*n->Name, owners, numbers.Values[1]);
     return false;

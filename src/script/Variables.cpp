@@ -31,10 +31,8 @@ struct ObjectNames {
     bool Checked = false;
 };
 
-ObjectNames& SeenNames() {
-    static ObjectNames seen;
-    return seen;
-}
+// At file scope, not in a function: asked at every run of code, it needs no guard.
+ObjectNames seenNames;
 
 bool WriteInstance(CInstance& inst, const NameInfo& name, const RValue& value) {
     if (name.Class.Field != InstanceField::None)
@@ -421,18 +419,19 @@ void NameInfo::Resolve() {
 }
 
 SteadyObjects::SteadyObjects() {
-    ObjectNames& seen = SeenNames();
-    if (seen.Steady++ == 0) seen.Checked = false;
+    if (seenNames.Steady++ == 0) seenNames.Checked = false;
 }
 
 SteadyObjects::~SteadyObjects() {
-    ObjectNames& seen = SeenNames();
-    if (--seen.Steady == 0) seen.Checked = false;
+    if (--seenNames.Steady == 0) seenNames.Checked = false;
 }
 
-uint64_t ObjectListGeneration() {
-    ObjectNames& seen = SeenNames();
-    if (seen.Checked) return seen.Generation;
+namespace {
+
+// Compares the names with the objects': out of line, so that the answer already checked in
+// a step needs no frame.
+[[gnu::noinline]] uint64_t CheckObjectNames() {
+    ObjectNames& seen = seenNames;
     seen.Checked = seen.Steady > 0;
     const int32_t count = State.Loaded.TheObjects.Count();
     bool same = static_cast<int32_t>(seen.Names.size()) == count;
@@ -445,6 +444,13 @@ uint64_t ObjectListGeneration() {
         ++seen.Generation;
     }
     return seen.Generation;
+}
+
+}  // namespace
+
+uint64_t ObjectListGeneration() {
+    if (seenNames.Checked) return seenNames.Generation;
+    return CheckObjectNames();
 }
 
 bool ReadName(const NameInfo& name, const Owners& owners, RValue& value) {

@@ -125,6 +125,20 @@ TEST_F(InstanceTest, ContainsPointOnEdges) {
     for (const Case& c : cases) EXPECT_EQ(a.ContainsPoint(c.x, c.y), c.inside) << c.x << "," << c.y;
 }
 
+// The end of a step: what is destroyed leaves (marked or only flagged), and each instance
+// kept is a step older.
+TEST_F(InstanceTest, FinishStepRemovesTheDestroyedAndAgesTheRest) {
+    int32_t n = AddBoxObject(32);
+    for (int i = 1; i <= 4; ++i) AddInstance(n, i, 0).StepCount = 10 * i;
+    State.Room.TheInstances.Get(1).MarkDestroyed();
+    State.Room.TheInstances.Get(3).Destroyed = true;
+    State.Room.TheInstances.FinishStep();
+    ASSERT_EQ(State.Room.TheInstances.Count, 2);
+    EXPECT_EQ(State.Room.TheInstances.Get(1).StepCount, 21);
+    EXPECT_EQ(State.Room.TheInstances.Get(2).StepCount, 41);
+    EXPECT_EQ(State.Room.TheInstances.LiveCount(n), 2);
+}
+
 TEST_F(InstanceTest, RemoveDestroyedKeepsOrder) {
     int32_t n = AddBoxObject(32);
     for (int i = 1; i <= 5; ++i) AddInstance(n, i, 0);

@@ -47,6 +47,13 @@ TEST(NumbersTest, RoundToInt32KeepsTheLow32Bits) {
         {4294967296.0, 0},
         {-2147483649.0, INT32_MAX},
         {6.5, 6},
+        {-2147483648.0, INT32_MIN},  // the edges of the whole numbers taken without rounding
+        {-2147483648.5, INT32_MIN},
+        {-2147483649.5, INT32_MAX - 1},
+        {2147483647.5, INT32_MIN},
+        {-0.0, 0},
+        {-0.5, 0},
+        {-1.5, -2},
         {kNaN, 0},
         {kInf, -1},
         {-kInf, 0},

@@ -1,7 +1,9 @@
 // Action execution: questions, blocks and skips, whom actions apply to, and each kind.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "game/Instance.h"
@@ -408,6 +410,39 @@ TEST_F(EventUnitTest, GameKinds) {
     Self->X = 0;
     Run({{999, -1, 1, "x := 1"}, {0}, {602, -2}});
     EXPECT_EQ(Self->X, 0);
+}
+
+// A relative score is the sum rounded as every script number is: whole numbers add as
+// wrapped integers, the rest round the sum (ties to even), run after run of the same action.
+TEST_F(EventUnitTest, RelativeScoresRoundTheSum) {
+    struct Case {
+        int32_t Score;
+        std::string Add;
+        int32_t Expected;
+    };
+    const Case cases[] = {
+        {15, "1", 16},
+        {15, "-16", -1},
+        {0, "0.5", 0},
+        {1, "0.5", 2},
+        {1, "-1.5", 0},
+        {2147483647, "1", INT32_MIN},
+        {-2147483647 - 1, "-1", INT32_MAX},
+        {5, "2147483648", -2147483643},
+        {0, "4294967301", 5},
+        {3, "-0.5", 2},
+        {7, "1/2", 8},
+        {7, "score", 14},
+    };
+    for (const Case& c : cases) {
+        CActionList list;
+        SetActions(list, {{421, -1, 1, c.Add}});
+        for (int run = 0; run < 2; ++run) {
+            State.Play.Score = c.Score;
+            RunActionList(*Self, *Self, list);
+            EXPECT_EQ(State.Play.Score, c.Expected) << c.Score << " + " << c.Add << ", run " << run;
+        }
+    }
 }
 
 TEST_F(EventUnitTest, DialogKinds) {

@@ -159,6 +159,49 @@ TEST_F(StepPhasesTest, PhasesRunInOrderWithinOneStep) {
     EXPECT_EQ(Log(), "AKKMS0S10C8C10DD");
 }
 
+// A step in which no event can run before the move counts the alarms down and moves the
+// instances as the phases do one by one: each world ends as it does beside an object with
+// such an event (and no instance to run it).
+TEST_F(StepPhasesTest, StepsWithoutEarlyEventsMatchThePhasesOneByOne) {
+    struct Case {
+        const char* Phase;
+        int32_t Slot;
+    } cases[] = {
+        {"alarm", evAlarm},
+        {"step", evStep},
+        {"keyboard", evKeyBase + 40},
+        {"mouse", evMouse},
+    };
+    auto play = [&](int32_t slot) {
+        StartUndrawnRoom();
+        const int32_t mover = AddBoxObject(16, false);
+        if (slot >= 0) Code(Object(AddBoxObject()).GetEvent(slot), "x := 1");
+        const int32_t alarms[] = {3, 1, 0, -1, 2, 2};
+        for (int32_t i = 0; i < 6; ++i) {
+            CInstance& inst = Put(mover, 20 * i, 10);
+            inst.Alarm = alarms[i];
+            inst.HDir = 1;
+            inst.VDir = -1;
+            inst.HSpeed = i;
+        }
+        State.Room.TheInstances.Get(5).Active = false;
+        State.Room.TheInstances.Get(6).Destroyed = true;
+        State.Input.LastKeyPressed = 40;
+        State.Input.MouseButton = 1;
+        DoStep();
+        std::string world = "key " + std::to_string(State.Input.LastKeyPressed);
+        for (int32_t i = 1; i <= State.Room.TheInstances.Count; ++i) {
+            const CInstance& inst = State.Room.TheInstances.Get(i);
+            world += " | " + std::to_string(inst.Alarm) + " " + std::to_string(inst.X) + "," +
+                     std::to_string(inst.Y) + " from " + std::to_string(inst.PrevX) + "," +
+                     std::to_string(inst.PrevY) + " age " + std::to_string(inst.StepCount);
+        }
+        return world;
+    };
+    const std::string quiet = play(-1);
+    for (const Case& c : cases) EXPECT_EQ(play(c.Slot), quiet) << c.Phase;
+}
+
 TEST_F(StepPhasesTest, EventPhasesVisitOnlyTheInstancesThatExistedWhenTheyBegan) {
     struct Case {
         const char* Phase;

@@ -289,4 +289,50 @@ TEST_F(CompiledCodeTest, NestedRunsCountFromTheirCall) {
     EXPECT_EQ(chains, 4);
 }
 
+// What a compiled form keeps (a plain number worked out, an assignment's program) still
+// meets the nesting limit of the run it is asked in, on the first run and after it.
+TEST_F(CompiledCodeTest, KeptFormsMeetTheNestingLimit) {
+    struct Case {
+        int32_t Depth;  // the level the run starts from
+        std::string Text;
+        double Result;  // the expression's, or x after the code
+        std::string Error;
+    };
+    const std::string deep = "in expression at pos 1: Code nested too deeply.";
+    const std::vector<Case> expressions = {
+        {299, "1", 1, ""},
+        {300, "1", 0, deep},
+        {299, "(2)", 0, "in expression at pos 3: Code nested too deeply."},
+        {298, "(2)", 2, ""},
+        {300, "-3", 0, deep},
+    };
+    for (const Case& c : expressions) {
+        CTokenList tokens;
+        tokens.Scan(c.Text);
+        for (int run = 0; run < 2; ++run) {
+            State.Script.NestingDepth = c.Depth;
+            EXPECT_EQ(EvaluateExpression(*Self, *Other, tokens, c.Text), c.Result)
+                << c.Text << " at " << c.Depth << ", run " << run;
+            EXPECT_EQ(Errors(), c.Error.empty() ? Strings{} : Strings{c.Error}) << c.Text;
+        }
+    }
+    const std::vector<Case> code = {
+        {298, "x := 4", 4, ""},
+        {299, "x := 4", 10, "in code at line 1 pos 6: Code nested too deeply."},
+        {300, "x += 1", 10, "in code at line 1 pos 2: Code nested too deeply."},
+        {298, "x += 1", 11, ""},
+    };
+    for (const Case& c : code) {
+        CTokenList tokens;
+        tokens.Scan(c.Text);
+        for (int run = 0; run < 2; ++run) {
+            Self->X = 10;
+            State.Script.NestingDepth = c.Depth;
+            RunCode(*Self, *Other, tokens, c.Text);
+            EXPECT_EQ(Self->X, c.Result) << c.Text << " at " << c.Depth << ", run " << run;
+            EXPECT_EQ(Errors(), c.Error.empty() ? Strings{} : Strings{c.Error}) << c.Text;
+        }
+    }
+}
+
 }  // namespace

@@ -65,15 +65,21 @@ void WalkComparison::ExpectSameAsWalk(const std::string& text) {
     BuildWorld();
     WalkCode(*self_, *other_, tokens, text);
     const std::string walked = Snapshot();
-    BuildWorld();
-    RunCode(*self_, *other_, tokens, text);
-    EXPECT_EQ(Snapshot(), walked) << "code: " << text;
+    // The first run compiles; the second takes what the compiled form keeps (a plain
+    // number worked out, names resolved).
+    for (const char* run : {"code: ", "code run again: "}) {
+        BuildWorld();
+        RunCode(*self_, *other_, tokens, text);
+        EXPECT_EQ(Snapshot(), walked) << run << text;
+    }
 
     BuildWorld();
     const double walkedNumber = WalkExpression(*self_, *other_, tokens, text);
     const std::string walkedState = Snapshot();
-    BuildWorld();
-    const double number = EvaluateExpression(*self_, *other_, tokens, text);
-    EXPECT_EQ(Format(number), Format(walkedNumber)) << "expression: " << text;
-    EXPECT_EQ(Snapshot(), walkedState) << "expression: " << text;
+    for (const char* run : {"expression: ", "expression run again: "}) {
+        BuildWorld();
+        const double number = EvaluateExpression(*self_, *other_, tokens, text);
+        EXPECT_EQ(Format(number), Format(walkedNumber)) << run << text;
+        EXPECT_EQ(Snapshot(), walkedState) << run << text;
+    }
 }
