@@ -13,8 +13,20 @@ bool BoxesOverlap(const Box& a, const Box& b) {
     return !(a.Left > b.Right || b.Left > a.Right || a.Top > b.Bottom || b.Top > a.Bottom);
 }
 
+// The same test without a branch to guess wrong, for loops that try many pairs.
+template <typename Box>
+int Meet(const Box& a, const Box& b) {
+    return static_cast<int>(
+        !(static_cast<int>(a.Left > b.Right) | static_cast<int>(b.Left > a.Right) |
+          static_cast<int>(a.Top > b.Bottom) | static_cast<int>(b.Top > a.Bottom)));
+}
+
 bool ByNumber(const CollisionGrid::Partner& a, const CollisionGrid::Partner& b) {
     return a.Number < b.Number;
+}
+
+std::pair<int32_t, int32_t> Ordered(int32_t a, int32_t b) {
+    return a < b ? std::pair{a, b} : std::pair{b, a};
 }
 
 }  // namespace
@@ -80,6 +92,8 @@ void CollisionGrid::Build(const CInstanceList& instances, int32_t count, GridOf 
     const bool solids = side == GridOf::Solids;
     side_ = side;
     entries_.clear();
+    asPartner_.clear();
+    partnerStart_.clear();
     anywhere_.clear();
     entryOf_.assign(static_cast<size_t>(std::max(count, 0)) + 1, -1);
     sizes_.clear();
@@ -94,6 +108,7 @@ void CollisionGrid::Build(const CInstanceList& instances, int32_t count, GridOf 
             continue;
         }
         entries_.push_back(e);
+        asPartner_.push_back({i, e.Object, true});
         sizes_.push_back(std::max(e.Edges.Right - e.Edges.Left, e.Edges.Bottom - e.Edges.Top));
     }
     allFinite_ = anywhere_.empty();
@@ -139,7 +154,9 @@ void CollisionGrid::PlaceCells() {
 // entry order, so that every cell lists its boxes by ascending instance number.
 void CollisionGrid::FillCells() {
     const size_t cells = static_cast<size_t>(columns_) * rows_;
-    auto cellOf = [&](int32_t column, int32_t row) { return static_cast<size_t>(row) * columns_ + column; };
+    auto cellOf = [&](int32_t column, int32_t row) {
+        return static_cast<size_t>(row) * columns_ + column;
+    };
     cellStart_.assign(cells + 1, 0);
     largeStart_.clear();
     largeItems_.clear();
@@ -163,7 +180,7 @@ void CollisionGrid::FillCells() {
         if (!e.Cells.Small()) continue;
         entryOf_[static_cast<size_t>(e.Number)] = static_cast<int32_t>(k);
         cellItems_[static_cast<size_t>(fill_[cellOf(e.Cells.Column0, e.Cells.Row0)]++)] =
-            Item{e.Edges, e.Number, e.Object};
+            Item{e.Edges, e.Number, e.Object, static_cast<int32_t>(k)};
     }
     if (largeStart_.empty()) return;
     for (size_t c = 1; c < largeStart_.size(); ++c) largeStart_[c] += largeStart_[c - 1];
@@ -174,7 +191,8 @@ void CollisionGrid::FillCells() {
         const Span& s = e.Cells;
         if (s.Small() || s.Cells() > kMaxCellsPerBox) continue;
         entryOf_[static_cast<size_t>(e.Number)] = static_cast<int32_t>(k);
-        const LargeItem item{{e.Edges, e.Number, e.Object}, s.Column0, s.Row0};
+        const LargeItem item{
+            {e.Edges, e.Number, e.Object, static_cast<int32_t>(k)}, s.Column0, s.Row0};
         for (int32_t r = s.Row0; r <= s.Row1; ++r)
             for (int32_t c = s.Column0; c <= s.Column1; ++c)
                 largeItems_[static_cast<size_t>(fill_[cellOf(c, r)]++)] = item;
@@ -211,13 +229,124 @@ bool CollisionGrid::Lookup(const Box& box, const Span& s, int32_t self,
     // A box whose partners all lie in one cell, as most do, finds them in order already.
     if (!std::is_sorted(found.begin(), found.end(), ByNumber))
         std::sort(found.begin(), found.end(), ByNumber);
-    if (anywhere_.empty()) return true;
+    AddAnywhere(found);
+    return true;
+}
+
+void CollisionGrid::AddAnywhere(std::vector<Partner>& found) const {
+    if (anywhere_.empty()) return;
     const size_t sure = found.size();
     for (size_t a = 0; a < anywhere_.size(); ++a)
         found.push_back({anywhere_[a], anywhereObjects_[a], false});
     std::inplace_merge(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(sure),
                        found.end(), ByNumber);
-    return true;
+}
+
+void CollisionGrid::FindPairs() {
+    pairCount_ = 0;
+    PairCells();
+    PairLargeBoxes();
+    ListPartners();
+}
+
+// Two small boxes that overlap start in the same cell or in neighbouring ones: each cell is
+// tried with itself and the four after it (the one to the right, the three below), so every
+// two neighbours are tried once, and the cells are read in the order they lie in memory.
+void CollisionGrid::PairCells() {
+    size_t kept = 0;
+    const Item* items = cellItems_.data();
+    auto at = [&](size_t cell) { return items + cellStart_[cell]; };
+    for (int32_t r = 0; r < rows_; ++r) {
+        const size_t row = static_cast<size_t>(r) * columns_;
+        for (int32_t c = 0; c < columns_; ++c) {
+            const size_t cell = row + static_cast<size_t>(c);
+            const Item* last = at(cell + 1);
+            // The right-hand cell's boxes follow this one's; the three below are one run.
+            const Item* sideLast = c + 1 < columns_ ? at(cell + 2) : last;
+            const Item* belowFirst = last;
+            const Item* belowLast = last;
+            if (r + 1 < rows_) {
+                belowFirst = at(row + columns_ + static_cast<size_t>(std::max(c - 1, 0)));
+                belowLast =
+                    at(row + columns_ + static_cast<size_t>(std::min(c + 1, columns_ - 1)) + 1);
+            }
+            for (const Item* e = at(cell); e != last; ++e) {
+                // Every pair tried is written, and kept if it counts.
+                const size_t most =
+                    static_cast<size_t>((sideLast - e - 1) + (belowLast - belowFirst));
+                if (kept + most > pairs_.size())
+                    pairs_.resize(std::max(kept + most, 2 * pairs_.size()));
+                for (const Item* f = e + 1; f != sideLast; ++f) {
+                    pairs_[kept] = Ordered(e->Entry, f->Entry);
+                    kept += static_cast<size_t>(Meet(e->Edges, f->Edges));
+                }
+                for (const Item* f = belowFirst; f != belowLast; ++f) {
+                    pairs_[kept] = Ordered(e->Entry, f->Entry);
+                    kept += static_cast<size_t>(Meet(e->Edges, f->Edges));
+                }
+            }
+        }
+    }
+    pairCount_ = kept;
+}
+
+// A larger box looks its partners up: the small ones all count, the larger ones only when
+// after it, as they find it too.
+void CollisionGrid::PairLargeBoxes() {
+    if (largeItems_.empty()) return;
+    for (size_t k = 0; k < entries_.size(); ++k) {
+        const Entry& e = entries_[k];
+        if (e.Cells.Small() || e.Cells.Cells() > kMaxCellsPerBox) continue;
+        found_.clear();
+        Lookup(e.Edges, e.Cells, e.Number, found_);
+        for (const Partner& p : found_) {
+            if (!p.Sure) continue;
+            const int32_t other = entryOf_[static_cast<size_t>(p.Number)];
+            if (!entries_[static_cast<size_t>(other)].Cells.Small() &&
+                other < static_cast<int32_t>(k))
+                continue;
+            if (pairCount_ == pairs_.size()) pairs_.resize(2 * pairs_.size() + 1);
+            pairs_[pairCount_++] = Ordered(static_cast<int32_t>(k), other);
+        }
+    }
+}
+
+// Lists each entry's partners, ascending, without sorting: the lower ones are written entry
+// after entry into the lists of their higher partners, then each entry's lower partners,
+// ascending now, take it into their own lists after them.
+void CollisionGrid::ListPartners() {
+    const size_t n = entries_.size();
+    upStart_.assign(n + 1, 0);
+    partnerStart_.assign(n + 1, 0);
+    const auto pairs = std::span(pairs_).first(pairCount_);
+    for (const auto& [lo, hi] : pairs) {
+        ++upStart_[static_cast<size_t>(lo) + 1];
+        ++partnerStart_[static_cast<size_t>(lo) + 1];
+        ++partnerStart_[static_cast<size_t>(hi) + 1];
+    }
+    for (size_t k = 1; k <= n; ++k) {
+        upStart_[k] += upStart_[k - 1];
+        partnerStart_[k] += partnerStart_[k - 1];
+    }
+    up_.resize(pairCount_);
+    fill_.assign(upStart_.begin(), upStart_.end() - 1);
+    for (const auto& [lo, hi] : pairs)
+        up_[static_cast<size_t>(fill_[static_cast<size_t>(lo)]++)] = hi;
+    partnerEntries_.resize(static_cast<size_t>(partnerStart_.back()));
+    fill_.assign(partnerStart_.begin(), partnerStart_.end() - 1);
+    for (size_t lo = 0; lo < n; ++lo)
+        for (int32_t k = upStart_[lo]; k < upStart_[lo + 1]; ++k)
+            partnerEntries_[static_cast<size_t>(
+                fill_[static_cast<size_t>(up_[static_cast<size_t>(k)])]++)] =
+                static_cast<int32_t>(lo);
+    for (size_t hi = 0; hi < n; ++hi)
+        for (int32_t k = partnerStart_[hi]; k < fill_[hi]; ++k)
+            partnerEntries_[static_cast<size_t>(
+                fill_[static_cast<size_t>(partnerEntries_[static_cast<size_t>(k)])]++)] =
+                static_cast<int32_t>(hi);
+    partners_.resize(partnerEntries_.size());
+    for (size_t k = 0; k < partners_.size(); ++k)
+        partners_[k] = asPartner_[static_cast<size_t>(partnerEntries_[k])];
 }
 
 bool CollisionGrid::Candidates(const CInstance& a, std::vector<Partner>& found) const {
@@ -229,11 +358,18 @@ bool CollisionGrid::Candidates(const CInstance& a, std::vector<Partner>& found) 
     return Lookup(box, SpanOf(box), 0, found);
 }
 
-bool CollisionGrid::Partners(int32_t number, std::vector<Partner>& found) const {
-    found.clear();
-    if (number < 1 || static_cast<size_t>(number) >= entryOf_.size()) return false;
+bool CollisionGrid::Partners(int32_t number, std::vector<Partner>& merged,
+                             std::span<const Partner>& found) const {
+    found = {};
+    if (partnerStart_.empty() || number < 1 || static_cast<size_t>(number) >= entryOf_.size())
+        return false;
     const int32_t k = entryOf_[static_cast<size_t>(number)];
     if (k < 0) return false;
-    const Entry& e = entries_[static_cast<size_t>(k)];
-    return Lookup(e.Edges, e.Cells, number, found);
+    found = {partners_.data() + partnerStart_[static_cast<size_t>(k)],
+             partners_.data() + partnerStart_[static_cast<size_t>(k) + 1]};
+    if (anywhere_.empty()) return true;
+    merged.assign(found.begin(), found.end());
+    AddAnywhere(merged);
+    found = merged;
+    return true;
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "game/Instance.h"
@@ -35,9 +37,14 @@ public:
     // The instances a may overlap, ascending by number, into found; false when a's box is
     // not worth a lookup and every instance must be tried.
     bool Candidates(const CInstance& a, std::vector<Partner>& found) const;
+    // Pairs up the boxes in the grid, each pair once, for Partners: cheaper than a lookup
+    // for each of them when every one of them asks.
+    void FindPairs();
     // As Candidates, for instance number held in the grid (and unchanged since the grid was
-    // built), itself left out: false when it is not held, or had a box too wide for the cells.
-    bool Partners(int32_t number, std::vector<Partner>& found) const;
+    // built, pairs found), itself left out: the grid's own list, or merged when boxes kept
+    // apart must be added. False when it is not held, or had a box too wide for the cells.
+    bool Partners(int32_t number, std::vector<Partner>& merged,
+                  std::span<const Partner>& found) const;
 
 private:
     struct Box {
@@ -61,6 +68,7 @@ private:
         Box Edges;
         int32_t Number;
         int32_t Object;
+        int32_t Entry;
     };
     struct LargeItem {
         Item Held;
@@ -77,8 +85,13 @@ private:
     Span SpanOf(const Box& box) const;
     void PlaceCells();
     void FillCells();
+    void PairCells();
+    void PairLargeBoxes();
+    void ListPartners();
     // What a box in those cells may overlap, but for instance number self, ascending.
     bool Lookup(const Box& box, const Span& s, int32_t self, std::vector<Partner>& found) const;
+    // Merges the boxes kept apart into a list found ascending.
+    void AddAnywhere(std::vector<Partner>& found) const;
 
     double originX_ = 0, originY_ = 0, columnsPerUnit_ = 1, rowsPerUnit_ = 1;
     int32_t columns_ = 1, rows_ = 1;
@@ -90,10 +103,17 @@ private:
     std::vector<Item> cellItems_;
     std::vector<int32_t> largeStart_;  // the same for the larger boxes, when there are any
     std::vector<LargeItem> largeItems_;
-    std::vector<int32_t> anywhere_;  // instance numbers, ascending
+    std::vector<int32_t> anywhere_;         // instance numbers, ascending
     std::vector<int32_t> anywhereObjects_;  // theirs
-    std::vector<int32_t> entryOf_;   // per instance number, its entry or -1
+    std::vector<int32_t> entryOf_;          // per instance number, its entry or -1
+    // Per entry, where its partners begin in partners_ (FindPairs), and what it is as one.
+    std::vector<int32_t> partnerStart_;
+    std::vector<Partner> partners_, asPartner_;
     // Working storage of Build, kept for the next one.
     std::vector<double> sizes_;
-    std::vector<int32_t> fill_, wide_, merged_;
+    std::vector<int32_t> fill_, wide_, merged_, upStart_, up_, partnerEntries_;
+    // The pairs found, entries with the lower first: the first pairCount_ of pairs_.
+    std::vector<std::pair<int32_t, int32_t>> pairs_;
+    size_t pairCount_ = 0;
+    std::vector<Partner> found_;
 };

@@ -2,6 +2,7 @@
 // object collisions.
 #include "runtime/StepPhases.h"
 
+#include <span>
 #include <vector>
 
 #include "runtime/CollisionGrid.h"
@@ -219,14 +220,16 @@ void CollisionPhase(Scratch& scratch) {
         int32_t scan = State.Room.TheInstances.Count;
         if (!gridCurrent && quietScans >= kQuietScansBeforeRebuild) {
             grid.Build(State.Room.TheInstances, scan, GridOf::NonSolids);
+            grid.FindPairs();
             gridCurrent = true;
             destroyedAtBuild = DestroyedSoFar();
         }
         const uint64_t before = State.Room.InstanceChanges;
         int32_t next = 1;
-        if (gridCurrent && grid.Partners(ai, partners)) {
+        std::span<const CollisionGrid::Partner> found;
+        if (gridCurrent && grid.Partners(ai, partners, found)) {
             next = scan + 1;
-            for (const CollisionGrid::Partner& p : partners) {
+            for (const CollisionGrid::Partner& p : found) {
                 CInstance& j = State.Room.TheInstances.Get(p.Number);
                 // A pair the grid found overlapping still does while nothing has changed or
                 // gone since: the partner's own fields need not be read at all.
