@@ -109,7 +109,6 @@ void CollisionGrid::Build(const CInstanceList& instances, int32_t count, GridOf 
         }
         entries_.push_back(e);
         asPartner_.push_back({i, e.Object, true});
-        sizes_.push_back(std::max(e.Edges.Right - e.Edges.Left, e.Edges.Bottom - e.Edges.Top));
     }
     allFinite_ = anywhere_.empty();
     PlaceCells();
@@ -130,6 +129,13 @@ void CollisionGrid::PlaceCells() {
         for (const Entry& e : entries_) {
             minX = std::min(minX, e.Edges.Left), maxX = std::max(maxX, e.Edges.Right);
             minY = std::min(minY, e.Edges.Top), maxY = std::max(maxY, e.Edges.Bottom);
+        }
+        // The typical box is the median of a sample: a room's boxes are mostly alike, and
+        // the cells only decide how fast the grid is, never what it finds.
+        const size_t sample = std::min<size_t>(entries_.size(), kSizeSample);
+        for (size_t k = 0; k < sample; ++k) {
+            const Box& b = entries_[k * entries_.size() / sample].Edges;
+            sizes_.push_back(std::max(b.Right - b.Left, b.Bottom - b.Top));
         }
         std::nth_element(sizes_.begin(), sizes_.begin() + sizes_.size() / 2, sizes_.end());
     }
@@ -182,6 +188,7 @@ void CollisionGrid::FillCells() {
         cellItems_[static_cast<size_t>(fill_[cellOf(e.Cells.Column0, e.Cells.Row0)]++)] =
             Item{e.Edges, e.Number, e.Object, static_cast<int32_t>(k)};
     }
+    MarkNear();
     if (largeStart_.empty()) return;
     for (size_t c = 1; c < largeStart_.size(); ++c) largeStart_[c] += largeStart_[c - 1];
     largeItems_.resize(static_cast<size_t>(largeStart_.back()));
@@ -197,6 +204,23 @@ void CollisionGrid::FillCells() {
             for (int32_t c = s.Column0; c <= s.Column1; ++c)
                 largeItems_[static_cast<size_t>(fill_[cellOf(c, r)]++)] = item;
     }
+}
+
+// The solids' grid is looked up once for every moving instance, most of which are nowhere
+// near a wall: a mark per cell, of whether a small box starts in it or next to it, answers
+// those at once, while every box held is small.
+void CollisionGrid::MarkNear() {
+    near_.clear();
+    if (side_ != GridOf::Solids || !largeStart_.empty() || !wide_.empty() || !allFinite_) return;
+    near_.assign(static_cast<size_t>(columns_) * rows_, 0);
+    for (int32_t r = 0; r < rows_; ++r)
+        for (int32_t c = 0; c < columns_; ++c) {
+            const size_t cell = static_cast<size_t>(r) * columns_ + c;
+            if (cellStart_[cell] == cellStart_[cell + 1]) continue;
+            for (int32_t nr = std::max(r - 1, 0); nr <= std::min(r + 1, rows_ - 1); ++nr)
+                for (int32_t nc = std::max(c - 1, 0); nc <= std::min(c + 1, columns_ - 1); ++nc)
+                    near_[static_cast<size_t>(nr) * columns_ + nc] = 1;
+        }
 }
 
 bool CollisionGrid::Lookup(const Box& box, const Span& s, int32_t self,
@@ -332,21 +356,19 @@ void CollisionGrid::ListPartners() {
     fill_.assign(upStart_.begin(), upStart_.end() - 1);
     for (const auto& [lo, hi] : pairs)
         up_[static_cast<size_t>(fill_[static_cast<size_t>(lo)]++)] = hi;
-    partnerEntries_.resize(static_cast<size_t>(partnerStart_.back()));
+    partners_.resize(static_cast<size_t>(partnerStart_.back()));
     fill_.assign(partnerStart_.begin(), partnerStart_.end() - 1);
+    auto into = [&](size_t entry) -> Partner& {
+        return partners_[static_cast<size_t>(fill_[entry]++)];
+    };
     for (size_t lo = 0; lo < n; ++lo)
         for (int32_t k = upStart_[lo]; k < upStart_[lo + 1]; ++k)
-            partnerEntries_[static_cast<size_t>(
-                fill_[static_cast<size_t>(up_[static_cast<size_t>(k)])]++)] =
-                static_cast<int32_t>(lo);
+            into(static_cast<size_t>(up_[static_cast<size_t>(k)])) = asPartner_[lo];
     for (size_t hi = 0; hi < n; ++hi)
         for (int32_t k = partnerStart_[hi]; k < fill_[hi]; ++k)
-            partnerEntries_[static_cast<size_t>(
-                fill_[static_cast<size_t>(partnerEntries_[static_cast<size_t>(k)])]++)] =
-                static_cast<int32_t>(hi);
-    partners_.resize(partnerEntries_.size());
-    for (size_t k = 0; k < partners_.size(); ++k)
-        partners_[k] = asPartner_[static_cast<size_t>(partnerEntries_[k])];
+            into(static_cast<size_t>(
+                entryOf_[static_cast<size_t>(partners_[static_cast<size_t>(k)].Number)])) =
+                asPartner_[hi];
 }
 
 bool CollisionGrid::Candidates(const CInstance& a, std::vector<Partner>& found) const {
@@ -355,7 +377,11 @@ bool CollisionGrid::Candidates(const CInstance& a, std::vector<Partner>& found) 
     if (a.BBLeft > a.BBRight || a.BBTop > a.BBBottom) return true;
     Box box{};
     if (!Bounds(a, box)) return false;
-    return Lookup(box, SpanOf(box), 0, found);
+    const Span s = SpanOf(box);
+    // A small box can only overlap boxes starting next to its top-left cell.
+    if (!near_.empty() && s.Small() && !near_[static_cast<size_t>(s.Row0) * columns_ + s.Column0])
+        return true;
+    return Lookup(box, s, 0, found);
 }
 
 bool CollisionGrid::Partners(int32_t number, std::vector<Partner>& merged,

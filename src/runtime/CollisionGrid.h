@@ -77,6 +77,7 @@ private:
     // Boxes spanning more cells than this are cheaper to keep apart.
     static constexpr int64_t kMaxCellsPerBox = 64;
     static constexpr int32_t kMaxCellsPerAxis = 256;
+    static constexpr size_t kSizeSample = 63;
 
     static bool Bounds(const CInstance& inst, Box& box);
     static bool Held(const CInstance& inst, bool solids);
@@ -85,6 +86,7 @@ private:
     Span SpanOf(const Box& box) const;
     void PlaceCells();
     void FillCells();
+    void MarkNear();
     void PairCells();
     void PairLargeBoxes();
     void ListPartners();
@@ -103,6 +105,8 @@ private:
     std::vector<Item> cellItems_;
     std::vector<int32_t> largeStart_;  // the same for the larger boxes, when there are any
     std::vector<LargeItem> largeItems_;
+    // Per cell of a solids' grid of small boxes only, whether one starts in or next to it.
+    std::vector<uint8_t> near_;
     std::vector<int32_t> anywhere_;         // instance numbers, ascending
     std::vector<int32_t> anywhereObjects_;  // theirs
     std::vector<int32_t> entryOf_;          // per instance number, its entry or -1
@@ -111,7 +115,7 @@ private:
     std::vector<Partner> partners_, asPartner_;
     // Working storage of Build, kept for the next one.
     std::vector<double> sizes_;
-    std::vector<int32_t> fill_, wide_, merged_, upStart_, up_, partnerEntries_;
+    std::vector<int32_t> fill_, wide_, merged_, upStart_, up_;
     // The pairs found, entries with the lower first: the first pairCount_ of pairs_.
     std::vector<std::pair<int32_t, int32_t>> pairs_;
     size_t pairCount_ = 0;

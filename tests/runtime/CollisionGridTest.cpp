@@ -2,6 +2,7 @@
 // give every instance a box overlaps, ascending, and call sure only those it overlaps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -83,14 +84,19 @@ struct Layout {
     bool Exact;
 };
 
-// Movers of 16 pixels packed one a cell, as a dense room has them, and a few larger boxes;
-// boxes whose edges meet exactly (they overlap); everything in one spot; one row; boxes spread
-// so far that the cells are capped and larger than the boxes; and the odd ones: not a number,
-// endless, empty, far away, covering everything, destroyed.
+// Movers of 16 pixels packed one a cell, as a dense room has them, or scattered; a few larger
+// boxes; boxes whose edges meet exactly (they overlap); everything in one spot; one row; boxes
+// spread so far that the cells are capped and larger than the boxes; and the odd ones: not a
+// number, endless, empty, far away, covering everything, destroyed.
 const Layout kLayouts[] = {
     {"dense movers",
      [](Boxes& b) {
          for (int i = 0; i < 400; ++i) b.Add(b.Uniform(0, 320), b.Uniform(0, 240), 16, 16);
+     },
+     true},
+    {"scattered movers",
+     [](Boxes& b) {
+         for (int i = 0; i < 40; ++i) b.Add(b.Uniform(0, 640), b.Uniform(0, 480), 16, 16);
      },
      true},
     {"movers of mixed sizes",
@@ -201,6 +207,11 @@ TEST(CollisionGridTest, CandidatesAreEverySolidABoxOverlaps) {
         for (const Query& q : queries)
             for (int k = 0; k < 30; ++k)
                 boxes.Add(boxes.Uniform(-200, 600), boxes.Uniform(-200, 400), q.Width, q.Height);
+        // Movers touching the solids from every side, as they do when they bounce.
+        for (int32_t i = 1; i <= std::min(solids, 60); ++i) {
+            const CInstance& solid = boxes.Get(i);
+            boxes.Add(solid.X + boxes.Uniform(-16, 16), solid.Y + boxes.Uniform(-16, 16), 16, 16);
+        }
         boxes.Add(100, 100, 0, 16);
         boxes.Add(std::nan(""), 0, 16, 16);
         const CInstanceList& list = boxes.List();
