@@ -42,20 +42,18 @@ inline bool CollisionGrid::Bounds(const CInstance& inst, Box& box) {
 }
 
 // Monotonic in v, which is all that finding two overlapping boxes needs; a difference that
-// overflows becomes infinite and is clamped like any other. Clamped first, the cell is never
-// negative, so truncating it is flooring it.
-inline int32_t CollisionGrid::Cell(double v, double origin, double perCell, int32_t cells) {
-    const double c = (v - origin) * perCell;
-    if (!(c > 0)) return 0;
-    if (c >= cells - 1) return cells - 1;
-    return static_cast<int32_t>(c);
+// overflows becomes infinite and is clamped like any other (and not a number is cell 0).
+// Clamped first, the cell is never negative, so truncating it is flooring it; the clamps
+// compile to no branch.
+inline int32_t CollisionGrid::Cell(double v, double origin, double perCell, double last) {
+    return static_cast<int32_t>(std::min(std::max(0.0, (v - origin) * perCell), last));
 }
 
 inline CollisionGrid::Span CollisionGrid::SpanOf(const Box& box) const {
-    return {Cell(box.Left, originX_, columnsPerUnit_, columns_),
-            Cell(box.Right, originX_, columnsPerUnit_, columns_),
-            Cell(box.Top, originY_, rowsPerUnit_, rows_),
-            Cell(box.Bottom, originY_, rowsPerUnit_, rows_)};
+    return {Cell(box.Left, originX_, columnsPerUnit_, lastColumn_),
+            Cell(box.Right, originX_, columnsPerUnit_, lastColumn_),
+            Cell(box.Top, originY_, rowsPerUnit_, lastRow_),
+            Cell(box.Bottom, originY_, rowsPerUnit_, lastRow_)};
 }
 
 // Whether a grid of that side holds the instance (when its box is finite).
@@ -153,6 +151,8 @@ void CollisionGrid::PlaceCells() {
     originY_ = minY;
     columns_ = std::min(static_cast<int32_t>(halfWidth / cellWidth * 2) + 1, kMaxCellsPerAxis);
     rows_ = std::min(static_cast<int32_t>(halfHeight / cellHeight * 2) + 1, kMaxCellsPerAxis);
+    lastColumn_ = columns_ - 1;
+    lastRow_ = rows_ - 1;
     for (Entry& e : entries_) e.Cells = SpanOf(e.Edges);
 }
 

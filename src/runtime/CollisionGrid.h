@@ -82,7 +82,7 @@ private:
     static bool Bounds(const CInstance& inst, Box& box);
     static bool Held(const CInstance& inst, bool solids);
     bool Current(const CInstanceList& instances, int32_t count, GridOf side) const;
-    static int32_t Cell(double v, double origin, double perCell, int32_t cells);
+    static int32_t Cell(double v, double origin, double perCell, double last);
     Span SpanOf(const Box& box) const;
     void PlaceCells();
     void FillCells();
@@ -97,6 +97,7 @@ private:
 
     double originX_ = 0, originY_ = 0, columnsPerUnit_ = 1, rowsPerUnit_ = 1;
     int32_t columns_ = 1, rows_ = 1;
+    double lastColumn_ = 0, lastRow_ = 0;
     // What the grid was built from: the side, and whether every box held was finite.
     GridOf side_ = GridOf::Solids;
     bool allFinite_ = false;
