@@ -188,7 +188,7 @@ void CollisionGrid::FillCells() {
         cellItems_[static_cast<size_t>(fill_[cellOf(e.Cells.Column0, e.Cells.Row0)]++)] =
             Item{e.Edges, e.Number, e.Object, static_cast<int32_t>(k)};
     }
-    MarkNear();
+    MarkCovered();
     if (largeStart_.empty()) return;
     for (size_t c = 1; c < largeStart_.size(); ++c) largeStart_[c] += largeStart_[c - 1];
     largeItems_.resize(static_cast<size_t>(largeStart_.back()));
@@ -206,21 +206,26 @@ void CollisionGrid::FillCells() {
     }
 }
 
-// The solids' grid is looked up once for every moving instance, most of which are nowhere
-// near a wall: a mark per cell, of whether a small box starts in it or next to it, answers
-// those at once, while every box held is small.
-void CollisionGrid::MarkNear() {
-    near_.clear();
-    if (side_ != GridOf::Solids || !largeStart_.empty() || !wide_.empty() || !allFinite_) return;
-    near_.assign(static_cast<size_t>(columns_) * rows_, 0);
-    for (int32_t r = 0; r < rows_; ++r)
-        for (int32_t c = 0; c < columns_; ++c) {
-            const size_t cell = static_cast<size_t>(r) * columns_ + c;
-            if (cellStart_[cell] == cellStart_[cell + 1]) continue;
-            for (int32_t nr = std::max(r - 1, 0); nr <= std::min(r + 1, rows_ - 1); ++nr)
-                for (int32_t nc = std::max(c - 1, 0); nc <= std::min(c + 1, columns_ - 1); ++nc)
-                    near_[static_cast<size_t>(nr) * columns_ + nc] = 1;
-        }
+// The solids' grid is looked up once for every moving instance, most of which touch no
+// wall: a mark on every cell a box reaches answers those at once, as boxes that overlap
+// share a cell. Boxes kept apart would have to be added to every answer: no marks then.
+void CollisionGrid::MarkCovered() {
+    covered_.clear();
+    if (side_ != GridOf::Solids || !wide_.empty() || !allFinite_) return;
+    covered_.assign(static_cast<size_t>(columns_) * rows_, 0);
+    for (const Entry& e : entries_)
+        for (int32_t r = e.Cells.Row0; r <= e.Cells.Row1; ++r)
+            for (int32_t c = e.Cells.Column0; c <= e.Cells.Column1; ++c)
+                covered_[static_cast<size_t>(r) * columns_ + c] = 1;
+}
+
+// Whether a small box's cells are all unmarked, so that it overlaps nothing held.
+bool CollisionGrid::Uncovered(const Span& s) const {
+    if (covered_.empty() || !s.Small()) return false;
+    // Its corners' cells are all of its cells.
+    const uint8_t* top = covered_.data() + static_cast<size_t>(s.Row0) * columns_;
+    const uint8_t* bottom = covered_.data() + static_cast<size_t>(s.Row1) * columns_;
+    return !(top[s.Column0] | top[s.Column1] | bottom[s.Column0] | bottom[s.Column1]);
 }
 
 bool CollisionGrid::Lookup(const Box& box, const Span& s, int32_t self,
@@ -378,9 +383,7 @@ bool CollisionGrid::Candidates(const CInstance& a, std::vector<Partner>& found) 
     Box box{};
     if (!Bounds(a, box)) return false;
     const Span s = SpanOf(box);
-    // A small box can only overlap boxes starting next to its top-left cell.
-    if (!near_.empty() && s.Small() && !near_[static_cast<size_t>(s.Row0) * columns_ + s.Column0])
-        return true;
+    if (Uncovered(s)) return true;
     return Lookup(box, s, 0, found);
 }
 

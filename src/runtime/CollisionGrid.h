@@ -86,7 +86,8 @@ private:
     Span SpanOf(const Box& box) const;
     void PlaceCells();
     void FillCells();
-    void MarkNear();
+    void MarkCovered();
+    bool Uncovered(const Span& s) const;
     void PairCells();
     void PairLargeBoxes();
     void ListPartners();
@@ -106,8 +107,8 @@ private:
     std::vector<Item> cellItems_;
     std::vector<int32_t> largeStart_;  // the same for the larger boxes, when there are any
     std::vector<LargeItem> largeItems_;
-    // Per cell of a solids' grid of small boxes only, whether one starts in or next to it.
-    std::vector<uint8_t> near_;
+    // Per cell of a solids' grid, whether a box held reaches it; empty when not kept.
+    std::vector<uint8_t> covered_;
     std::vector<int32_t> anywhere_;         // instance numbers, ascending
     std::vector<int32_t> anywhereObjects_;  // theirs
     std::vector<int32_t> entryOf_;          // per instance number, its entry or -1
