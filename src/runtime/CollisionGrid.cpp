@@ -186,7 +186,7 @@ void CollisionGrid::FillCells() {
         if (!e.Cells.Small()) continue;
         entryOf_[static_cast<size_t>(e.Number)] = static_cast<int32_t>(k);
         cellItems_[static_cast<size_t>(fill_[cellOf(e.Cells.Column0, e.Cells.Row0)]++)] =
-            Item{e.Edges, e.Number, e.Object, static_cast<int32_t>(k)};
+            Item{e.Edges, static_cast<int32_t>(k)};
     }
     MarkCovered();
     if (largeStart_.empty()) return;
@@ -198,8 +198,7 @@ void CollisionGrid::FillCells() {
         const Span& s = e.Cells;
         if (s.Small() || s.Cells() > kMaxCellsPerBox) continue;
         entryOf_[static_cast<size_t>(e.Number)] = static_cast<int32_t>(k);
-        const LargeItem item{
-            {e.Edges, e.Number, e.Object, static_cast<int32_t>(k)}, s.Column0, s.Row0};
+        const LargeItem item{{e.Edges, static_cast<int32_t>(k)}, s.Column0, s.Row0};
         for (int32_t r = s.Row0; r <= s.Row1; ++r)
             for (int32_t c = s.Column0; c <= s.Column1; ++c)
                 largeItems_[static_cast<size_t>(fill_[cellOf(c, r)]++)] = item;
@@ -239,8 +238,8 @@ bool CollisionGrid::Lookup(const Box& box, const Span& s, int32_t self,
         const Item* last = cellItems_.data() + cellStart_[row + static_cast<size_t>(s.Column1) + 1];
         for (const Item* e = cellItems_.data() + cellStart_[row + static_cast<size_t>(column0)];
              e != last; ++e)
-            if (e->Number != self && BoxesOverlap(box, e->Edges))
-                found.push_back({e->Number, e->Object, true});
+            if (e->Entry != self && BoxesOverlap(box, e->Edges))
+                found.push_back(asPartner_[static_cast<size_t>(e->Entry)]);
     }
     if (!largeItems_.empty()) {
         for (int32_t r = s.Row0; r <= s.Row1; ++r)
@@ -249,9 +248,9 @@ bool CollisionGrid::Lookup(const Box& box, const Span& s, int32_t self,
                 for (int32_t k = largeStart_[cell]; k < largeStart_[cell + 1]; ++k) {
                     const LargeItem& e = largeItems_[static_cast<size_t>(k)];
                     // A larger box is taken only in the first cell both share.
-                    if (e.Held.Number != self && BoxesOverlap(box, e.Held.Edges) &&
+                    if (e.Held.Entry != self && BoxesOverlap(box, e.Held.Edges) &&
                         c == std::max(s.Column0, e.Column0) && r == std::max(s.Row0, e.Row0))
-                        found.push_back({e.Held.Number, e.Held.Object, true});
+                        found.push_back(asPartner_[static_cast<size_t>(e.Held.Entry)]);
                 }
             }
     }
@@ -327,7 +326,7 @@ void CollisionGrid::PairLargeBoxes() {
         const Entry& e = entries_[k];
         if (e.Cells.Small() || e.Cells.Cells() > kMaxCellsPerBox) continue;
         found_.clear();
-        Lookup(e.Edges, e.Cells, e.Number, found_);
+        Lookup(e.Edges, e.Cells, static_cast<int32_t>(k), found_);
         for (const Partner& p : found_) {
             if (!p.Sure) continue;
             const int32_t other = entryOf_[static_cast<size_t>(p.Number)];
@@ -384,7 +383,7 @@ bool CollisionGrid::Candidates(const CInstance& a, std::vector<Partner>& found) 
     if (!Bounds(a, box)) return false;
     const Span s = SpanOf(box);
     if (Uncovered(s)) return true;
-    return Lookup(box, s, 0, found);
+    return Lookup(box, s, -1, found);
 }
 
 bool CollisionGrid::Partners(int32_t number, std::vector<Partner>& merged,

@@ -62,12 +62,10 @@ private:
         Box Edges;
         Span Cells;
     };
-    // An entry as a cell lists it, with what its lookups compare and give, so a cell reads
+    // An entry as a cell lists it, with the edges its lookups compare, so a cell reads
     // straight on; a larger box's cells keep its top-left cell, to take a pair only once.
     struct Item {
         Box Edges;
-        int32_t Number;
-        int32_t Object;
         int32_t Entry;
     };
     struct LargeItem {
@@ -91,7 +89,7 @@ private:
     void PairCells();
     void PairLargeBoxes();
     void ListPartners();
-    // What a box in those cells may overlap, but for instance number self, ascending.
+    // What a box in those cells may overlap, but for entry self, ascending.
     bool Lookup(const Box& box, const Span& s, int32_t self, std::vector<Partner>& found) const;
     // Merges the boxes kept apart into a list found ascending.
     void AddAnywhere(std::vector<Partner>& found) const;
