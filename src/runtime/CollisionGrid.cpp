@@ -219,7 +219,7 @@ void CollisionGrid::MarkCovered() {
 }
 
 // Whether a small box's cells are all unmarked, so that it overlaps nothing held.
-bool CollisionGrid::Uncovered(const Span& s) const {
+inline bool CollisionGrid::Uncovered(const Span& s) const {
     if (covered_.empty() || !s.Small()) return false;
     // Its corners' cells are all of its cells.
     const uint8_t* top = covered_.data() + static_cast<size_t>(s.Row0) * columns_;
