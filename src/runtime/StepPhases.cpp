@@ -2,6 +2,7 @@
 // object collisions.
 #include "runtime/StepPhases.h"
 
+#include <span>
 #include <vector>
 
 #include "runtime/CollisionGrid.h"
@@ -155,8 +156,8 @@ struct SolidCollision {
 struct Scratch {
     CollisionGrid Solids, Others;
     std::vector<SolidCollision> Found;
-    std::vector<int32_t> PutBack, Candidates;
-    std::vector<CollisionGrid::Partner> Partners;
+    std::vector<int32_t> PutBack;
+    std::vector<CollisionGrid::Partner> Candidates;
 };
 
 // The event list b has for touching the solid instance i, or nullptr when it has none.
@@ -169,7 +170,8 @@ CActionList* SolidCollisionEvent(const CInstance& b, const CInstance& i) {
 // order, that it overlaps and has an event for; the grid narrows the search unless bi's box
 // is too odd for it.
 void FindSolidCollision(int32_t bi, int32_t n, const CollisionGrid& solids,
-                        std::vector<int32_t>& candidates, std::vector<SolidCollision>& found) {
+                        std::vector<CollisionGrid::Partner>& candidates,
+                        std::vector<SolidCollision>& found) {
     CInstance& b = State.Room.TheInstances.Get(bi);
     if (!Live(b)) return;
     if (!b.ObjectDef->ActionsOf(evCollision) && !b.ObjectDef->HasObjectCollisionEvents()) return;
@@ -181,8 +183,8 @@ void FindSolidCollision(int32_t bi, int32_t n, const CollisionGrid& solids,
         return list != nullptr;
     };
     if (solids.Candidates(b, candidates)) {
-        for (int32_t ii : candidates)
-            if (touches(ii)) return;
+        for (const CollisionGrid::Partner& p : candidates)
+            if (touches(p.Number)) return;
         return;
     }
     for (int32_t ii = 1; ii <= n; ++ii)
@@ -198,7 +200,7 @@ void SolidCollisionPhase(Scratch& scratch) {
     std::vector<SolidCollision>& found = scratch.Found;
     std::vector<int32_t>& putBack = scratch.PutBack;
     CollisionGrid& solids = scratch.Solids;
-    std::vector<int32_t>& candidates = scratch.Candidates;
+    std::vector<CollisionGrid::Partner>& candidates = scratch.Candidates;
     putBack.clear();
     bool everyone = true;
     int32_t passes = 16;
@@ -258,8 +260,7 @@ void CollisionPhase(Scratch& scratch) {
     bool gridCurrent = false;
     uint64_t destroyedAtBuild = 0;
     int32_t quietScans = kQuietScansBeforeRebuild;
-    std::vector<int32_t>& candidates = scratch.Candidates;
-    std::vector<CollisionGrid::Partner>& partners = scratch.Partners;
+    std::vector<CollisionGrid::Partner>& partners = scratch.Candidates;
     int32_t n = State.Room.TheInstances.Count;
     for (int32_t ai = 1; ai <= n; ++ai) {
         CInstance& a = State.Room.TheInstances.Get(ai);
@@ -274,9 +275,10 @@ void CollisionPhase(Scratch& scratch) {
         }
         const uint64_t before = State.Room.InstanceChanges;
         int32_t next = 1;
-        if (gridCurrent && grid.Partners(ai, partners)) {
+        std::span<const CollisionGrid::Partner> found;
+        if (gridCurrent && grid.Partners(ai, partners, found)) {
             next = scan + 1;
-            for (const CollisionGrid::Partner& p : partners) {
+            for (const CollisionGrid::Partner& p : found) {
                 CInstance& j = State.Room.TheInstances.Get(p.Number);
                 // A pair the grid found overlapping still does while nothing has changed or
                 // gone since: the partner's own fields need not be read at all.
@@ -288,14 +290,14 @@ void CollisionPhase(Scratch& scratch) {
                     break;
                 }
             }
-        } else if (gridCurrent && grid.Candidates(a, candidates)) {
+        } else if (gridCurrent && grid.Candidates(a, partners)) {
             next = scan + 1;
-            for (int32_t ji : candidates) {
-                CInstance& j = State.Room.TheInstances.Get(ji);
+            for (const CollisionGrid::Partner& p : partners) {
+                CInstance& j = State.Room.TheInstances.Get(p.Number);
                 if (!Meets(a, j)) continue;
                 RunMeeting(a, j);
                 if (State.Room.InstanceChanges != before) {
-                    next = ji + 1;
+                    next = p.Number + 1;
                     break;
                 }
             }
