@@ -30,6 +30,10 @@ public:
     // as Draw would.
     void DrawTiled(Bitmap& canvas, int x0, int y0, int index) const;
     const Bitmap& Get(int index) const { return images_[index].Picture; }
+    // True when this processor stores 16 pixels through a mask at once.
+    static bool CanStoreWide();
+    // Whether the list draws by such stores rather than by runs (tests check the runs).
+    bool WideStores = CanStoreWide();
     WinColor TransparentColor(int index) const { return images_[index].Transparent; }
 
 private:
@@ -41,10 +45,14 @@ private:
     };
     struct Entry {
         Bitmap Picture;
-        WinColor Transparent;
+        WinColor Transparent = 0;
         // The mask, found once: row y's runs are Runs[RowStart[y]] up to Runs[RowStart[y + 1]].
         std::vector<int32_t> RowStart;
         std::vector<Run> Runs;
+        // The same mask 16 pixels a word: row y's bits for columns 16c to 16c + 15 are
+        // Masks[y * Chunks + c], bit i for column 16c + i.
+        std::vector<uint16_t> Masks;
+        int Chunks = 0;
         // Picture's pixels, which nothing changes once added: the drawing reads them directly.
         const uint32_t* Pixels = nullptr;
         std::ptrdiff_t RowPixels = 0;
