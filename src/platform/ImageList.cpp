@@ -54,7 +54,8 @@ void TImageList::FindRuns(Entry& entry) {
             const int left = x;
             for (; x < image.width() && row[x] != transparent; ++x)
                 masks[x / 16] = static_cast<uint16_t>(masks[x / 16] | 1u << (x % 16));
-            entry.Runs.push_back({left, x, y});
+            entry.Runs.push_back(
+                {left, x - left, y, static_cast<int32_t>(y * entry.RowPixels + left)});
         }
         entry.RowStart.push_back(static_cast<int32_t>(entry.Runs.size()));
     }
@@ -164,8 +165,7 @@ void TImageList::DrawRows(const Bitmap::PixelRows& canvas, int x, int y, int ind
     if (Masked && fromX == 0 && toX == width) {
         for (int32_t r = rowStart[fromY], end = rowStart[toY]; r < end; ++r) {
             const Run run = runs[r];
-            CopyRun(pixels + run.Row * rowPixels + run.Left,
-                    bits + (origin + run.Row * stride + run.Left), run.Right - run.Left);
+            CopyRun(pixels + run.From, bits + (origin + run.Row * stride + run.Left), run.Length);
         }
         return;
     }
@@ -178,7 +178,7 @@ void TImageList::DrawRows(const Bitmap::PixelRows& canvas, int x, int y, int ind
         }
         for (int32_t r = rowStart[sy]; r < rowStart[sy + 1]; ++r) {
             const int left = std::max(runs[r].Left, fromX);
-            const int right = std::min(runs[r].Right, toX);
+            const int right = std::min(runs[r].Left + runs[r].Length, toX);
             if (left < right) CopyRun(from + left, bits + (to + left), right - left);
         }
     }

@@ -40,8 +40,9 @@ private:
     // A stretch of opaque pixels in one row.
     struct Run {
         int32_t Left;
-        int32_t Right;  // one past the last
-        int32_t Row;    // so that a sprite drawn whole walks its runs without its rows
+        int32_t Length;
+        int32_t Row;   // so that a sprite drawn whole walks its runs without its rows
+        int32_t From;  // the word of its first pixel in the picture: Row's, plus Left
     };
     struct Entry {
         Bitmap Picture;

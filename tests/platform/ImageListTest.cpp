@@ -120,15 +120,19 @@ TEST_F(ImageListTest, DrawingRowsChangesOnlyThoseRowsAsTheWholeDrawingWould) {
         std::uniform_int_distribution<int> x(-width, 48), y(-height, 24), row(-2, 26);
         const int px = x(random), py = y(random);
         const int top = row(random), bottom = row(random);
-        SCOPED_TRACE("round " + std::to_string(round));
-        Bitmap whole = background, rows = background;
-        list.Draw(whole, px, py, 0);
-        list.DrawRows(rows, px, py, 0, top, bottom);
-        for (int cy = 0; cy < 24; ++cy)
-            for (int cx = 0; cx < 48; ++cx)
-                ASSERT_EQ(rows.Pixel(cx, cy),
-                          cy >= top && cy < bottom ? whole.Pixel(cx, cy) : background.Pixel(cx, cy))
-                    << cx << "," << cy << " rows " << top << ".." << bottom;
+        for (bool wide : StoreKinds()) {
+            SCOPED_TRACE("round " + std::to_string(round) + (wide ? ", wide" : ""));
+            list.WideStores = wide;
+            Bitmap whole = background, rows = background;
+            list.Draw(whole, px, py, 0);
+            list.DrawRows(rows, px, py, 0, top, bottom);
+            for (int cy = 0; cy < 24; ++cy)
+                for (int cx = 0; cx < 48; ++cx)
+                    ASSERT_EQ(rows.Pixel(cx, cy), cy >= top && cy < bottom
+                                                      ? whole.Pixel(cx, cy)
+                                                      : background.Pixel(cx, cy))
+                        << cx << "," << cy << " rows " << top << ".." << bottom;
+        }
     }
 }
 
