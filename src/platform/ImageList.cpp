@@ -93,19 +93,15 @@ void Block(const uint32_t* from, uint32_t* to) {
 // Each row's 16-pixel words through their masks: a masked load and store a word, however
 // the opaque pixels lie in it. Masked-off pixels are neither read nor written.
 [[gnu::target("avx512f")]] void StoreMaskedRows(const uint32_t* from, std::ptrdiff_t fromStride,
-                                               uint32_t* to, std::ptrdiff_t toStride,
-                                               const uint16_t* masks, int chunks, int rows) {
-    for (int y = 0; y < rows; ++y, from += fromStride, to += toStride, masks += chunks)
+                                                uint32_t* to, std::ptrdiff_t toStride,
+                                                const uint16_t* masks, int chunks, int rows) {
+    for (int y = 0; y < rows; ++y)
         for (int c = 0; c < chunks; ++c) {
-            const __mmask16 mask = masks[c];
-            _mm512_mask_storeu_epi32(to + 16 * c, mask,
-                                     _mm512_maskz_loadu_epi32(mask, from + 16 * c));
+            const __mmask16 mask = masks[y * chunks + c];
+            const __m512i pixels = _mm512_maskz_loadu_epi32(mask, from + (y * fromStride + 16 * c));
+            _mm512_mask_storeu_epi32(to + (y * toStride + 16 * c), mask, pixels);
         }
 }
-
-#else
-void StoreMaskedRows(const uint32_t*, std::ptrdiff_t, uint32_t*, std::ptrdiff_t,
-                     const uint16_t*, int, int) {}
 #endif
 
 }  // namespace
@@ -156,12 +152,14 @@ void TImageList::DrawRows(const Bitmap::PixelRows& canvas, int x, int y, int ind
     const uint32_t* pixels = entry.Pixels;
     const std::ptrdiff_t rowPixels = entry.RowPixels;
     // A sprite wholly inside the canvas's width, as most are, needs no clipping.
+#if defined(__x86_64__)
     if (Masked && fromX == 0 && toX == width && WideStores) {
         StoreMaskedRows(pixels + fromY * rowPixels, rowPixels, bits + (origin + fromY * stride),
                         stride, entry.Masks.data() + static_cast<size_t>(fromY) * entry.Chunks,
                         entry.Chunks, toY - fromY);
         return;
     }
+#endif
     if (Masked && fromX == 0 && toX == width) {
         for (int32_t r = rowStart[fromY], end = rowStart[toY]; r < end; ++r) {
             const Run run = runs[r];

@@ -139,7 +139,8 @@ TEST_F(ImageListTest, DrawingRowsChangesOnlyThoseRowsAsTheWholeDrawingWould) {
 // Masked stores go 16 pixels at a time: sprites of every width about a multiple of 16, at
 // the canvas's edges, its last pixel and in bands of rows, leave what the runs leave.
 TEST_F(ImageListTest, MaskedStoresLeaveWhatRunsLeave) {
-    if (!TImageList::CanStoreWide()) GTEST_SKIP() << "this processor has no masked stores of 16 pixels";
+    if (!TImageList::CanStoreWide())
+        GTEST_SKIP() << "this processor has no masked stores of 16 pixels";
     struct Case {
         int Width, Height, X, Y, Top, Bottom;
     } cases[] = {
