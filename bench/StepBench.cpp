@@ -251,16 +251,8 @@ int32_t AddDiscObject() {
     return State.Loaded.TheObjects.Count();
 }
 
-// Drawing alone: sprites at rest over a 640 x 480 room tiled with a 32 x 32 picture.
-void DrawSprites(benchmark::State& state) {
-    BenchServices services;
-    const int32_t disc = AddDiscObject();
-    auto room = std::make_unique<CRoom>();
-    room->Name = "Sprites";
-    room->Width = 20;
-    room->Height = 15;
-    State.Loaded.TheRooms.Items.push_back(std::move(room));
-    RoomStart(1);
+// The room's background: a 32 x 32 picture as tiles, scrolled by (backX, backY).
+void TileBackground(double backX, double backY) {
     Bitmap tile(32, 32);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
@@ -271,8 +263,21 @@ void DrawSprites(benchmark::State& state) {
     tiles->Add(tile, 0);
     State.Room.BackTiles = std::move(tiles);
     State.Room.BackKind = 1;
-    State.Room.BackX = 5;
-    State.Room.BackY = -7;
+    State.Room.BackX = backX;
+    State.Room.BackY = backY;
+}
+
+// Drawing alone: sprites at rest over a 640 x 480 room tiled with a 32 x 32 picture.
+void DrawSprites(benchmark::State& state) {
+    BenchServices services;
+    const int32_t disc = AddDiscObject();
+    auto room = std::make_unique<CRoom>();
+    room->Name = "Sprites";
+    room->Width = 20;
+    room->Height = 15;
+    State.Loaded.TheRooms.Items.push_back(std::move(room));
+    RoomStart(1);
+    TileBackground(5, -7);
     std::mt19937 random(3);
     std::uniform_real_distribution<double> x(-8, 632), y(-8, 472);
     for (int i = 0; i < static_cast<int>(state.range(0)); ++i)
@@ -282,5 +287,33 @@ void DrawSprites(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(DrawSprites)->ArgNames({"sprites"})->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Drawing the dense room alone: discs at rest, 1000 of them to every 640 x 480 pixels of a
+// tiled room, so that 10000 fill a frame larger than a core's cache.
+void DrawDenseRoom(benchmark::State& state) {
+    BenchServices services;
+    const int32_t disc = AddDiscObject();
+    const double scale = std::sqrt(static_cast<double>(state.range(0)) / 1000);
+    auto room = std::make_unique<CRoom>();
+    room->Name = "Dense";
+    room->Width = static_cast<int>(std::lround(20 * scale));
+    room->Height = static_cast<int>(std::lround(15 * scale));
+    State.Loaded.TheRooms.Items.push_back(std::move(room));
+    RoomStart(1);
+    TileBackground(0, 0);
+    const Bitmap& frame = *State.Room.RoomBitmap;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> x(0, frame.Width() - 16), y(0, frame.Height() - 16);
+    for (int i = 0; i < static_cast<int>(state.range(0)); ++i)
+        AddInstance(disc, std::floor(x(random)), std::floor(y(random)));
+    for (auto _ : state) DrawRoom();
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(DrawDenseRoom)
+    ->ArgNames({"sprites"})
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -425,9 +425,15 @@ void Bitmap::FillRowsFrom(const Bitmap& band, int row0, int top, int bottom) {
     const int bandHeight = band.Height(), width = Width();
     top = std::max(top, 0);
     bottom = std::min(bottom, Height());
-    for (int y = top, from = static_cast<int>((int64_t{row0} + top) % bandHeight);
-         y < bottom; ++y, from = from + 1 == bandHeight ? 0 : from + 1)
-        std::copy_n(ConstRow(*band.image_, from), width, Row(*image_, y));
+    if (top >= bottom) return;
+    // The rows' addresses found once: asking the image for each row checks its sharing again.
+    const QRgb* const fromBits = ConstRow(*band.image_, 0);
+    const std::ptrdiff_t fromStride = band.image_->bytesPerLine() / qsizetype{sizeof(QRgb)};
+    QRgb* to = Row(*image_, top);
+    const std::ptrdiff_t toStride = image_->bytesPerLine() / qsizetype{sizeof(QRgb)};
+    for (int y = top, from = static_cast<int>((int64_t{row0} + top) % bandHeight); y < bottom;
+         ++y, to += toStride, from = from + 1 == bandHeight ? 0 : from + 1)
+        std::copy_n(fromBits + from * fromStride, width, to);
 }
 
 void Bitmap::StretchDraw(int x1, int y1, int x2, int y2, const Bitmap& src) {

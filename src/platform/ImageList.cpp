@@ -4,6 +4,9 @@
 #include <QImage>
 #include <algorithm>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 void TImageList::SetSize(int width, int height) {
     Width = width;
@@ -12,7 +15,9 @@ void TImageList::SetSize(int width, int height) {
 }
 
 void TImageList::Add(const Bitmap& bitmap, WinColor transparent) {
-    Entry entry{bitmap, transparent, {}, {}};
+    Entry entry;
+    entry.Picture = bitmap;
+    entry.Transparent = transparent;
     if (bitmap.Width() != Width || bitmap.Height() != Height) {
         // What the list's size leaves uncovered stays transparent.
         entry.Picture = Bitmap(Width, Height);
@@ -36,16 +41,21 @@ void TImageList::FindRuns(Entry& entry) {
     entry.PixelsWide = image.width();
     entry.PixelsHigh = image.height();
     entry.RowStart.assign(1, 0);
+    entry.Chunks = (image.width() + 15) / 16;
+    entry.Masks.assign(static_cast<size_t>(entry.Chunks) * static_cast<size_t>(image.height()), 0);
     for (int y = 0; y < image.height(); ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uint16_t* masks = entry.Masks.data() + static_cast<size_t>(y) * entry.Chunks;
         for (int x = 0; x < image.width();) {
             if (row[x] == transparent) {
                 ++x;
                 continue;
             }
             const int left = x;
-            while (x < image.width() && row[x] != transparent) ++x;
-            entry.Runs.push_back({left, x, y});
+            for (; x < image.width() && row[x] != transparent; ++x)
+                masks[x / 16] = static_cast<uint16_t>(masks[x / 16] | 1u << (x % 16));
+            entry.Runs.push_back(
+                {left, x - left, y, static_cast<int32_t>(y * entry.RowPixels + left)});
         }
         entry.RowStart.push_back(static_cast<int32_t>(entry.Runs.size()));
     }
@@ -79,7 +89,31 @@ void Block(const uint32_t* from, uint32_t* to) {
     }
 }
 
+#if defined(__x86_64__)
+// Each row's 16-pixel words through their masks: a masked load and store a word, however
+// the opaque pixels lie in it. Masked-off pixels are neither read nor written.
+[[gnu::target("avx512f")]] void StoreMaskedRows(const uint32_t* from, std::ptrdiff_t fromStride,
+                                                uint32_t* to, std::ptrdiff_t toStride,
+                                                const uint16_t* masks, int chunks, int rows) {
+    for (int y = 0; y < rows; ++y)
+        for (int c = 0; c < chunks; ++c) {
+            const __mmask16 mask = masks[y * chunks + c];
+            const __m512i pixels = _mm512_maskz_loadu_epi32(mask, from + (y * fromStride + 16 * c));
+            _mm512_mask_storeu_epi32(to + (y * toStride + 16 * c), mask, pixels);
+        }
+}
+#endif
+
 }  // namespace
+
+bool TImageList::CanStoreWide() {
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx512f");
+    return wide;
+#else
+    return false;
+#endif
+}
 
 void TImageList::Draw(Bitmap& canvas, int x, int y, int index) const {
     if (!Masked) {
@@ -118,11 +152,18 @@ void TImageList::DrawRows(const Bitmap::PixelRows& canvas, int x, int y, int ind
     const uint32_t* pixels = entry.Pixels;
     const std::ptrdiff_t rowPixels = entry.RowPixels;
     // A sprite wholly inside the canvas's width, as most are, needs no clipping.
+#if defined(__x86_64__)
+    if (Masked && fromX == 0 && toX == width && WideStores) {
+        StoreMaskedRows(pixels + fromY * rowPixels, rowPixels, bits + (origin + fromY * stride),
+                        stride, entry.Masks.data() + static_cast<size_t>(fromY) * entry.Chunks,
+                        entry.Chunks, toY - fromY);
+        return;
+    }
+#endif
     if (Masked && fromX == 0 && toX == width) {
         for (int32_t r = rowStart[fromY], end = rowStart[toY]; r < end; ++r) {
             const Run run = runs[r];
-            CopyRun(pixels + run.Row * rowPixels + run.Left,
-                    bits + (origin + run.Row * stride + run.Left), run.Right - run.Left);
+            CopyRun(pixels + run.From, bits + (origin + run.Row * stride + run.Left), run.Length);
         }
         return;
     }
@@ -135,7 +176,7 @@ void TImageList::DrawRows(const Bitmap::PixelRows& canvas, int x, int y, int ind
         }
         for (int32_t r = rowStart[sy]; r < rowStart[sy + 1]; ++r) {
             const int left = std::max(runs[r].Left, fromX);
-            const int right = std::min(runs[r].Right, toX);
+            const int right = std::min(runs[r].Left + runs[r].Length, toX);
             if (left < right) CopyRun(from + left, bits + (to + left), right - left);
         }
     }

@@ -30,21 +30,30 @@ public:
     // as Draw would.
     void DrawTiled(Bitmap& canvas, int x0, int y0, int index) const;
     const Bitmap& Get(int index) const { return images_[index].Picture; }
+    // True when this processor stores 16 pixels through a mask at once.
+    static bool CanStoreWide();
+    // Whether the list draws by such stores rather than by runs (tests check the runs).
+    bool WideStores = CanStoreWide();
     WinColor TransparentColor(int index) const { return images_[index].Transparent; }
 
 private:
     // A stretch of opaque pixels in one row.
     struct Run {
         int32_t Left;
-        int32_t Right;  // one past the last
-        int32_t Row;    // so that a sprite drawn whole walks its runs without its rows
+        int32_t Length;
+        int32_t Row;   // so that a sprite drawn whole walks its runs without its rows
+        int32_t From;  // the word of its first pixel in the picture: Row's, plus Left
     };
     struct Entry {
         Bitmap Picture;
-        WinColor Transparent;
+        WinColor Transparent = 0;
         // The mask, found once: row y's runs are Runs[RowStart[y]] up to Runs[RowStart[y + 1]].
         std::vector<int32_t> RowStart;
         std::vector<Run> Runs;
+        // The same mask 16 pixels a word: row y's bits for columns 16c to 16c + 15 are
+        // Masks[y * Chunks + c], bit i for column 16c + i.
+        std::vector<uint16_t> Masks;
+        int Chunks = 0;
         // Picture's pixels, which nothing changes once added: the drawing reads them directly.
         const uint32_t* Pixels = nullptr;
         std::ptrdiff_t RowPixels = 0;

@@ -73,10 +73,8 @@ public:
         for (int band = 0; band < bands_; ++band) {
             const int top = band * bandRows_, bottom = std::min(top + bandRows_, room.Height());
             DrawBackgroundRows(room, top, bottom);
-            for (int32_t k = bandStart_[band]; k < bandStart_[band + 1]; ++k) {
-                const Sprite& s = sprites_[static_cast<size_t>(byBand_[static_cast<size_t>(k)])];
+            for (const Sprite& s : byBand_[static_cast<size_t>(band)])
                 s.Image->DrawRows(pixels, s.X, s.Y, s.Index, top, bottom);
-            }
         }
         return true;
     }
@@ -85,6 +83,14 @@ private:
     struct Sprite {
         const CImage* Image;
         int Index, X, Y;
+    };
+    // What an object's instances draw, found for the first of them met in a frame: the
+    // instances of one object ask the same.
+    struct ObjectSprite {
+        uint64_t Frame = 0;
+        bool DrawCode = false;
+        const CImage* Image = nullptr;  // none: they draw nothing
+        int Count = 0, Height = 0;      // subimages, and their height when there is one
     };
     // About a quarter of a MiB of pixels a band: well inside a core's cache.
     static constexpr int kBandBytes = 256 * 1024;
@@ -120,38 +126,65 @@ private:
         room.BrushColor = brush;
     }
 
-    // The sprites in list order, and for each band the ones reaching into it.
+    // The object's answer for this frame, or nullptr for an instance not drawn as its
+    // object's others are (its object is not the one its number names).
+    const ObjectSprite* Known(CInstance& inst) {
+        if (!State.Loaded.TheObjects.Valid(inst.ObjectNumber) ||
+            &State.Loaded.TheObjects.Get(inst.ObjectNumber) != inst.ObjectDef)
+            return nullptr;
+        ObjectSprite& known = objects_[static_cast<size_t>(inst.ObjectNumber)];
+        if (known.Frame == frame_) return &known;
+        int index = 0;
+        known = {frame_, inst.ObjectDef->DrawEvent().Count() != 0,
+                 SpriteToDraw(inst, inst, -1, 0, index), 0, 0};
+        if (known.Image) {
+            known.Count = known.Image->Count();
+            known.Height = known.Image->Get(0).Height();
+        }
+        return &known;
+    }
+
+    // The sprites in list order, for each band the ones reaching into it.
     bool CollectSprites(const Bitmap& room) {
-        sprites_.clear();
-        spriteBands_.clear();
         const int height = room.Height();
         bandRows_ = std::max(8, kBandBytes / std::max(1, room.Width() * 4));
         bands_ = (height + bandRows_ - 1) / bandRows_;
-        bandStart_.assign(static_cast<size_t>(bands_) + 1, 0);
+        byBand_.resize(static_cast<size_t>(bands_));
+        for (std::vector<Sprite>& band : byBand_) band.clear();
+        ++frame_;
+        objects_.resize(static_cast<size_t>(State.Loaded.TheObjects.Count()) + 1);
         const int32_t n = State.Room.TheInstances.Count;
         for (int32_t i = 1; i <= n; ++i) {
             CInstance& inst = State.Room.TheInstances.Get(i);
             if (!inst.Visible || inst.Destroyed) continue;
-            if (inst.ObjectDef->DrawEvent().Count() != 0) return false;
-            int index = 0;
-            const CImage* image = SpriteToDraw(inst, inst, -1, inst.StepCount, index);
-            if (!image) continue;
+            const CImage* image = nullptr;
+            int index = 0, imageHeight = 0;
+            if (const ObjectSprite* known = Known(inst)) {
+                if (known->DrawCode) return false;
+                if (!known->Image) continue;
+                // One subimage is the one any step count names.
+                if (known->Count > 1) {
+                    index = inst.StepCount % known->Count;
+                    if (index < 0) continue;
+                    imageHeight = known->Image->Get(index).Height();
+                } else {
+                    imageHeight = known->Height;
+                }
+                image = known->Image;
+            } else {
+                if (inst.ObjectDef->DrawEvent().Count() != 0) return false;
+                image = SpriteToDraw(inst, inst, -1, inst.StepCount, index);
+                if (!image) continue;
+                imageHeight = image->Get(index).Height();
+            }
             const int y = ToPixel(inst.Y);
-            const int64_t last = int64_t{y} + image->Get(index).Height() - 1;
+            const int64_t last = int64_t{y} + imageHeight - 1;
             if (last < 0 || y >= height) continue;
             const int first = std::max(y, 0) / bandRows_;
             const int end = static_cast<int>(std::min<int64_t>(last, height - 1)) / bandRows_;
-            sprites_.push_back({image, index, ToPixel(inst.X), y});
-            spriteBands_.push_back({first, end});
-            for (int b = first; b <= end; ++b) ++bandStart_[static_cast<size_t>(b) + 1];
+            const Sprite sprite{image, index, ToPixel(inst.X), y};
+            for (int b = first; b <= end; ++b) byBand_[static_cast<size_t>(b)].push_back(sprite);
         }
-        for (size_t b = 1; b < bandStart_.size(); ++b) bandStart_[b] += bandStart_[b - 1];
-        byBand_.resize(static_cast<size_t>(bandStart_.back()));
-        fill_.assign(bandStart_.begin(), bandStart_.end() - 1);
-        for (size_t k = 0; k < sprites_.size(); ++k)
-            for (int b = spriteBands_[k].first; b <= spriteBands_[k].second; ++b)
-                byBand_[static_cast<size_t>(fill_[static_cast<size_t>(b)]++)] =
-                    static_cast<int32_t>(k);
         return true;
     }
 
@@ -159,9 +192,9 @@ private:
     int row0_ = 0;
     Bitmap band_;
     int bandRows_ = 1, bands_ = 0;
-    std::vector<Sprite> sprites_;
-    std::vector<std::pair<int, int>> spriteBands_;  // first and last band of each sprite
-    std::vector<int32_t> bandStart_, fill_, byBand_;
+    std::vector<std::vector<Sprite>> byBand_;
+    uint64_t frame_ = 0;
+    std::vector<ObjectSprite> objects_;  // by object number
 };
 
 }  // namespace

@@ -51,6 +51,12 @@ QImage Painted(const Bitmap& canvas, const Bitmap& picture, int x, int y, bool m
 class ImageListTest : public ::testing::Test {
 protected:
     void SetUp() override { EnsureQtApplication(); }
+
+    // Sprites drawn by masked stores where this processor has them, then by runs.
+    static std::vector<bool> StoreKinds() {
+        return TImageList::CanStoreWide() ? std::vector<bool>{true, false}
+                                          : std::vector<bool>{false};
+    }
 };
 
 TEST_F(ImageListTest, SpritesAndCopiesMatchQPainterAtEveryEdge) {
@@ -73,13 +79,16 @@ TEST_F(ImageListTest, SpritesAndCopiesMatchQPainterAtEveryEdge) {
             const int px = x(random), py = y(random);
             SCOPED_TRACE("round " + std::to_string(round) + " at " + std::to_string(px) + "," +
                          std::to_string(py));
-            for (bool masked : {true, false}) {
-                Bitmap drawn = background;
-                list.Masked = masked;
-                list.Draw(drawn, px, py, 0);
-                EXPECT_EQ(drawn.Image(), Painted(background, picture, px, py, masked, transparent))
-                    << (masked ? "through the mask" : "opaque");
-            }
+            for (bool masked : {true, false})
+                for (bool wide : StoreKinds()) {
+                    Bitmap drawn = background;
+                    list.Masked = masked;
+                    list.WideStores = wide;
+                    list.Draw(drawn, px, py, 0);
+                    EXPECT_EQ(drawn.Image(),
+                              Painted(background, picture, px, py, masked, transparent))
+                        << (masked ? "through the mask" : "opaque") << (wide ? ", wide" : "");
+                }
             Bitmap keyed = background;
             keyed.DrawTransparent(px, py, picture, transparent);
             EXPECT_EQ(keyed.Image(), Painted(background, picture, px, py, true, transparent));
@@ -111,15 +120,50 @@ TEST_F(ImageListTest, DrawingRowsChangesOnlyThoseRowsAsTheWholeDrawingWould) {
         std::uniform_int_distribution<int> x(-width, 48), y(-height, 24), row(-2, 26);
         const int px = x(random), py = y(random);
         const int top = row(random), bottom = row(random);
-        SCOPED_TRACE("round " + std::to_string(round));
-        Bitmap whole = background, rows = background;
-        list.Draw(whole, px, py, 0);
-        list.DrawRows(rows, px, py, 0, top, bottom);
-        for (int cy = 0; cy < 24; ++cy)
-            for (int cx = 0; cx < 48; ++cx)
-                ASSERT_EQ(rows.Pixel(cx, cy),
-                          cy >= top && cy < bottom ? whole.Pixel(cx, cy) : background.Pixel(cx, cy))
-                    << cx << "," << cy << " rows " << top << ".." << bottom;
+        for (bool wide : StoreKinds()) {
+            SCOPED_TRACE("round " + std::to_string(round) + (wide ? ", wide" : ""));
+            list.WideStores = wide;
+            Bitmap whole = background, rows = background;
+            list.Draw(whole, px, py, 0);
+            list.DrawRows(rows, px, py, 0, top, bottom);
+            for (int cy = 0; cy < 24; ++cy)
+                for (int cx = 0; cx < 48; ++cx)
+                    ASSERT_EQ(rows.Pixel(cx, cy), cy >= top && cy < bottom
+                                                      ? whole.Pixel(cx, cy)
+                                                      : background.Pixel(cx, cy))
+                        << cx << "," << cy << " rows " << top << ".." << bottom;
+        }
+    }
+}
+
+// Masked stores go 16 pixels at a time: sprites of every width about a multiple of 16, at
+// the canvas's edges, its last pixel and in bands of rows, leave what the runs leave.
+TEST_F(ImageListTest, MaskedStoresLeaveWhatRunsLeave) {
+    if (!TImageList::CanStoreWide())
+        GTEST_SKIP() << "this processor has no masked stores of 16 pixels";
+    struct Case {
+        int Width, Height, X, Y, Top, Bottom;
+    } cases[] = {
+        {1, 1, 0, 0, 0, 24},     {15, 3, 33, 21, 0, 24},  {16, 16, 32, 8, 0, 24},
+        {17, 5, 31, 19, 0, 24},  {31, 7, 0, 17, 0, 24},   {33, 9, 15, 15, 0, 24},
+        {48, 24, 0, 0, 5, 11},   {40, 12, 8, 12, 14, 30}, {20, 6, 28, 18, 20, 24},
+        {47, 2, 1, 22, 0, 23},   {16, 4, 32, -2, 0, 24},  {35, 30, 13, -3, -5, 40},
+    };
+    std::mt19937 random(31);
+    const Bitmap background = RandomPicture(random, 48, 24);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height) + " at " +
+                     std::to_string(c.X) + "," + std::to_string(c.Y) + " rows " +
+                     std::to_string(c.Top) + ".." + std::to_string(c.Bottom));
+        TImageList list;
+        list.SetSize(c.Width, c.Height);
+        list.Add(RandomPicture(random, c.Width, c.Height), kPalette[0]);
+        Bitmap byRuns = background, byStores = background;
+        list.WideStores = false;
+        list.DrawRows(byRuns, c.X, c.Y, 0, c.Top, c.Bottom);
+        list.WideStores = true;
+        list.DrawRows(byStores, c.X, c.Y, 0, c.Top, c.Bottom);
+        EXPECT_EQ(byStores.Image(), byRuns.Image());
     }
 }
 

@@ -88,6 +88,20 @@ TEST_F(RoomDrawingTest, InstancesDrawTheirSpriteOrOnlyTheFirstDrawActionAsCode) 
     EXPECT_NE(State.Room.RoomBitmap->Pixel(50, 20), 0x0000FFu);
 }
 
+// Draw code is its definition's, the sprite its number's: an instance whose definition is
+// not its number's object runs its definition's draw code, though others of its number have
+// none.
+TEST_F(RoomDrawingTest, DrawCodeIsOfTheInstancesOwnDefinition) {
+    StartEmptyRoom();
+    const int32_t sprite = AddBoxObject(4);
+    const int32_t coded = AddBoxObject();
+    SetActions(Object(coded).DrawEvent(), {{811, -1, 0, Append("tag")}});
+    Put(sprite, 0, 0, "plain");
+    Put(sprite, 8, 0, "other").ObjectDef = &Object(coded);
+    DrawRoom();
+    EXPECT_EQ(Log(), "other");
+}
+
 TEST_F(RoomDrawingTest, CaptionShowsTheScoreOnceItDiffersFromTheLastShown) {
     int32_t thing = AddBoxObject();
     SetActions(Object(thing).CreateEvent(), {{421, -1, 0, "150"}});
@@ -209,6 +223,61 @@ TEST_F(RoomBandsTest, BandsLeaveEveryPixelAsDrawingItAllAtOnce) {
             DrawRoom();
             ASSERT_EQ(State.Room.RoomBitmap->Image(), Reference().Image()) << "frame " << frame;
         }
+    }
+}
+
+// What each instance shows is found once for each object in a frame: instances ask it by
+// their object's number and their step count, and the next frame asks again.
+TEST_F(RoomBandsTest, SpritesAreFoundAsEachInstanceWouldFindThem) {
+    const int32_t three = AddSpriteObject(16, 16, 3, 0x2040C0);
+    const int32_t one = AddSpriteObject(12, 20, 1, 0x30A050);
+    const int32_t none = AddBoxObject(8);
+    State.Loaded.TheObjects.Get(none).Image->Clear();
+    auto room = std::make_unique<CRoom>();
+    room->Width = 8;  // 256 x 192 pixels
+    room->Height = 6;
+    State.Loaded.TheRooms.Items.push_back(std::move(room));
+    RoomStart(1);
+    struct Case {
+        int32_t Object, StepCount;
+        bool OtherDefinition;  // its object is not the one its number names
+    } cases[] = {
+        {three, 0, false}, {three, 4, false},  {three, -1, false},    {three, -3, false},
+        {one, 7, false},   {one, -5, false},   {none, 2, false},      {three, 2, true},
+        {one, 1, true},    {none, 0, true},    {three, 5, false},     {one, 0, false},
+    };
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> x(-10, 250), y(-15, 190);
+    for (const Case& c : cases)
+        for (int k = 0; k < 6; ++k) {
+            CInstance& inst = AddInstance(c.Object, x(random), y(random));
+            inst.StepCount = c.StepCount + k;
+            if (c.OtherDefinition) inst.ObjectDef = &State.Loaded.TheObjects.Get(none);
+        }
+    // As the plain drawing does: each instance by the sprite its number and step count name.
+    const auto plain = [] {
+        Bitmap expected(State.Room.RoomBitmap->Width(), State.Room.RoomBitmap->Height());
+        expected.BrushColor = static_cast<WinColor>(State.Room.BackColor);
+        expected.FillRect(0, 0, expected.Width(), expected.Height());
+        for (int32_t i = 1; i <= State.Room.TheInstances.Count; ++i) {
+            CInstance& inst = State.Room.TheInstances.Get(i);
+            const CImage& image = *State.Loaded.TheObjects.Get(inst.ObjectNumber).Image;
+            if (image.Count() == 0 || inst.StepCount % image.Count() < 0) continue;
+            image.Draw(expected, RoundToInt32(inst.X), RoundToInt32(inst.Y),
+                       inst.StepCount % image.Count());
+        }
+        return expected;
+    };
+    for (int frame = 0; frame < 3; ++frame) {
+        DrawRoom();
+        ASSERT_EQ(State.Room.RoomBitmap->Image(), plain().Image()) << "frame " << frame;
+        // The next frame: other subimages, and objects that show each other's sprites.
+        for (int32_t i = 1; i <= State.Room.TheInstances.Count; ++i)
+            ++State.Room.TheInstances.Get(i).StepCount;
+        std::swap(State.Loaded.TheObjects.Get(three).Image, State.Loaded.TheObjects.Get(one).Image);
+        if (frame == 1)
+            std::swap(State.Loaded.TheObjects.Get(one).Image,
+                      State.Loaded.TheObjects.Get(none).Image);
     }
 }
 
