@@ -236,9 +236,11 @@ TEST(SdlSoundTest, MidiMusicIsAsLoudAndAsLongAsTheMixersOwn) {
         const Heard ours = BackendPlays(midi, dir.Folder() + "/ours.raw", c.Volume);
         ASSERT_GT(mixer.End, mixer.Start) << "SDL_mixer played nothing";
         ASSERT_GT(ours.End, ours.Start) << "the music did not end";
-        // Both end where the file does, give or take the device's blocks and the polling.
-        const double seconds = static_cast<double>(mixer.End - mixer.Start) / kBytesPerSecond;
-        EXPECT_NEAR(static_cast<double>(ours.End - ours.Start) / kBytesPerSecond, seconds, 0.2);
+        // Both are heard as long, measured in what they wrote: when the end was seen depends
+        // on the polling, which a loaded machine delays.
+        constexpr int kWhisper = 300;
+        const double seconds = AudibleSeconds(mixer.Raw, mixer.Start, kWhisper);
+        EXPECT_NEAR(AudibleSeconds(ours.Raw, ours.Start, kWhisper), seconds, 0.2);
         const double loudness = Loudness(mixer.Raw, mixer.Start, mixer.Raw.size());
         ASSERT_GT(loudness, 0);
         EXPECT_NEAR(Loudness(ours.Raw, ours.Start, ours.Raw.size()) / loudness, 1, 0.05);

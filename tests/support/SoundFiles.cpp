@@ -94,6 +94,20 @@ double Loudness(const std::string& raw, size_t from, size_t to) {
     return to <= from ? 0 : Rms(raw, from, to) * std::sqrt(static_cast<double>((to - from) / 2));
 }
 
+double AudibleSeconds(const std::string& raw, size_t from, int threshold) {
+    size_t first = 0, last = 0;
+    bool heard = false;
+    for (size_t i = from & ~size_t{1}; i + 1 < raw.size(); i += 2) {
+        const int v = static_cast<int16_t>(static_cast<uint8_t>(raw[i]) |
+                                           (static_cast<uint8_t>(raw[i + 1]) << 8));
+        if (std::abs(v) <= threshold) continue;
+        if (!heard) first = i;
+        heard = true;
+        last = i;
+    }
+    return heard ? static_cast<double>(last - first) / kBytesPerSecond : 0;
+}
+
 int Peak(const std::string& raw, size_t from, size_t to) {
     to = std::min(to, raw.size()) & ~size_t{1};
     int peak = 0;

@@ -21,3 +21,6 @@ double Rms(const std::string& raw, size_t from, size_t to);
 // holds it whole.
 double Loudness(const std::string& raw, size_t from, size_t to);
 int Peak(const std::string& raw, size_t from, size_t to);
+// How long a sound is heard after from: the seconds from its first sample louder than
+// threshold to its last, wherever the recording around it began and ended.
+double AudibleSeconds(const std::string& raw, size_t from, int threshold);
