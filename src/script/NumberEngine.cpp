@@ -333,36 +333,28 @@ bool ConstantNumber(const Node& root, double& x) {
         break;                                       \
     }
 
-namespace {
-
-[[gnu::always_inline]] inline bool Store(const NumberOp& op, const Owners& owners, double x) {
-    switch (op.Code) {
+bool RunStore(const NumberOp& store, const Owners& owners, double x) {
+    switch (store.Code) {
         case NumberCode::Assign:
-            return AssignAny(*op.Name, owners, x);
+            return AssignAny(*store.Name, owners, x);
         case NumberCode::AssignSelf:
-            return AssignIn(&owners.Self->Variables, op, x);
+            return AssignIn(&owners.Self->Variables, store, x);
         case NumberCode::AssignGlobal:
-            return AssignIn(State.Play.TheGlobals.get(), op, x);
+            return AssignIn(State.Play.TheGlobals.get(), store, x);
         case NumberCode::Update:
-            return UpdateAny(*op.Name, owners, op.Op, x);
+            return UpdateAny(*store.Name, owners, store.Op, x);
         case NumberCode::UpdateSelf:
-            return UpdateIn(&owners.Self->Variables, op, x);
+            return UpdateIn(&owners.Self->Variables, store, x);
         case NumberCode::UpdateGlobal:
-            return UpdateIn(State.Play.TheGlobals.get(), op, x);
+            return UpdateIn(State.Play.TheGlobals.get(), store, x);
         case NumberCode::UpdateField:
-            return UpdateField(*owners.Self, op, x);
+            return UpdateField(*owners.Self, store, x);
         default:  // a store's code is one of the above
             __builtin_unreachable();
     }
 }
 
-}  // namespace
-
-bool RunStore(const NumberOp& store, const Owners& owners, double x) {
-    return Store(store, owners, x);
-}
-
-bool RunOperations(const NumberOp* program, const Owners& owners, NumberStack& numbers) {
+bool RunProgram(const NumberOp* program, const Owners& owners, NumberStack& numbers) {
     // The writer kept the program within the stack; top is the index of its top, from 1.
     double* const stack = numbers.Values;
     int32_t top = 0;
@@ -419,14 +411,21 @@ bool RunOperations(const NumberOp* program, const Owners& owners, NumberStack& n
                 break;
             case NumberCode::Return:  // the value is on top, at 1
                 return true;
+            // The stores, as RunStore makes them: here without a second dispatch.
             case NumberCode::Assign:
+                return AssignAny(*op->Name, owners, stack[top]);
             case NumberCode::AssignSelf:
+                return AssignIn(&owners.Self->Variables, *op, stack[top]);
             case NumberCode::AssignGlobal:
+                return AssignIn(State.Play.TheGlobals.get(), *op, stack[top]);
             case NumberCode::Update:
+                return UpdateAny(*op->Name, owners, op->Op, stack[top]);
             case NumberCode::UpdateSelf:
+                return UpdateIn(&owners.Self->Variables, *op, stack[top]);
             case NumberCode::UpdateGlobal:
+                return UpdateIn(State.Play.TheGlobals.get(), *op, stack[top]);
             case NumberCode::UpdateField:
-                return Store(*op, owners, stack[top]);
+                return UpdateField(*owners.Self, *op, stack[top]);
             default:  // every code is one of the above: no range check before the jump
                 __builtin_unreachable();
         }

@@ -58,8 +58,6 @@ struct NumberStack {
 // The store that ends an assignment's program, of x; false, with nothing changed, when it
 // gives up.
 bool RunStore(const NumberOp& store, const Owners& owners, double x);
-// RunProgram's loop over the operations.
-bool RunOperations(const NumberOp* program, const Owners& owners, NumberStack& numbers);
 
 // Whether a run started now may enter every level of n (its limit is StartRun's).
 inline bool WithinDepth(const Node& n) {
@@ -67,7 +65,7 @@ inline bool WithinDepth(const Node& n) {
 }
 
 // Whether a program is an assignment of a number written out (x := 0, x += 1), the most
-// common: its store alone does it, with program[0].Number.
+// common code of all: its store alone does it, with program[0].Number.
 inline bool StoresConstant(const NumberOp* program) {
     return program[0].Code == NumberCode::Constant && program[1].Code >= NumberCode::Assign;
 }
@@ -75,11 +73,7 @@ inline bool StoresConstant(const NumberOp* program) {
 // A program evaluated over plain numbers into numbers; false when it meets anything else.
 // An assignment's program stores the value, and gives false with nothing changed. Depth is
 // the caller's to check.
-[[gnu::always_inline]] inline bool RunProgram(const NumberOp* program, const Owners& owners,
-                                              NumberStack& numbers) {
-    if (StoresConstant(program)) return RunStore(program[1], owners, program[0].Number);
-    return RunOperations(program, owners, numbers);
-}
+bool RunProgram(const NumberOp* program, const Owners& owners, NumberStack& numbers);
 
 // The fast paths are inline: the evaluator takes them for most operands and assignments, and
 // a call for each would cost more than the work.
