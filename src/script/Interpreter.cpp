@@ -577,13 +577,15 @@ double EvaluateExpression(CInstance& self, CInstance& other, const CTokenList& t
 void RunCode(CInstance& self, CInstance& other, const CTokenList& tokens,
              const std::string& source) {
     const Node& root = CompiledRoot(tokens, true);
-    // Code that is one assignment of a number written out (a counter, a flag) is its store
-    // alone: a run's record is made only when the store gives up, having changed nothing.
+    // Code that is one assignment of a plain number (a counter, a flag) is its program
+    // alone: a run's record is made only when the program gives up, having changed nothing.
     if (root.Kind == NodeKind::Assign && !root.Program.empty() && WithinDepth(root) &&
-        root.Name->PrefixExists && StoresConstant(root.Program.data()) &&
-        RunStore(root.Program[1], Owners{&self, &other}, root.Program[0].Number)) {
-        State.Script.ErrorRaised = false;
-        return;
+        root.Name->PrefixExists) {
+        NumberStack numbers;
+        if (RunProgram(root.Program.data(), Owners{&self, &other}, numbers)) {
+            State.Script.ErrorRaised = false;
+            return;
+        }
     }
     RunAny(self, other, tokens, source, root);
 }

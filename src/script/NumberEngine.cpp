@@ -333,27 +333,6 @@ bool ConstantNumber(const Node& root, double& x) {
         break;                                       \
     }
 
-bool RunStore(const NumberOp& store, const Owners& owners, double x) {
-    switch (store.Code) {
-        case NumberCode::Assign:
-            return AssignAny(*store.Name, owners, x);
-        case NumberCode::AssignSelf:
-            return AssignIn(&owners.Self->Variables, store, x);
-        case NumberCode::AssignGlobal:
-            return AssignIn(State.Play.TheGlobals.get(), store, x);
-        case NumberCode::Update:
-            return UpdateAny(*store.Name, owners, store.Op, x);
-        case NumberCode::UpdateSelf:
-            return UpdateIn(&owners.Self->Variables, store, x);
-        case NumberCode::UpdateGlobal:
-            return UpdateIn(State.Play.TheGlobals.get(), store, x);
-        case NumberCode::UpdateField:
-            return UpdateField(*owners.Self, store, x);
-        default:  // a store's code is one of the above
-            __builtin_unreachable();
-    }
-}
-
 bool RunProgram(const NumberOp* program, const Owners& owners, NumberStack& numbers) {
     // The writer kept the program within the stack; top is the index of its top, from 1.
     double* const stack = numbers.Values;
@@ -411,7 +390,6 @@ bool RunProgram(const NumberOp* program, const Owners& owners, NumberStack& numb
                 break;
             case NumberCode::Return:  // the value is on top, at 1
                 return true;
-            // The stores, as RunStore makes them: here without a second dispatch.
             case NumberCode::Assign:
                 return AssignAny(*op->Name, owners, stack[top]);
             case NumberCode::AssignSelf:

@@ -55,19 +55,9 @@ struct NumberStack {
     double Result() const { return Values[1]; }
 };
 
-// The store that ends an assignment's program, of x; false, with nothing changed, when it
-// gives up.
-bool RunStore(const NumberOp& store, const Owners& owners, double x);
-
 // Whether a run started now may enter every level of n (its limit is StartRun's).
 inline bool WithinDepth(const Node& n) {
     return n.MaxDepth <= MaxNestingDepth - State.Script.NestingDepth;
-}
-
-// Whether a program is an assignment of a number written out (x := 0, x += 1), the most
-// common code of all: its store alone does it, with program[0].Number.
-inline bool StoresConstant(const NumberOp* program) {
-    return program[0].Code == NumberCode::Constant && program[1].Code >= NumberCode::Assign;
 }
 
 // A program evaluated over plain numbers into numbers; false when it meets anything else.
