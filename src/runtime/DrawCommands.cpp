@@ -93,8 +93,7 @@ const CImage* SpriteToDraw(CInstance& self, CInstance& other, int32_t object, in
     if (!State.Loaded.TheObjects.Valid(number)) return nullptr;
     const CImage* sprite = State.Loaded.TheObjects.Get(number).Image.get();
     if (!sprite || sprite->Count() == 0) return nullptr;
-    index = subimage % sprite->Count();
-    // A negative subimage number names no subimage.
+    index = SubimageIndex(sprite->Count(), subimage);
     return index < 0 ? nullptr : sprite;
 }
 

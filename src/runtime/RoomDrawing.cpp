@@ -164,7 +164,7 @@ private:
                 if (!known->Image) continue;
                 // One subimage is the one any step count names.
                 if (known->Count > 1) {
-                    index = inst.StepCount % known->Count;
+                    index = SubimageIndex(known->Count, inst.StepCount);
                     if (index < 0) continue;
                     imageHeight = known->Image->Get(index).Height();
                 } else {
