@@ -15,7 +15,7 @@ public:
     explicit BenchHost(int heldKey = 0) : heldKey_(heldKey) {}
     void SetCaption(const std::string&) override {}
     void SetClientSize(int, int) override {}
-    void PresentRoom(const Bitmap& room) override { benchmark::DoNotOptimize(&room); }
+    void PresentRoom(Bitmap& room) override { benchmark::DoNotOptimize(&room); }
     void Stop() override { State.Play.Running = false; }
     void ArmKillTimer() override {}
     void ShowGameInfo() override {}

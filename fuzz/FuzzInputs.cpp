@@ -33,7 +33,7 @@ class QuietHost : public IGameHost {
 public:
     void SetCaption(const std::string&) override {}
     void SetClientSize(int, int) override {}
-    void PresentRoom(const Bitmap&) override {}
+    void PresentRoom(Bitmap&) override {}
     void Stop() override {
         State.Play.Running = false;
         State.Play.Paused = false;

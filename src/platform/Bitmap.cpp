@@ -476,6 +476,15 @@ bool Bitmap::LooksAs(const QImage& other) const {
     return true;
 }
 
+bool Bitmap::TakeIfLooksAs(const QImage& other) {
+    if (!LooksAs(other)) return false;
+    if (image_->constBits() == other.constBits()) return true;
+    if (!spare_) spare_ = std::make_unique<QImage>();
+    *spare_ = std::move(*image_);
+    *image_ = other;
+    return true;
+}
+
 QImage& Bitmap::Image() {
     return *image_;
 }
@@ -491,11 +500,14 @@ const QImage& Bitmap::Image() const {
     return *image_;
 }
 
-std::string_view Bitmap::RawPixels() const {
-    // 32-bit rows have no padding: the rows follow each other.
-    if (image_->isNull()) return {};
-    return {reinterpret_cast<const char*>(image_->constBits()),
-            static_cast<size_t>(image_->sizeInBytes())};
+Bitmap::HeldPixels Bitmap::HoldPixels() const {
+    // A copy shares the pixels: drawing on this bitmap then paints elsewhere. 32-bit rows
+    // have no padding: the rows follow each other.
+    auto held = std::make_shared<const QImage>(*image_);
+    if (held->isNull()) return {};
+    return {{reinterpret_cast<const char*>(held->constBits()),
+             static_cast<size_t>(held->sizeInBytes())},
+            held};
 }
 
 void Bitmap::SetRawPixels(const std::string& bytes) {

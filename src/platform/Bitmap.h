@@ -78,9 +78,14 @@ public:
 
     bool SavePng(const std::string& path) const;
     // The pixels as 32-bit words, row after row (Width x Height x 4 bytes), and back from
-    // bytes of that size: a save state gives the room again exactly. The view holds until
-    // the bitmap is next drawn on.
-    std::string_view RawPixels() const;
+    // bytes of that size: a save state gives the room again exactly. The bytes hold as they
+    // are as long as Owner lives: the bitmap is drawn on in other pixels meanwhile, so
+    // keeping a room's pixels a step costs no copy.
+    struct HeldPixels {
+        std::string_view Bytes;
+        std::shared_ptr<const void> Owner;
+    };
+    HeldPixels HoldPixels() const;
     void SetRawPixels(const std::string& bytes);
     // Always 32-bit RGB (QImage::Format_RGB32), so pixels are copied as words.
     QImage& Image();
@@ -92,6 +97,10 @@ public:
     // True when other holds the same pixel words: a cheaper test than QImage's, which also
     // says equal where only the unused alpha byte of a pixel differs.
     bool LooksAs(const QImage& other) const;
+    // LooksAs, and when true the pixels become other's own, shared, and the ones just drawn
+    // the spare buffer: whoever holds other's pixels then sees the very same bytes again and
+    // need not compare them.
+    bool TakeIfLooksAs(const QImage& other);
     // Covers rows top to bottom - 1 with rows of band, a picture as wide as this one: row y
     // gets band row (row0 + y) modulo the band's height.
     void FillRowsFrom(const Bitmap& band, int row0, int top, int bottom);

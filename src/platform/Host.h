@@ -15,7 +15,8 @@ public:
     virtual ~IGameHost() = default;
     virtual void SetCaption(const std::string& text) = 0;
     virtual void SetClientSize(int width, int height) = 0;
-    virtual void PresentRoom(const Bitmap& room) = 0;  // copy the room bitmap to the window
+    // Shows the room bitmap; when it looks as the room shown, it takes the shown pixels.
+    virtual void PresentRoom(Bitmap& room) = 0;
     virtual void Stop() = 0;                           // the main window's Stop control
     virtual void ArmKillTimer() = 0;                   // from the run thread: post, don't touch
     virtual void ShowGameInfo() = 0;

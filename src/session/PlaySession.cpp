@@ -64,10 +64,13 @@ void PlaySession::Keep(bool push) {
     if (!keepRing_ && saveAtEnd_.empty()) return;
     const SnapshotBytes snapshot = EncodeSnapshotParts(input_.HeldKeys());
     if (!saveAtEnd_.empty()) last_ = snapshot.Joined();
-    if (keepRing_ && push)
-        ring_.Push({snapshot.Head, snapshot.Pixels, snapshot.Tail});
-    else if (keepRing_)
-        ring_.Reset(snapshot.Joined());
+    if (!keepRing_) return;
+    const RewindRing::Pieces pieces{snapshot.Head, snapshot.Pixels.Bytes, snapshot.Tail};
+    const RewindRing::Held held{snapshot.Pixels.Bytes, snapshot.Pixels.Owner};
+    if (push)
+        ring_.Push(pieces, held);
+    else
+        ring_.Reset(pieces, held);
 }
 
 void PlaySession::Take(Snapshot& s) {

@@ -25,6 +25,14 @@ public:
         }
         return nullptr;
     }
+    // The bytes from at to the end of the piece that holds at.
+    std::string_view Rest(size_t at) const {
+        for (std::string_view piece : pieces_) {
+            if (at < piece.size()) return piece.substr(at);
+            at -= piece.size();
+        }
+        return {};
+    }
     // The 8 bytes from at, 0 past the end: a difference spans the longer of two.
     uint64_t WordAt(size_t at) const {
         uint64_t w = 0;
@@ -65,7 +73,20 @@ std::string Stretches(const Joined& older, const Joined& newer) {
     std::string out;
     size_t end = 0;  // of the last stretch written
     const size_t common = std::min(older.size(), newer.size());
+    // Where the pieces next meet or end in either: bytes that are the very same memory in
+    // both (a still room's pixels, the buffer of a step before) begin there, and are equal
+    // without a look.
+    size_t edge = 0;
     for (size_t at = 0; at < span;) {
+        if (at >= edge) {
+            const std::string_view a = older.Rest(at), b = newer.Rest(at);
+            const size_t run = std::min(a.size(), b.size());
+            if (run > 0 && a.data() == b.data()) {
+                at += run;
+                continue;
+            }
+            edge = run > 0 ? at + run : span;
+        }
         // Most of two snapshots is equal: compare it a block at a time.
         constexpr size_t Block = 256;
         if (at + Block <= common) {
@@ -121,33 +142,64 @@ void ApplyStretches(std::string& snapshot, const std::string& stretches) {
 void RewindRing::Undo(std::string& snapshot, const Delta& d) {
     std::string stretches;
     // Our own bytes: they unpack, unless memory ran out, when the ring holds nothing useful.
-    if (!Inflate(d.Packed, d.Stretched, stretches, Packing::Fast)) return;
+    if (d.Stretched > 0 && !Inflate(d.Packed, d.Stretched, stretches, Packing::Fast)) return;
     snapshot.resize(d.Span, '\0');
     ApplyStretches(snapshot, stretches);
     snapshot.resize(d.Size);
 }
 
-void RewindRing::Reset(std::string snapshot) {
-    newest_ = std::move(snapshot);
+void RewindRing::Keep(const Pieces& snapshot, Held held) {
+    const auto isHeld = [&held](std::string_view piece) {
+        const char* from = held.Bytes.data();
+        return held.Owner && piece.data() >= from &&
+               piece.data() + piece.size() <= from + held.Bytes.size();
+    };
+    size_t copied = 0;
+    newestSize_ = 0;
+    for (std::string_view piece : snapshot) {
+        if (!isHeld(piece)) copied += piece.size();
+        newestSize_ += piece.size();
+    }
+    // Sized first: the pieces then point into copied_ where it stays.
+    std::string bytes;
+    bytes.reserve(copied);
+    for (std::string_view piece : snapshot)
+        if (!isHeld(piece)) bytes.append(piece);
+    copied_ = std::move(bytes);
+    newest_.clear();
+    size_t at = 0;
+    for (std::string_view piece : snapshot) {
+        if (isHeld(piece)) {
+            newest_.push_back(piece);
+        } else {
+            newest_.push_back(std::string_view(copied_).substr(at, piece.size()));
+            at += piece.size();
+        }
+    }
+    held_ = std::move(held);
+}
+
+std::string RewindRing::Newest() const {
+    return Joined(newest_).String();
+}
+
+void RewindRing::Reset(const Pieces& snapshot, Held held) {
+    Keep(snapshot, std::move(held));
     deltas_.clear();
     packedBytes_ = 0;
 }
 
-void RewindRing::Push(const Pieces& snapshot) {
+void RewindRing::Push(const Pieces& snapshot, Held held) {
     const Joined newer(snapshot);
-    if (newest_.empty()) {
-        Reset(newer.String());
+    if (Empty()) {
+        Reset(snapshot, std::move(held));
         return;
     }
-    const Pieces older{newest_};
-    const std::string stretches = Stretches(Joined(older), newer);
-    Delta d{Deflate(stretches, Packing::Fast), newest_.size(),
-            std::max(newest_.size(), newer.size()), stretches.size()};
-    // Where the two differ is all that changes, unless the size does.
-    if (newer.size() == newest_.size())
-        ApplyStretches(newest_, stretches);
-    else
-        newest_ = newer.String();
+    const std::string stretches = Stretches(Joined(newest_), newer);
+    // Most steps of a still screen change nothing: no packing to do.
+    Delta d{stretches.empty() ? std::string() : Deflate(stretches, Packing::Fast), newestSize_,
+            std::max(newestSize_, newer.size()), stretches.size()};
+    Keep(snapshot, std::move(held));
     packedBytes_ += d.Packed.capacity();
     deltas_.push_front(std::move(d));
     while (!deltas_.empty() && (deltas_.size() > steps_ || Bytes() > budget_)) {
@@ -158,7 +210,7 @@ void RewindRing::Push(const Pieces& snapshot) {
 
 std::string RewindRing::Peek(size_t& back) const {
     back = std::min(back, deltas_.size());
-    std::string snapshot = newest_;
+    std::string snapshot = Newest();
     for (size_t i = 0; i < back; ++i) Undo(snapshot, deltas_[i]);
     return snapshot;
 }
@@ -175,6 +227,6 @@ std::string RewindRing::Rewind(size_t& back) {
         packedBytes_ -= deltas_.front().Packed.capacity();
         deltas_.pop_front();
     }
-    newest_ = snapshot;
+    Keep(Pieces{snapshot}, {});
     return snapshot;
 }

@@ -1,11 +1,12 @@
-// The last moments of a play, newest first, for stepping it back: the newest snapshot whole,
-// each older one as its difference (bytewise XOR) from the one after it, kept as the packed
+// The last moments of a play, newest first, for stepping it back: the newest snapshot whole
+// (where its bytes are held for it, not copied), each older one as its difference (bytewise XOR) from the one after it, kept as the packed
 // stretches where that is not zero. Steps differ little, so a difference is a small part of
 // a snapshot.
 #pragma once
 
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,12 +16,19 @@ public:
     // Keeps at most steps differences in at most budget bytes, the newest always.
     RewindRing(size_t steps, size_t budget_bytes) : steps_(steps), budget_(budget_bytes) {}
 
-    // Forgets everything; snapshot is the newest moment.
-    void Reset(std::string snapshot);
     // A snapshot given as stretches of bytes that follow each other.
     using Pieces = std::vector<std::string_view>;
-    // snapshot comes after the newest one. Only where the two differ is copied.
-    void Push(const Pieces& snapshot);
+    // Bytes that stay as they are while Owner lives. The pieces of a snapshot that lie in
+    // them are kept by holding Owner; the others are copied.
+    struct Held {
+        std::string_view Bytes;
+        std::shared_ptr<const void> Owner;
+    };
+    // Forgets everything; snapshot is the newest moment.
+    void Reset(const Pieces& snapshot, Held held = {});
+    void Reset(const std::string& snapshot) { Reset(Pieces{snapshot}); }
+    // snapshot comes after the newest one.
+    void Push(const Pieces& snapshot, Held held = {});
     void Push(const std::string& snapshot) { Push(Pieces{snapshot}); }
     // The moment back steps before the newest, or the oldest kept when there are fewer; back
     // gives how many steps that is. The ring is unchanged.
@@ -31,10 +39,10 @@ public:
     // Peek, and the moments after it are forgotten: it becomes the newest.
     std::string Rewind(size_t& back);
 
-    bool Empty() const { return newest_.empty(); }
+    bool Empty() const { return newestSize_ == 0; }
     size_t Steps() const { return deltas_.size(); }
     // The memory the ring holds: the newest snapshot and every packed difference's buffer.
-    size_t Bytes() const { return newest_.size() + packedBytes_; }
+    size_t Bytes() const { return newestSize_ + packedBytes_; }
 
 private:
     struct Delta {
@@ -44,9 +52,15 @@ private:
         size_t Stretched;  // of the stretches where it is not zero, unpacked
     };
     static void Undo(std::string& snapshot, const Delta& d);
+    void Keep(const Pieces& snapshot, Held held);
+    std::string Newest() const;
     size_t steps_;
     size_t budget_;
-    std::string newest_;
+    // The newest snapshot: its pieces, each in copied_ or in held_'s bytes.
+    Pieces newest_;
+    std::string copied_;
+    Held held_;
+    size_t newestSize_ = 0;
     std::deque<Delta> deltas_;  // front: the difference to the newest
     size_t packedBytes_ = 0;  // their buffers' capacities
 };

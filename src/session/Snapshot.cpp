@@ -92,7 +92,7 @@ void GetInstances(ByteReader& r, CInstanceList& list) {
 }
 
 // Everything of the room up to its pixels, which it gives.
-std::string_view PutRoom(ByteWriter& w, const RoomState& room) {
+Bitmap::HeldPixels PutRoom(ByteWriter& w, const RoomState& room) {
     for (int32_t v : {room.CurrentRoom, room.NextRoom, room.CellSize, room.RoomWidth,
                       room.RoomHeight, room.GameSpeed, room.BackColor, room.BackKind, room.BackMode,
                       room.BackTileWidth, room.BackTileHeight})
@@ -104,7 +104,7 @@ std::string_view PutRoom(ByteWriter& w, const RoomState& room) {
     if (!bitmap) return {};
     w.I32(bitmap->Width());
     w.I32(bitmap->Height());
-    return bitmap->RawPixels();
+    return bitmap->HoldPixels();
 }
 
 void GetBitmap(ByteReader& r, RoomState& room) {
@@ -230,8 +230,8 @@ SnapshotBytes EncodeSnapshotParts(const std::set<int32_t>& heldKeys) {
 
 std::string SnapshotBytes::Joined() const {
     std::string bytes;
-    bytes.reserve(Head.size() + Pixels.size() + Tail.size());
-    bytes.append(Head).append(Pixels).append(Tail);
+    bytes.reserve(Head.size() + Pixels.Bytes.size() + Tail.size());
+    bytes.append(Head).append(Pixels.Bytes).append(Tail);
     return bytes;
 }
 
@@ -287,7 +287,7 @@ void ApplySnapshot(Snapshot& s) {
     }
     if (!Services.Host) return;
     Services.Host->SetCaption(State.Play.Caption);
-    if (const Bitmap* room = State.Room.RoomBitmap.get()) {
+    if (Bitmap* room = State.Room.RoomBitmap.get()) {
         Services.Host->SetClientSize(room->Width(), room->Height());
         Services.Host->PresentRoom(*room);
     }

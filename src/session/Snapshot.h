@@ -31,11 +31,11 @@ struct Snapshot {
 };
 
 // The bytes of a snapshot as the three stretches they are made of: the room's pixels are
-// the room bitmap's own, valid until it is drawn on again, so that a snapshot kept every step
-// need not copy them.
+// the room bitmap's own, held as they are while Pixels.Owner lives, so that a snapshot kept
+// every step need not copy them.
 struct SnapshotBytes {
     std::string Head;
-    std::string_view Pixels;
+    Bitmap::HeldPixels Pixels;
     std::string Tail;
     std::string Joined() const;
 };

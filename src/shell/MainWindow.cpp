@@ -251,7 +251,7 @@ void TMainForm::Layout() {
     roomPanel_->update();
 }
 
-void TMainForm::PresentRoom(const Bitmap& room) {
+void TMainForm::PresentRoom(Bitmap& room) {
     roomPanel_->Present(room);
 }
 

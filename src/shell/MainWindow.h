@@ -101,7 +101,7 @@ public:
     // IGameHost
     void SetCaption(const std::string& text) override;
     void SetClientSize(int width, int height) override;
-    void PresentRoom(const Bitmap& room) override;
+    void PresentRoom(Bitmap& room) override;
     void ArmKillTimer() override;
     void ShowGameInfo() override;
     void SetCursorVisible(bool visible) override;

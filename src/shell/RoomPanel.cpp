@@ -29,11 +29,13 @@ TRoomPanel::TRoomPanel(QWidget* parent, std::function<void(const InputEvent&)> f
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TRoomPanel::Present(const Bitmap& room) {
+void TRoomPanel::Present(Bitmap& room) {
     if (unseen_) return;
     // Shared, not copied: the next drawing paints over the room in a buffer of its own. A room
-    // that looks as it did needs no painting (a title screen redrawn at every step).
-    const bool same = room.LooksAs(presented_);
+    // that looks as it did needs no painting (a title screen redrawn at every step), and
+    // takes the pixels shown, which the rewind ring holds too: it then finds them unchanged
+    // without comparing them again.
+    const bool same = room.TakeIfLooksAs(presented_);
     presented_ = room.Image();
     if (!same) update();
 }

@@ -21,7 +21,7 @@ public:
     void SetRoom(QSize room) { room_ = room; }
     // The room last drawn, shared with the drawing.
     const QImage& Presented() const { return presented_; }
-    void Present(const Bitmap& room);
+    void Present(Bitmap& room);
     // Nobody looks at an unseen panel (a headless run): it keeps no room, so the drawing
     // needs no second buffer.
     void SetUnseen(bool unseen) { unseen_ = unseen; }

@@ -312,6 +312,63 @@ TEST_F(BitmapTest, LooksAsComparesThePixels) {
     for (const Case& c : cases) EXPECT_EQ(room.LooksAs(c.other(room.Image())), c.same) << c.name;
 }
 
+// A held room (the rewind ring's newest moment) keeps its bytes whichever way the room is
+// drawn on next: every way of writing pixels paints elsewhere while they are held.
+TEST_F(BitmapTest, HeldPixelsStayAsTheyWereWhateverDrawsNext) {
+    Bitmap band(4, 1);
+    band.BrushColor = Green;
+    band.FillRect(0, 0, 4, 1);
+    Bitmap dot(1, 1);
+    dot.SetPixel(0, 0, Red);
+    struct Case {
+        const char* Name;
+        std::function<void(Bitmap&)> Paint;
+    };
+    const Case cases[] = {
+        {"whole fill", [](Bitmap& b) { b.FillRect(0, 0, 4, 3); }},
+        {"part fill", [](Bitmap& b) { b.FillRect(1, 1, 2, 2); }},
+        {"pixel", [](Bitmap& b) { b.SetPixel(0, 0, Green); }},
+        {"tiles", [&](Bitmap& b) { b.Tile(0, 0, dot); }},
+        {"rows from a band", [&](Bitmap& b) { b.FillRowsFrom(band, 0, 0, 3); }},
+        {"copy", [&](Bitmap& b) { b.Draw(2, 1, dot); }},
+        {"line", [](Bitmap& b) { b.Line(0, 0, 4, 3); }},
+        {"written words",
+         [](Bitmap& b) {
+             b.DiscardSharedPixels();
+             b.WritablePixels().Bits[5] = 0x123456;
+         }},
+        {"raw bytes", [](Bitmap& b) { b.SetRawPixels(std::string(48, '\x7f')); }},
+    };
+    for (const Case& c : cases) {
+        Bitmap b = Canvas(4, 3);
+        b.SetPixel(3, 2, Blue);
+        const std::string before = Art(b);
+        const Bitmap::HeldPixels held = b.HoldPixels();
+        const std::string bytes(held.Bytes);
+        c.Paint(b);
+        EXPECT_EQ(std::string(held.Bytes), bytes) << c.Name;
+        EXPECT_NE(Art(b), before) << c.Name << " painted nothing";
+    }
+    EXPECT_TRUE(Bitmap(0, 5).HoldPixels().Bytes.empty());
+}
+
+// A room that looks as the one shown takes the shown pixels (and is then the very same bytes);
+// drawing on it afterwards leaves the shown room as it was.
+TEST_F(BitmapTest, TakeIfLooksAsSharesOnlyEqualPixels) {
+    Bitmap shown = Canvas(4, 3);
+    shown.SetPixel(1, 1, Red);
+    const QImage image = shown.Image().copy();
+    Bitmap room = Canvas(4, 3);
+    EXPECT_FALSE(room.TakeIfLooksAs(image)) << "a pixel differs";
+    EXPECT_NE(room.Image().constBits(), image.constBits());
+    room.SetPixel(1, 1, Red);
+    ASSERT_TRUE(room.TakeIfLooksAs(image));
+    EXPECT_EQ(room.Image().constBits(), image.constBits());
+    room.FillRect(0, 0, 4, 3);
+    EXPECT_EQ(image.pixel(0, 0), shown.Image().pixel(0, 0)) << "the shown room is untouched";
+    EXPECT_NE(room.Image().constBits(), image.constBits());
+}
+
 TEST_F(BitmapTest, ExtremeCoordinatesPaintWhatFallsInside) {
     // Games reach every canvas operation with any 32-bit numbers.
     constexpr int Min = std::numeric_limits<int>::min(), Max = std::numeric_limits<int>::max();

@@ -2,6 +2,7 @@
 // sizes change, and it forgets the oldest first, by steps or by memory.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,36 @@ TEST(RewindRing, SnapshotsInPiecesComeBackAsWhole) {
             ASSERT_TRUE(ring.Peek(got) == Moment(30 - static_cast<int>(back))) << back;
         }
     }
+}
+
+// The room's pixels come held by their owner, and are the very same buffer again while the
+// room stands still: the ring keeps them by holding them, also after the player lets them go,
+// and every moment comes back whole.
+TEST(RewindRing, HeldPiecesComeBackAsTheyWere) {
+    RewindRing ring(100, 1u << 30);
+    std::vector<std::string> moments;
+    std::shared_ptr<std::string> pixels;
+    for (int i = 0; i <= 30; ++i) {
+        // The room changes every third step; its state around the pixels every step.
+        if (i % 3 == 0) pixels = std::make_shared<std::string>(Moment(i / 3));
+        const std::string head = "head " + std::to_string(i), tail(static_cast<size_t>(i), 't');
+        moments.push_back(head + *pixels + tail);
+        const RewindRing::Held held{*pixels, pixels};
+        if (i == 0)
+            ring.Reset({head, *pixels, tail}, held);
+        else
+            ring.Push({head, *pixels, tail}, held);
+    }
+    pixels.reset();
+    for (size_t back = 0; back <= 30; ++back) {
+        size_t got = back;
+        ASSERT_TRUE(ring.Peek(got) == moments[30 - back]) << back;
+    }
+    size_t back = 4;
+    EXPECT_TRUE(ring.Rewind(back) == moments[26]);
+    ring.Push(moments[30]);
+    size_t one = 1;
+    EXPECT_TRUE(ring.Peek(one) == moments[26]);
 }
 
 TEST(RewindRing, RewindForgetsTheMomentsAfterAndGoesOnFromThere) {

@@ -24,7 +24,7 @@ public:
         ClientWidth = width;
         ClientHeight = height;
     }
-    void PresentRoom(const Bitmap&) override { ++Presented; }
+    void PresentRoom(Bitmap&) override { ++Presented; }
     void Stop() override;  // the main window's Stop: see GameFixture.cpp
     void ArmKillTimer() override { ++KillTimerArmed; }
     void ShowGameInfo() override { ++InfoShown; }
