@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "platform/Text.h"
+
 int CharsetCodePage(int charset) {
     static const std::pair<int, int> kCharsets[] = {
         {0, 1252},   {2, 1252},   {77, 10000}, {128, 932},  {129, 949},  {134, 936},
@@ -26,13 +28,16 @@ QString RtfDecoders::Decode(const std::string& bytes, int codePage) {
     if (codePage <= 0 || codePage > 0xFFFF) codePage = kWesternCodePage;
     auto known = usable_.find(codePage);
     if (known == usable_.end()) known = usable_.emplace(codePage, OpenDecoder(codePage)).first;
+    // Western text by the games' own table, as quick as it is exact; the others by Qt.
+    if (known->second == kWesternCodePage) return FromWin1252(bytes);
     return decoders_.at(known->second)(
         QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
-// Opens the decoder of codePage where Qt has one, else the Western one; gives the code page
-// it decodes.
+// Opens the decoder of codePage where Qt has one; gives the code page it decodes, the
+// Western one where Qt has none.
 int RtfDecoders::OpenDecoder(int codePage) {
+    if (codePage == kWesternCodePage) return kWesternCodePage;
     // A lead byte cut off by a control word must not swallow what follows it.
     constexpr auto stateless = QStringConverter::Flag::Stateless;
     for (const char* prefix : {"windows-", "cp"}) {
@@ -42,6 +47,5 @@ int RtfDecoders::OpenDecoder(int codePage) {
             return codePage;
         }
     }
-    decoders_.try_emplace(kWesternCodePage, "windows-1252", stateless);
     return kWesternCodePage;
 }
