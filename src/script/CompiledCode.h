@@ -125,6 +125,9 @@ struct Node {
     bool HasCall = false;
     // An assignment "name := name + text..." of a variable to itself with texts appended.
     bool Appends = false;
+    // A while loop whose condition and statements are number programs or plain leaves: the
+    // number engine runs its passes. Set with the programs.
+    mutable bool NumberLoop = false;
 
     // Token indices of this node's errors: Index for most; for an assignment, Index for the
     // prefix, ReadIndex for the read of a compound operator, EndIndex (after the expression)

@@ -349,12 +349,61 @@ void ExecAny(const Node& n, RunRecord& r);
 
 // Runs a statement. An assignment of a plain number, the most common, runs its program
 // straight away and needs no frame here; all else, and an assignment whose program gives up
-// (it has changed nothing then), is ExecAny's.
+// (it has changed nothing then, as where its name's prefix names no object), is ExecAny's.
 void Exec(const Node& n, RunRecord& r) {
     if (n.Kind == NodeKind::Assign && !n.Program.empty() && n.MaxDepth <= r.Limit &&
-        n.Name->PrefixExists && RunProgram(n.Program.data(), r, r.Numbers))
+        RunProgram(n.Program.data(), r, r.Numbers))
         return;
     ExecAny(n, r);
+}
+
+// The statements of a block from the first'th on.
+void ExecFrom(const Node& block, size_t first, RunRecord& r) {
+    for (size_t i = first; i < block.List.size(); ++i) {
+        Exec(*block.List[i], r);
+        if (r.Stopped) return;
+    }
+}
+
+// A loop of number programs runs its passes in the number engine. Where one gives up, the
+// pass goes on from there here (that statement has changed nothing), and so do the passes
+// after it: what made it give up most likely lasts.
+void ExecWhile(const Node& n, RunRecord& r) {
+    bool resumed = false;
+    if (n.NumberLoop && n.MaxDepth <= r.Limit) {
+        const LoopEnd end = RunNumberLoop(n, r, r.Numbers);
+        switch (end.How) {
+            case LoopEnd::Finished:
+                Skip(*n.B, r);
+                return;
+            case LoopEnd::Stopped:
+                r.Stopped = true;
+                return;
+            case LoopEnd::Condition:
+                break;
+            case LoopEnd::Statement:
+                if (n.B->Kind == NodeKind::Block)
+                    ExecFrom(*n.B, end.At, r);
+                else
+                    Exec(*n.B, r);
+                resumed = true;
+                break;
+        }
+    }
+    // No limit on the passes: only the condition, exit or an error ends the loop.
+    for (;; resumed = false) {
+        if (!resumed) {
+            const double cond = EvalCondition(*n.A, r);
+            if (r.Stopped) return;
+            if (RoundToInt32(cond) <= 0) {
+                Skip(*n.B, r);
+                return;
+            }
+            Exec(*n.B, r);
+        }
+        if (StopRequested()) r.Stopped = true;
+        if (r.Stopped) return;
+    }
 }
 
 void ExecAny(const Node& n, RunRecord& r) {
@@ -388,20 +437,9 @@ void ExecAny(const Node& n, RunRecord& r) {
                 Exec(*n.C, r);
             return;
         }
-        case NodeKind::While: {
-            // No limit on the passes: only the condition, exit or an error ends the loop.
-            for (;;) {
-                const double cond = EvalCondition(*n.A, r);
-                if (r.Stopped) return;
-                if (RoundToInt32(cond) <= 0) {
-                    Skip(*n.B, r);
-                    return;
-                }
-                Exec(*n.B, r);
-                if (StopRequested()) r.Stopped = true;
-                if (r.Stopped) return;
-            }
-        }
+        case NodeKind::While:
+            ExecWhile(n, r);
+            return;
         case NodeKind::Repeat: {
             const double count = EvalCondition(*n.A, r);
             if (r.Stopped) return;
@@ -491,8 +529,7 @@ void RunCode(CInstance& self, CInstance& other, const CTokenList& tokens,
     const Node& root = CompiledRoot(tokens, true);
     // Code that is one assignment of a plain number (a counter, a flag) is its program
     // alone: a run's record is made only when the program gives up, having changed nothing.
-    if (root.Kind == NodeKind::Assign && !root.Program.empty() && WithinDepth(root) &&
-        root.Name->PrefixExists) {
+    if (root.Kind == NodeKind::Assign && !root.Program.empty() && WithinDepth(root)) {
         NumberStack numbers;
         if (RunProgram(root.Program.data(), Owners{&self, &other}, numbers)) {
             State.Script.ErrorRaised = false;

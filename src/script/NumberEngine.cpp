@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/Numbers.h"
+#include "platform/StopFlag.h"
 
 namespace {
 
@@ -203,6 +204,27 @@ void WriteStatement(const Node& n, ProgramWriter::Failures& failed) {
     n.Program = std::move(program);
 }
 
+// A statement that runs as its number program alone.
+bool IsNumberStatement(const Node& n) {
+    return (n.Kind == NodeKind::Assign || n.Kind == NodeKind::Empty) && !n.Program.empty();
+}
+
+// A while loop whose condition is a program or a plain leaf, and whose body one number
+// statement or a block of them: its passes can run in the number engine.
+bool IsNumberLoop(const Node& n) {
+    if (n.Kind != NodeKind::While || n.A->HasCall) return false;
+    const Node& condition = *n.A;
+    if (condition.Program.empty()) {
+        const NodeKind leaf = PlainLeaf(&condition)->Kind;
+        if (leaf != NodeKind::Literal && leaf != NodeKind::Variable) return false;
+    }
+    const Node& body = *n.B;
+    if (body.Kind != NodeKind::Block) return IsNumberStatement(body);
+    return !body.List.empty() &&
+           std::all_of(body.List.begin(), body.List.end(),
+                       [](const Node* statement) { return IsNumberStatement(*statement); });
+}
+
 // The form of a read or store for what its name means now; the general one otherwise.
 NumberCode Specialized(const NumberOp& op) {
     const NameInfo& name = *op.Name;
@@ -222,11 +244,12 @@ NumberCode Specialized(const NumberOp& op) {
         case NumberCode::Assign:
         case NumberCode::AssignSelf:
         case NumberCode::AssignGlobal:
+            if (!name.PrefixExists) return NumberCode::Assign;
             if (name.Write == Access::Global) return NumberCode::AssignGlobal;
             if (name.Write == Access::Self && variable) return NumberCode::AssignSelf;
             return NumberCode::Assign;
         default:  // the updates
-            if (name.Read != name.Write) return NumberCode::Update;
+            if (!name.PrefixExists || name.Read != name.Write) return NumberCode::Update;
             if (name.Read == Access::Global) return NumberCode::UpdateGlobal;
             if (name.Read == Access::Self)
                 return variable ? NumberCode::UpdateSelf : NumberCode::UpdateField;
@@ -240,12 +263,14 @@ NumberCode Specialized(const NumberOp& op) {
     return ReadNumber(name, owners, x);
 }
 
+// A name whose prefix names no object would resolve to self's variable: its stores give up,
+// and the full path reports it.
 [[gnu::noinline]] bool AssignAny(const NameInfo& name, const Owners& owners, double x) {
-    return detail::AssignNumber(name, owners, x);
+    return name.PrefixExists && detail::AssignNumber(name, owners, x);
 }
 
 [[gnu::noinline]] bool UpdateAny(const NameInfo& name, const Owners& owners, int32_t op, double x) {
-    return detail::Updatable(op, x) && detail::UpdateNumber(name, owners, op, x);
+    return name.PrefixExists && detail::Updatable(op, x) && detail::UpdateNumber(name, owners, op, x);
 }
 
 // The reads and stores of a variable list that may be missing (no game: no globals).
@@ -297,9 +322,13 @@ void WritePrograms(CompiledCode& code, size_t first) {
         const Node& n = code.Nodes[i];
         if (n.Kind == NodeKind::Assign)
             WriteStatement(n, failed);
+        else if (n.Kind == NodeKind::Empty)
+            n.Program = {{NumberCode::Return}};  // so that a loop runs it as any statement
         else if (!operands.contains(&n))
             WriteProgram(n, failed);
     }
+    for (size_t i = first; i < code.Nodes.size(); ++i)
+        code.Nodes[i].NumberLoop = IsNumberLoop(code.Nodes[i]);
 }
 
 bool ConstantNumber(const Node& root, double& x) {
@@ -333,7 +362,12 @@ bool ConstantNumber(const Node& root, double& x) {
         break;                                       \
     }
 
-bool RunProgram(const NumberOp* program, const Owners& owners, NumberStack& numbers) {
+namespace {
+
+// A program's operations, inline in each of the runs below so that a loop's passes need no
+// call per program.
+[[gnu::always_inline]] inline bool RunOps(const NumberOp* program, const Owners& owners,
+                                          NumberStack& numbers) {
     // The writer kept the program within the stack; top is the index of its top, from 1.
     double* const stack = numbers.Values;
     int32_t top = 0;
@@ -407,6 +441,34 @@ bool RunProgram(const NumberOp* program, const Owners& owners, NumberStack& numb
             default:  // every code is one of the above: no range check before the jump
                 __builtin_unreachable();
         }
+    }
+}
+
+}  // namespace
+
+bool RunProgram(const NumberOp* program, const Owners& owners, NumberStack& numbers) {
+    return RunOps(program, owners, numbers);
+}
+
+LoopEnd RunNumberLoop(const Node& loop, const Owners& owners, NumberStack& numbers) {
+    const Node& condition = *loop.A;
+    const NumberOp* const test = condition.Program.empty() ? nullptr : condition.Program.data();
+    // The body is one assignment or a block of them.
+    const Node* const* first = &loop.B;
+    const Node* const* last = first + 1;
+    if (loop.B->Kind == NodeKind::Block) {
+        first = loop.B->List.data();
+        last = first + loop.B->List.size();
+    }
+    for (;;) {
+        const bool known = test != nullptr ? RunOps(test, owners, numbers)
+                                           : LeafOperand(condition, owners, numbers);
+        if (!known) return {LoopEnd::Condition};
+        if (RoundToInt32(numbers.Result()) <= 0) return {LoopEnd::Finished};
+        for (const Node* const* s = first; s != last; ++s)
+            if (!RunOps((*s)->Program.data(), owners, numbers))
+                return {LoopEnd::Statement, static_cast<uint32_t>(s - first)};
+        if (StopRequested()) return {LoopEnd::Stopped};
     }
 }
 
