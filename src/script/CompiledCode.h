@@ -88,6 +88,12 @@ enum class NumberCode : uint8_t {
     UpdateSelf,
     UpdateGlobal,
     UpdateField,  // a field of self
+    // name := name + Number, for a name that reads as a plain number (gives up otherwise):
+    // what "name := name + c", "name := name - c", "name += c" and "name -= c" do then.
+    AddTo,
+    AddToSelf,
+    AddToGlobal,
+    AddToField,  // a field of self
 };
 
 struct NumberOp {

@@ -190,6 +190,30 @@ bool IsNumberAssignment(int32_t op) {
            op == tkDivAssign;
 }
 
+// Makes the program of assignment n, its expression's so far, the one store that adds a
+// constant to the name (a counter's step) when n is one: true then. Subtracting c is adding
+// -c, exactly.
+bool AddsConstant(const Node& n, std::vector<NumberOp>& program) {
+    double step;
+    if (n.Op == tkAssign) {
+        if (program.size() != 2 || program[0].Code != NumberCode::Read || program[0].Name != n.Name)
+            return false;
+        if (program[1].Code == NumberCode::AddConstant)
+            step = program[1].Number;
+        else if (program[1].Code == NumberCode::SubtractConstant)
+            step = -program[1].Number;
+        else
+            return false;
+    } else {
+        if ((n.Op != tkAddAssign && n.Op != tkSubAssign) || program.size() != 1 ||
+            program[0].Code != NumberCode::Constant)
+            return false;
+        step = n.Op == tkAddAssign ? program[0].Number : -program[0].Number;
+    }
+    program = {{NumberCode::AddTo, 0, step, n.Name}};
+    return true;
+}
+
 // Gives an assignment of a call-free expression its whole statement as a program: the
 // expression's, then the store.
 void WriteStatement(const Node& n, ProgramWriter::Failures& failed) {
@@ -199,8 +223,9 @@ void WriteStatement(const Node& n, ProgramWriter::Failures& failed) {
     std::vector<NumberOp> program;
     ProgramWriter writer(program, failed);
     if (!writer.Emit(*n.A) || writer.MaxDepth() > MaxNumberStack) return;
-    program.push_back(
-        {n.Op == tkAssign ? NumberCode::Assign : NumberCode::Update, n.Op, 0, n.Name});
+    if (!AddsConstant(n, program))
+        program.push_back(
+            {n.Op == tkAssign ? NumberCode::Assign : NumberCode::Update, n.Op, 0, n.Name});
     n.Program = std::move(program);
 }
 
@@ -248,6 +273,15 @@ NumberCode Specialized(const NumberOp& op) {
             if (name.Write == Access::Global) return NumberCode::AssignGlobal;
             if (name.Write == Access::Self && variable) return NumberCode::AssignSelf;
             return NumberCode::Assign;
+        case NumberCode::AddTo:
+        case NumberCode::AddToSelf:
+        case NumberCode::AddToGlobal:
+        case NumberCode::AddToField:
+            if (!name.PrefixExists || name.Read != name.Write) return NumberCode::AddTo;
+            if (name.Read == Access::Global) return NumberCode::AddToGlobal;
+            if (name.Read == Access::Self)
+                return variable ? NumberCode::AddToSelf : NumberCode::AddToField;
+            return NumberCode::AddTo;
         default:  // the updates
             if (!name.PrefixExists || name.Read != name.Write) return NumberCode::Update;
             if (name.Read == Access::Global) return NumberCode::UpdateGlobal;
@@ -288,6 +322,19 @@ NumberCode Specialized(const NumberOp& op) {
 [[gnu::always_inline]] inline bool UpdateIn(CVariableList* list, const NumberOp& op, double x) {
     return list != nullptr && detail::Updatable(op.Op, x) &&
            detail::UpdateVariable(*list, *op.Name, op.Op, x);
+}
+
+[[gnu::noinline]] bool AddToAny(const NameInfo& name, const Owners& owners, double step) {
+    double x;
+    return ReadNumber(name, owners, x) && AssignAny(name, owners, x + step);
+}
+
+// An own or global variable that holds a plain number, plus the step, in its one slot.
+[[gnu::always_inline]] inline bool AddToIn(const CVariableList* list, const NumberOp& op) {
+    RValue* slot = list != nullptr ? list->Find(op.Name->Key, op.Name->Slot) : nullptr;
+    if (slot == nullptr || slot->Kind != kindNumber || !slot->Text.empty()) return false;
+    slot->Number += op.Number;
+    return true;
 }
 
 [[gnu::always_inline]] inline bool UpdateField(CInstance& inst, const NumberOp& op, double x) {
@@ -438,6 +485,17 @@ namespace {
                 return UpdateIn(State.Play.TheGlobals.get(), *op, stack[top]);
             case NumberCode::UpdateField:
                 return UpdateField(*owners.Self, *op, stack[top]);
+            case NumberCode::AddTo:
+                return AddToAny(*op->Name, owners, op->Number);
+            case NumberCode::AddToSelf:
+                return AddToIn(&owners.Self->Variables, *op);
+            case NumberCode::AddToGlobal:
+                return AddToIn(State.Play.TheGlobals.get(), *op);
+            case NumberCode::AddToField: {
+                const InstanceField field = op->Name->Class.Field;
+                return WriteInstanceField(*owners.Self, field,
+                                          ReadInstanceField(*owners.Self, field) + op->Number);
+            }
             default:  // every code is one of the above: no range check before the jump
                 __builtin_unreachable();
         }
@@ -449,6 +507,17 @@ namespace {
 bool RunProgram(const NumberOp* program, const Owners& owners, NumberStack& numbers) {
     return RunOps(program, owners, numbers);
 }
+
+namespace {
+
+// Whether a while loop goes on with condition x: RoundToInt32(x) > 0, which the numbers
+// between 0.5 and 2^31 - 0.5 (a comparison's 1 among them) are without rounding.
+inline bool GoesOn(double x) {
+    if (x > 0.5 && x < 2147483647.5) return true;
+    return RoundToInt32(x) > 0;
+}
+
+}  // namespace
 
 LoopEnd RunNumberLoop(const Node& loop, const Owners& owners, NumberStack& numbers) {
     const Node& condition = *loop.A;
@@ -464,7 +533,7 @@ LoopEnd RunNumberLoop(const Node& loop, const Owners& owners, NumberStack& numbe
         const bool known = test != nullptr ? RunOps(test, owners, numbers)
                                            : LeafOperand(condition, owners, numbers);
         if (!known) return {LoopEnd::Condition};
-        if (RoundToInt32(numbers.Result()) <= 0) return {LoopEnd::Finished};
+        if (!GoesOn(numbers.Result())) return {LoopEnd::Finished};
         for (const Node* const* s = first; s != last; ++s)
             if (!RunOps((*s)->Program.data(), owners, numbers))
                 return {LoopEnd::Statement, static_cast<uint32_t>(s - first)};
