@@ -471,7 +471,8 @@ void ExecAny(const Node& n, RunRecord& r) {
 }
 
 [[gnu::always_inline]] inline RunRecord StartRun(CInstance& self, CInstance& other,
-                                           const CTokenList& tokens, const std::string& source) {
+                                                 const CTokenList& tokens,
+                                                 const std::string& source) {
     RunRecord r;
     r.Tokens = &tokens;
     r.Source = &source;

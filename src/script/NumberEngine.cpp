@@ -304,7 +304,8 @@ NumberCode Specialized(const NumberOp& op) {
 }
 
 [[gnu::noinline]] bool UpdateAny(const NameInfo& name, const Owners& owners, int32_t op, double x) {
-    return name.PrefixExists && detail::Updatable(op, x) && detail::UpdateNumber(name, owners, op, x);
+    return name.PrefixExists && detail::Updatable(op, x) &&
+           detail::UpdateNumber(name, owners, op, x);
 }
 
 // The reads and stores of a variable list that may be missing (no game: no globals).

@@ -56,13 +56,13 @@ TEST_F(NumberEngineTest, PureBuiltinsRunAsTheWalkRunsThem) {
 // A counter's step (name := name + c, name -= c, ...) is one store that adds in place: for
 // every kind of name, and for values that are no plain number, it does what the walk does.
 TEST_F(NumberEngineTest, CounterStepsRunAsTheWalkRunsThem) {
-    const char* const names[] = {"a",     "global.g", "x",      "score", "other.b",  "ball.x",
-                                 "ball.a", "wall.a",  "self.a", "k",     "t",        "unset",
-                                 "w",     "object",   "room",   "self",  "sound.boom", "nosuch.x"};
+    const char* const names[] = {"a",      "global.g", "x",      "score", "other.b",    "ball.x",
+                                 "ball.a", "wall.a",   "self.a", "k",     "t",          "unset",
+                                 "w",      "object",   "room",   "self",  "sound.boom", "nosuch.x"};
     for (const std::string name : names) {
-        for (const std::string& code : {name + " := " + name + " + 1.5", name + " := " + name + " - 2",
-                                        name + " += 0.25", name + " -= 3",
-                                        "begin " + name + " += 1; y := " + name + " end"})
+        for (const std::string& code :
+             {name + " := " + name + " + 1.5", name + " := " + name + " - 2", name + " += 0.25",
+              name + " -= 3", "begin " + name + " += 1; y := " + name + " end"})
             ExpectSameAsWalk(code);
     }
 }
