@@ -397,17 +397,17 @@ bool ConstantNumber(const Node& root, double& x) {
 
 // An operator of the two values on top (a, b), and of the value on top and the operation's
 // constant: one line each.
-#define ON_TWO(code, expr)                               \
-    case NumberCode::code: {                             \
-        const double a = stack[top - 1], b = stack[top]; \
-        stack[--top] = (expr);                           \
-        break;                                           \
+#define ON_TWO(code, expr)                  \
+    case NumberCode::code: {                \
+        const double a = top[-1], b = *top; \
+        *--top = (expr);                    \
+        break;                              \
     }
-#define ON_CONSTANT(code, expr)                      \
-    case NumberCode::code: {                         \
-        const double a = stack[top], b = op->Number; \
-        stack[top] = (expr);                         \
-        break;                                       \
+#define ON_CONSTANT(code, expr)                \
+    case NumberCode::code: {                   \
+        const double a = *top, b = op->Number; \
+        *top = (expr);                         \
+        break;                                 \
     }
 
 namespace {
@@ -416,42 +416,41 @@ namespace {
 // call per program.
 [[gnu::always_inline]] inline bool RunOps(const NumberOp* program, const Owners& owners,
                                           NumberStack& numbers) {
-    // The writer kept the program within the stack; top is the index of its top, from 1.
-    double* const stack = numbers.Values;
-    int32_t top = 0;
+    // The writer kept the program within the stack; top points at its top, from Values[1].
+    double* top = numbers.Values;
     for (const NumberOp* op = program;; ++op) {
         switch (op->Code) {
             case NumberCode::Constant:
-                stack[++top] = op->Number;
+                *++top = op->Number;
                 break;
             case NumberCode::Read:
-                if (!ReadAny(*op->Name, owners, stack[++top])) return false;
+                if (!ReadAny(*op->Name, owners, *++top)) return false;
                 break;
             case NumberCode::ReadSelf:
-                if (!ReadVariable(owners.Self->Variables, *op->Name, stack[++top])) return false;
+                if (!ReadVariable(owners.Self->Variables, *op->Name, *++top)) return false;
                 break;
             case NumberCode::ReadOther:
-                if (!ReadVariable(owners.Other->Variables, *op->Name, stack[++top])) return false;
+                if (!ReadVariable(owners.Other->Variables, *op->Name, *++top)) return false;
                 break;
             case NumberCode::ReadGlobal:
-                if (!ReadIn(State.Play.TheGlobals.get(), *op->Name, stack[++top])) return false;
+                if (!ReadIn(State.Play.TheGlobals.get(), *op->Name, *++top)) return false;
                 break;
             case NumberCode::ReadField:
-                stack[++top] = ReadInstanceField(*owners.Self, op->Name->Class.Field);
+                *++top = ReadInstanceField(*owners.Self, op->Name->Class.Field);
                 break;
             case NumberCode::Negate:
-                stack[top] = -stack[top];
+                *top = -*top;
                 break;
             case NumberCode::Not:
-                stack[top] = IsTrue(stack[top]) ? 0 : 1;
+                *top = IsTrue(*top) ? 0 : 1;
                 break;
                 ON_TWO(Add, a + b)
                 ON_TWO(Subtract, a - b)
                 ON_TWO(Multiply, a * b)
             case NumberCode::Divide:
-                if (stack[top] == 0) return false;
+                if (*top == 0) return false;
                 --top;
-                stack[top] /= stack[top + 1];
+                *top /= top[1];
                 break;
                 ON_TWO(Less, a - b < 0 ? 1 : 0)
                 ON_TWO(Compare, Compare(op->Op, a - b) ? 1 : 0)
@@ -462,30 +461,30 @@ namespace {
                 ON_CONSTANT(MultiplyConstant, a * b)
             case NumberCode::DivideConstant:
                 if (op->Number == 0) return false;
-                stack[top] /= op->Number;
+                *top /= op->Number;
                 break;
                 ON_CONSTANT(LessConstant, a - b < 0 ? 1 : 0)
                 ON_CONSTANT(CompareConstant, Compare(op->Op, a - b) ? 1 : 0)
             case NumberCode::Call:
                 top -= op->Op - 1;
-                stack[top] = op->Function(&stack[top]);
+                *top = op->Function(top);
                 break;
             case NumberCode::Return:  // the value is on top, at 1
                 return true;
             case NumberCode::Assign:
-                return AssignAny(*op->Name, owners, stack[top]);
+                return AssignAny(*op->Name, owners, *top);
             case NumberCode::AssignSelf:
-                return AssignIn(&owners.Self->Variables, *op, stack[top]);
+                return AssignIn(&owners.Self->Variables, *op, *top);
             case NumberCode::AssignGlobal:
-                return AssignIn(State.Play.TheGlobals.get(), *op, stack[top]);
+                return AssignIn(State.Play.TheGlobals.get(), *op, *top);
             case NumberCode::Update:
-                return UpdateAny(*op->Name, owners, op->Op, stack[top]);
+                return UpdateAny(*op->Name, owners, op->Op, *top);
             case NumberCode::UpdateSelf:
-                return UpdateIn(&owners.Self->Variables, *op, stack[top]);
+                return UpdateIn(&owners.Self->Variables, *op, *top);
             case NumberCode::UpdateGlobal:
-                return UpdateIn(State.Play.TheGlobals.get(), *op, stack[top]);
+                return UpdateIn(State.Play.TheGlobals.get(), *op, *top);
             case NumberCode::UpdateField:
-                return UpdateField(*owners.Self, *op, stack[top]);
+                return UpdateField(*owners.Self, *op, *top);
             case NumberCode::AddTo:
                 return AddToAny(*op->Name, owners, op->Number);
             case NumberCode::AddToSelf:
