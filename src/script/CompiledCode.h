@@ -155,8 +155,9 @@ struct Node {
     std::vector<Step> Steps;         // chains
     std::vector<const Node*> List;   // a call's arguments, a block's statements
     // The subtree as a number program, when it has no call and an operator at least and is
-    // not part of a larger one; for an assignment of a plain number, the whole statement.
-    // Written once the tree is made, through its const links.
+    // not part of a larger one; for an assignment of a plain number, the whole statement;
+    // for the empty statement, a lone Return. Written once the tree is made, through its
+    // const links.
     mutable std::vector<NumberOp> Program;
 };
 
