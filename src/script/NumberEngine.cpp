@@ -338,6 +338,11 @@ NumberCode Specialized(const NumberOp& op) {
     return true;
 }
 
+[[gnu::always_inline]] inline bool AddToField(CInstance& inst, const NumberOp& op) {
+    const InstanceField field = op.Name->Class.Field;
+    return WriteInstanceField(inst, field, ReadInstanceField(inst, field) + op.Number);
+}
+
 [[gnu::always_inline]] inline bool UpdateField(CInstance& inst, const NumberOp& op, double x) {
     const InstanceField field = op.Name->Class.Field;
     return detail::Updatable(op.Op, x) &&
@@ -396,7 +401,7 @@ bool ConstantNumber(const Node& root, double& x) {
 }
 
 // An operator of the two values on top (a, b), and of the value on top and the operation's
-// constant: one line each.
+// constant, and a store, which ends the program: one line each.
 #define ON_TWO(code, expr)                  \
     case NumberCode::code: {                \
         const double a = top[-1], b = *top; \
@@ -409,6 +414,9 @@ bool ConstantNumber(const Node& root, double& x) {
         *top = (expr);                         \
         break;                                 \
     }
+#define ON_STORE(code, expr) \
+    case NumberCode::code:   \
+        return (expr);
 
 namespace {
 
@@ -471,31 +479,17 @@ namespace {
                 break;
             case NumberCode::Return:  // the value is on top, at 1
                 return true;
-            case NumberCode::Assign:
-                return AssignAny(*op->Name, owners, *top);
-            case NumberCode::AssignSelf:
-                return AssignIn(&owners.Self->Variables, *op, *top);
-            case NumberCode::AssignGlobal:
-                return AssignIn(State.Play.TheGlobals.get(), *op, *top);
-            case NumberCode::Update:
-                return UpdateAny(*op->Name, owners, op->Op, *top);
-            case NumberCode::UpdateSelf:
-                return UpdateIn(&owners.Self->Variables, *op, *top);
-            case NumberCode::UpdateGlobal:
-                return UpdateIn(State.Play.TheGlobals.get(), *op, *top);
-            case NumberCode::UpdateField:
-                return UpdateField(*owners.Self, *op, *top);
-            case NumberCode::AddTo:
-                return AddToAny(*op->Name, owners, op->Number);
-            case NumberCode::AddToSelf:
-                return AddToIn(&owners.Self->Variables, *op);
-            case NumberCode::AddToGlobal:
-                return AddToIn(State.Play.TheGlobals.get(), *op);
-            case NumberCode::AddToField: {
-                const InstanceField field = op->Name->Class.Field;
-                return WriteInstanceField(*owners.Self, field,
-                                          ReadInstanceField(*owners.Self, field) + op->Number);
-            }
+                ON_STORE(Assign, AssignAny(*op->Name, owners, *top))
+                ON_STORE(AssignSelf, AssignIn(&owners.Self->Variables, *op, *top))
+                ON_STORE(AssignGlobal, AssignIn(State.Play.TheGlobals.get(), *op, *top))
+                ON_STORE(Update, UpdateAny(*op->Name, owners, op->Op, *top))
+                ON_STORE(UpdateSelf, UpdateIn(&owners.Self->Variables, *op, *top))
+                ON_STORE(UpdateGlobal, UpdateIn(State.Play.TheGlobals.get(), *op, *top))
+                ON_STORE(UpdateField, UpdateField(*owners.Self, *op, *top))
+                ON_STORE(AddTo, AddToAny(*op->Name, owners, op->Number))
+                ON_STORE(AddToSelf, AddToIn(&owners.Self->Variables, *op))
+                ON_STORE(AddToGlobal, AddToIn(State.Play.TheGlobals.get(), *op))
+                ON_STORE(AddToField, AddToField(*owners.Self, *op))
             default:  // every code is one of the above: no range check before the jump
                 __builtin_unreachable();
         }
@@ -543,3 +537,4 @@ LoopEnd RunNumberLoop(const Node& loop, const Owners& owners, NumberStack& numbe
 
 #undef ON_TWO
 #undef ON_CONSTANT
+#undef ON_STORE
