@@ -76,6 +76,13 @@ enum class NumberCode : uint8_t {
     DivideConstant,
     LessConstant,
     CompareConstant,
+    // Push whether Name's plain number is less than Number, or give up: a read and
+    // LessConstant in one, as loops test their counters. ReadLess is the general form; the
+    // others are what it is for the name's meaning now, as for the reads.
+    ReadLess,
+    ReadSelfLess,
+    ReadGlobalLess,
+    ReadFieldLess,
     Call,    // Function over the Op values on top, which it replaces with its result
     Return,  // the expression's value is the one on top
     // The assignment's store of the value on top: Assign for :=, Update for the compound

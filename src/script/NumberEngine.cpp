@@ -3,6 +3,7 @@
 #include "script/NumberEngine.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -127,6 +128,10 @@ private:
         const Node& right = *s.Right;
         const bool constant = right.Kind == NodeKind::Literal && right.Value.Kind == kindNumber &&
                               right.Value.Text.empty();
+        if (constant && code == NumberCode::Less && out_.back().Code == NumberCode::Read) {
+            out_.back() = {NumberCode::ReadLess, 0, right.Value.Number, out_.back().Name};
+            return true;
+        }
         if (constant && code >= NumberCode::Add && code <= NumberCode::Compare) {
             const auto offset = static_cast<int>(code) - static_cast<int>(NumberCode::Add);
             out_.push_back(
@@ -250,44 +255,51 @@ bool IsNumberLoop(const Node& n) {
                        [](const Node* statement) { return IsNumberStatement(*statement); });
 }
 
+// The member of a family of codes (the general one, then the forms for a global, an own
+// variable of self and a field of self) for what the name read means now.
+NumberCode ForReading(const NameInfo& name, const std::array<NumberCode, 4>& family) {
+    if (!name.PrefixExists) return family[0];
+    if (name.Read == Access::Global) return family[1];
+    if (name.Read == Access::Self)
+        return name.Class.Field == InstanceField::None ? family[2] : family[3];
+    return family[0];
+}
+
 // The form of a read or store for what its name means now; the general one otherwise.
 NumberCode Specialized(const NumberOp& op) {
+    using enum NumberCode;
     const NameInfo& name = *op.Name;
     const bool variable = name.Class.Field == InstanceField::None;
     switch (op.Code) {
-        case NumberCode::Read:
-        case NumberCode::ReadSelf:
-        case NumberCode::ReadOther:
-        case NumberCode::ReadGlobal:
-        case NumberCode::ReadField:
-            if (!name.PrefixExists) return NumberCode::Read;
-            if (name.Read == Access::Global) return NumberCode::ReadGlobal;
-            if (name.Read == Access::Self)
-                return variable ? NumberCode::ReadSelf : NumberCode::ReadField;
-            if (name.Read == Access::Other && variable) return NumberCode::ReadOther;
-            return NumberCode::Read;
-        case NumberCode::Assign:
-        case NumberCode::AssignSelf:
-        case NumberCode::AssignGlobal:
-            if (!name.PrefixExists) return NumberCode::Assign;
-            if (name.Write == Access::Global) return NumberCode::AssignGlobal;
-            if (name.Write == Access::Self && variable) return NumberCode::AssignSelf;
-            return NumberCode::Assign;
-        case NumberCode::AddTo:
-        case NumberCode::AddToSelf:
-        case NumberCode::AddToGlobal:
-        case NumberCode::AddToField:
-            if (!name.PrefixExists || name.Read != name.Write) return NumberCode::AddTo;
-            if (name.Read == Access::Global) return NumberCode::AddToGlobal;
-            if (name.Read == Access::Self)
-                return variable ? NumberCode::AddToSelf : NumberCode::AddToField;
-            return NumberCode::AddTo;
+        case Read:
+        case ReadSelf:
+        case ReadOther:
+        case ReadGlobal:
+        case ReadField:
+            if (name.PrefixExists && name.Read == Access::Other && variable) return ReadOther;
+            return ForReading(name, {Read, ReadGlobal, ReadSelf, ReadField});
+        case ReadLess:
+        case ReadSelfLess:
+        case ReadGlobalLess:
+        case ReadFieldLess:
+            return ForReading(name, {ReadLess, ReadGlobalLess, ReadSelfLess, ReadFieldLess});
+        case Assign:
+        case AssignSelf:
+        case AssignGlobal:
+            if (!name.PrefixExists) return Assign;
+            if (name.Write == Access::Global) return AssignGlobal;
+            if (name.Write == Access::Self && variable) return AssignSelf;
+            return Assign;
+        // What is read and written must be the same for the steps and the updates.
+        case AddTo:
+        case AddToSelf:
+        case AddToGlobal:
+        case AddToField:
+            if (name.Read != name.Write) return AddTo;
+            return ForReading(name, {AddTo, AddToGlobal, AddToSelf, AddToField});
         default:  // the updates
-            if (!name.PrefixExists || name.Read != name.Write) return NumberCode::Update;
-            if (name.Read == Access::Global) return NumberCode::UpdateGlobal;
-            if (name.Read == Access::Self)
-                return variable ? NumberCode::UpdateSelf : NumberCode::UpdateField;
-            return NumberCode::Update;
+            if (name.Read != name.Write) return Update;
+            return ForReading(name, {Update, UpdateGlobal, UpdateSelf, UpdateField});
     }
 }
 
@@ -414,6 +426,11 @@ bool ConstantNumber(const Node& root, double& x) {
         *top = (expr);                         \
         break;                                 \
     }
+#define ON_READ_LESS(code, read)              \
+    case NumberCode::code:                    \
+        if (!(read)) return false;            \
+        *top = *top - op->Number < 0 ? 1 : 0; \
+        break;
 #define ON_STORE(code, expr) \
     case NumberCode::code:   \
         return (expr);
@@ -473,6 +490,12 @@ namespace {
                 break;
                 ON_CONSTANT(LessConstant, a - b < 0 ? 1 : 0)
                 ON_CONSTANT(CompareConstant, Compare(op->Op, a - b) ? 1 : 0)
+                ON_READ_LESS(ReadLess, ReadAny(*op->Name, owners, *++top))
+                ON_READ_LESS(ReadSelfLess, ReadVariable(owners.Self->Variables, *op->Name, *++top))
+                ON_READ_LESS(ReadGlobalLess, ReadIn(State.Play.TheGlobals.get(), *op->Name, *++top))
+            case NumberCode::ReadFieldLess:
+                *++top = ReadInstanceField(*owners.Self, op->Name->Class.Field) - op->Number < 0;
+                break;
             case NumberCode::Call:
                 top -= op->Op - 1;
                 *top = op->Function(top);
@@ -538,3 +561,4 @@ LoopEnd RunNumberLoop(const Node& loop, const Owners& owners, NumberStack& numbe
 #undef ON_TWO
 #undef ON_CONSTANT
 #undef ON_STORE
+#undef ON_READ_LESS

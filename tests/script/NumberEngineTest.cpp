@@ -53,16 +53,18 @@ TEST_F(NumberEngineTest, PureBuiltinsRunAsTheWalkRunsThem) {
         ExpectSameAsWalk(code);
 }
 
-// A counter's step (name := name + c, name -= c, ...) is one store that adds in place: for
-// every kind of name, and for values that are no plain number, it does what the walk does.
-TEST_F(NumberEngineTest, CounterStepsRunAsTheWalkRunsThem) {
+// A counter's step (name := name + c, name -= c, ...) is one store that adds in place, and
+// its test (name < c) one operation: for every kind of name, and for values that are no
+// plain number, they do what the walk does.
+TEST_F(NumberEngineTest, CounterStepsAndTestsRunAsTheWalkRunsThem) {
     const char* const names[] = {"a",      "global.g", "x",      "score", "other.b",    "ball.x",
                                  "ball.a", "wall.a",   "self.a", "k",     "t",          "unset",
                                  "w",      "object",   "room",   "self",  "sound.boom", "nosuch.x"};
     for (const std::string name : names) {
         for (const std::string& code :
              {name + " := " + name + " + 1.5", name + " := " + name + " - 2", name + " += 0.25",
-              name + " -= 3", "begin " + name + " += 1; y := " + name + " end"})
+              name + " -= 3", "begin " + name + " += 1; y := " + name + " end", name + " < 2",
+              "y := (" + name + ") < 10", "while " + name + " < 30 do " + name + " += 7"})
             ExpectSameAsWalk(code);
     }
 }
