@@ -76,6 +76,13 @@ enum class NumberCode : uint8_t {
     DivideConstant,
     LessConstant,
     CompareConstant,
+    // Push whether Name's plain number is less than Number, or give up: a read and
+    // LessConstant in one, as loops test their counters. ReadLess is the general form; the
+    // others are what it is for the name's meaning now, as for the reads.
+    ReadLess,
+    ReadSelfLess,
+    ReadGlobalLess,
+    ReadFieldLess,
     Call,    // Function over the Op values on top, which it replaces with its result
     Return,  // the expression's value is the one on top
     // The assignment's store of the value on top: Assign for :=, Update for the compound
@@ -88,6 +95,12 @@ enum class NumberCode : uint8_t {
     UpdateSelf,
     UpdateGlobal,
     UpdateField,  // a field of self
+    // name := name + Number, for a name that reads as a plain number (gives up otherwise):
+    // what "name := name + c", "name := name - c", "name += c" and "name -= c" do then.
+    AddTo,
+    AddToSelf,
+    AddToGlobal,
+    AddToField,  // a field of self
 };
 
 struct NumberOp {
@@ -125,6 +138,9 @@ struct Node {
     bool HasCall = false;
     // An assignment "name := name + text..." of a variable to itself with texts appended.
     bool Appends = false;
+    // A while loop whose condition and statements are number programs or plain leaves: the
+    // number engine runs its passes. Set with the programs.
+    mutable bool NumberLoop = false;
 
     // Token indices of this node's errors: Index for most; for an assignment, Index for the
     // prefix, ReadIndex for the read of a compound operator, EndIndex (after the expression)
@@ -146,8 +162,9 @@ struct Node {
     std::vector<Step> Steps;         // chains
     std::vector<const Node*> List;   // a call's arguments, a block's statements
     // The subtree as a number program, when it has no call and an operator at least and is
-    // not part of a larger one; for an assignment of a plain number, the whole statement.
-    // Written once the tree is made, through its const links.
+    // not part of a larger one; for an assignment of a plain number, the whole statement;
+    // for the empty statement, a lone Return. Written once the tree is made, through its
+    // const links.
     mutable std::vector<NumberOp> Program;
 };
 

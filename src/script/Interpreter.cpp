@@ -4,8 +4,7 @@
 // Each token list is compiled on its first run and the nodes kept with it. Plain numbers
 // take the number engine's fast paths first (NumberEngine.h). A run goes down
 // the nodes as a walk of the tokens would go along them: code that must not take effect
-// (the other branch, a finished loop's body) is skipped, which only looks for the errors
-// the walk would find there: syntax errors, unknown object prefixes, too deep nesting.
+// (the other branch, a finished loop's body) is skipped (Skipping.h).
 #include "script/Interpreter.h"
 
 #include <array>
@@ -18,6 +17,8 @@
 #include "script/Builtins.h"
 #include "script/CompiledCode.h"
 #include "script/NumberEngine.h"
+#include "script/RunRecord.h"
+#include "script/Skipping.h"
 #include "script/Variables.h"
 #include "state/ErrorReport.h"
 #include "state/GameState.h"
@@ -33,59 +34,14 @@ struct CallLevel {
     const int32_t Saved = State.Script.NestingDepth;
 };
 
-// The record of one run, with the instances its names read (Self changes in forall).
-struct Run : Owners {
-    const CTokenList* Tokens = nullptr;
-    const std::string* Source = nullptr;
-    int32_t Base = 0;   // State.Script.NestingDepth when the run started
-    int32_t Limit = 0;  // the deepest level of this run's nodes that may be entered
-    bool Stopped = false;
-    // This run raised an error itself (a nested run's error is that run's to report).
-    bool Failed = false;
-    NumberStack Numbers;
-};
+void Eval(const Node& n, RunRecord& r, RValue& v);
+void Exec(const Node& n, RunRecord& r);
 
-[[gnu::cold]] void RecordError(Run& r, int32_t index, const std::string& message) {
-    if (r.Stopped) return;
-    r.Stopped = true;
-    r.Failed = true;
-    State.Script.ErrorRaised = true;
-    const TextPosition at = PositionOf(*r.Tokens, index, *r.Source);
-    State.Script.ErrorLine = at.Line;
-    State.Script.ErrorPos = at.Pos;
-    State.Script.ErrorMessage = message;
-}
-
-// The same for a fixed message, so that the text is made here and not in the caller's frame.
-[[gnu::cold, gnu::noinline]] void RecordError(Run& r, int32_t index, const char* message) {
-    RecordError(r, index, std::string(message));
-}
-
-[[gnu::cold]] void FailTooDeep(const Node& n, Run& r) {
-    RecordError(r, n.Start, "Code nested too deeply.");
-}
-
-// A level beyond the limit stops the run, so hostile code cannot exhaust the stack.
-inline bool TooDeep(const Node& n, Run& r) {
-    if (n.Depth <= r.Limit) [[likely]]
-        return false;
-    FailTooDeep(n, r);
-    return true;
-}
-
-void Eval(const Node& n, Run& r, RValue& v);
-void Exec(const Node& n, Run& r);
-void Skip(const Node& n, Run& r);
-
-void ObjectMissing(const Node& n, Run& r) {
-    RecordError(r, n.Index, "Object " + n.Name->Prefix + " does not exist.");
-}
-
-bool CanEvalNumber(const Node& n, const Run& r) {
+bool CanEvalNumber(const Node& n, const RunRecord& r) {
     return !n.HasCall && n.MaxDepth <= r.Limit;
 }
 
-[[gnu::noinline]] double EvalWholeCondition(const Node& n, Run& r) {
+[[gnu::noinline]] double EvalWholeCondition(const Node& n, RunRecord& r) {
     RValue v;
     Eval(n, r, v);
     return v.Number;
@@ -93,14 +49,14 @@ bool CanEvalNumber(const Node& n, const Run& r) {
 
 // The number of a condition or count: the whole value is not needed. Inline, as loops
 // evaluate one each pass.
-[[gnu::always_inline]] inline double EvalCondition(const Node& n, Run& r) {
+[[gnu::always_inline]] inline double EvalCondition(const Node& n, RunRecord& r) {
     if (CanEvalNumber(n, r) && Operand(n, r, r.Numbers)) return r.Numbers.Result();
     return EvalWholeCondition(n, r);
 }
 
 // The arguments are evaluated left to right before the call; v is the call's result.
 template <size_t Count>
-void CallBuiltin(const Node& n, Run& r, RValue& v) {
+void CallBuiltin(const Node& n, RunRecord& r, RValue& v) {
     std::array<RValue, Count> args;
     for (size_t i = 0; i < Count; ++i) {
         Eval(*n.List[i], r, args[i]);
@@ -114,7 +70,7 @@ void CallBuiltin(const Node& n, Run& r, RValue& v) {
     n.Function(*r.Self, *r.Other, args.data(), v);
 }
 
-void CallBody(const Node& n, Run& r, RValue& v) {
+void CallBody(const Node& n, RunRecord& r, RValue& v) {
     static_assert(MaxBuiltinArguments == 6);
     if (n.Function != nullptr) {
         switch (n.List.size()) {
@@ -150,7 +106,7 @@ void CallBody(const Node& n, Run& r, RValue& v) {
 // Folds the operator steps of n into v from the left: apply(step, right) takes each right
 // operand and gives false when it has stopped the run.
 template <typename Apply>
-void EvalSteps(const Node& n, Run& r, RValue& v, Apply apply) {
+void EvalSteps(const Node& n, RunRecord& r, RValue& v, Apply apply) {
     Eval(*n.A, r, v);
     for (const Step& s : n.Steps) {
         if (r.Stopped) return;
@@ -160,7 +116,7 @@ void EvalSteps(const Node& n, Run& r, RValue& v, Apply apply) {
     }
 }
 
-void EvalProduct(const Node& n, Run& r, RValue& v) {
+void EvalProduct(const Node& n, RunRecord& r, RValue& v) {
     EvalSteps(n, r, v, [&](const Step& s, const RValue& right) {
         if (v.Kind != kindNumber || right.Kind != kindNumber) {
             RecordError(r, s.Index, "Wrong type of arguments.");
@@ -178,7 +134,7 @@ void EvalProduct(const Node& n, Run& r, RValue& v) {
     });
 }
 
-void EvalSum(const Node& n, Run& r, RValue& v) {
+void EvalSum(const Node& n, RunRecord& r, RValue& v) {
     EvalSteps(n, r, v, [&](const Step& s, const RValue& right) {
         const bool leftNumber = v.Kind == kindNumber;
         const bool rightNumber = right.Kind == kindNumber;
@@ -198,7 +154,7 @@ void EvalSum(const Node& n, Run& r, RValue& v) {
     });
 }
 
-void EvalComparison(const Node& n, Run& r, RValue& v) {
+void EvalComparison(const Node& n, RunRecord& r, RValue& v) {
     Eval(*n.A, r, v);
     if (r.Stopped) return;
     const Step& s = n.Steps.front();
@@ -219,7 +175,7 @@ void EvalComparison(const Node& n, Run& r, RValue& v) {
     SetPlainNumber(v, Compare(s.Op, d) ? 1 : 0);
 }
 
-void EvalLogic(const Node& n, Run& r, RValue& v) {
+void EvalLogic(const Node& n, RunRecord& r, RValue& v) {
     EvalSteps(n, r, v, [&](const Step& s, const RValue& right) {
         if (v.Kind != kindNumber || right.Kind != kindNumber) {
             RecordError(r, s.Index, "Wrong type of arguments for logical operator.");
@@ -233,7 +189,7 @@ void EvalLogic(const Node& n, Run& r, RValue& v) {
 }
 
 // v is set whole, whatever it held: to what the walk's fresh value would end as.
-void Eval(const Node& n, Run& r, RValue& v) {
+void Eval(const Node& n, RunRecord& r, RValue& v) {
     if (TooDeep(n, r)) {
         SetPlainNumber(v, 0);
         return;
@@ -302,9 +258,9 @@ void Eval(const Node& n, Run& r, RValue& v) {
     }
 }
 
-void AssignWhole(const Node& n, Run& r);
+void AssignWhole(const Node& n, RunRecord& r);
 
-[[gnu::always_inline]] inline void ExecAssign(const Node& n, Run& r) {
+[[gnu::always_inline]] inline void ExecAssign(const Node& n, RunRecord& r) {
     const NameInfo& name = *n.Name;
     if (!name.PrefixExists) {
         ObjectMissing(n, r);
@@ -321,7 +277,7 @@ void AssignWhole(const Node& n, Run& r);
 
 // An assignment of any value, with its errors. Out of line: its values would give every
 // statement's run a frame to guard.
-[[gnu::noinline]] void AssignWhole(const Node& n, Run& r) {
+[[gnu::noinline]] void AssignWhole(const Node& n, RunRecord& r) {
     const NameInfo& name = *n.Name;
     if (n.Op == tkAssign) {
         RValue value;
@@ -366,12 +322,12 @@ void AssignWhole(const Node& n, Run& r);
 }
 
 // A call run as a statement, its result dropped; out of line for the same reason.
-[[gnu::noinline]] void ExecCall(const Node& n, Run& r) {
+[[gnu::noinline]] void ExecCall(const Node& n, RunRecord& r) {
     RValue dropped;
     CallBody(n, r, dropped);
 }
 
-void ExecForall(const Node& n, Run& r) {
+void ExecForall(const Node& n, RunRecord& r) {
     const double object = EvalCondition(*n.A, r);
     if (r.Stopped) return;
     const int32_t k = RoundToInt32(object);
@@ -389,19 +345,68 @@ void ExecForall(const Node& n, Run& r) {
     r.Self = saved;
 }
 
-void ExecAny(const Node& n, Run& r);
+void ExecAny(const Node& n, RunRecord& r);
 
 // Runs a statement. An assignment of a plain number, the most common, runs its program
 // straight away and needs no frame here; all else, and an assignment whose program gives up
-// (it has changed nothing then), is ExecAny's.
-void Exec(const Node& n, Run& r) {
+// (it has changed nothing then, as where its name's prefix names no object), is ExecAny's.
+void Exec(const Node& n, RunRecord& r) {
     if (n.Kind == NodeKind::Assign && !n.Program.empty() && n.MaxDepth <= r.Limit &&
-        n.Name->PrefixExists && RunProgram(n.Program.data(), r, r.Numbers))
+        RunProgram(n.Program.data(), r, r.Numbers))
         return;
     ExecAny(n, r);
 }
 
-void ExecAny(const Node& n, Run& r) {
+// The statements of a block from the first'th on.
+void ExecFrom(const Node& block, size_t first, RunRecord& r) {
+    for (size_t i = first; i < block.List.size(); ++i) {
+        Exec(*block.List[i], r);
+        if (r.Stopped) return;
+    }
+}
+
+// A loop of number programs runs its passes in the number engine. Where one gives up, the
+// pass goes on from there here (that statement has changed nothing), and so do the passes
+// after it: what made it give up most likely lasts.
+void ExecWhile(const Node& n, RunRecord& r) {
+    bool resumed = false;
+    if (n.NumberLoop && n.MaxDepth <= r.Limit) {
+        const LoopEnd end = RunNumberLoop(n, r, r.Numbers);
+        switch (end.How) {
+            case LoopEnd::Finished:
+                Skip(*n.B, r);
+                return;
+            case LoopEnd::Stopped:
+                r.Stopped = true;
+                return;
+            case LoopEnd::Condition:
+                break;
+            case LoopEnd::Statement:
+                if (n.B->Kind == NodeKind::Block)
+                    ExecFrom(*n.B, end.At, r);
+                else
+                    Exec(*n.B, r);
+                resumed = true;
+                break;
+        }
+    }
+    // No limit on the passes: only the condition, exit or an error ends the loop.
+    for (;; resumed = false) {
+        if (!resumed) {
+            const double cond = EvalCondition(*n.A, r);
+            if (r.Stopped) return;
+            if (RoundToInt32(cond) <= 0) {
+                Skip(*n.B, r);
+                return;
+            }
+            Exec(*n.B, r);
+        }
+        if (StopRequested()) r.Stopped = true;
+        if (r.Stopped) return;
+    }
+}
+
+void ExecAny(const Node& n, RunRecord& r) {
     if (TooDeep(n, r)) return;
     switch (n.Kind) {
         case NodeKind::Block:
@@ -432,20 +437,9 @@ void ExecAny(const Node& n, Run& r) {
                 Exec(*n.C, r);
             return;
         }
-        case NodeKind::While: {
-            // No limit on the passes: only the condition, exit or an error ends the loop.
-            for (;;) {
-                const double cond = EvalCondition(*n.A, r);
-                if (r.Stopped) return;
-                if (RoundToInt32(cond) <= 0) {
-                    Skip(*n.B, r);
-                    return;
-                }
-                Exec(*n.B, r);
-                if (StopRequested()) r.Stopped = true;
-                if (r.Stopped) return;
-            }
-        }
+        case NodeKind::While:
+            ExecWhile(n, r);
+            return;
         case NodeKind::Repeat: {
             const double count = EvalCondition(*n.A, r);
             if (r.Stopped) return;
@@ -476,53 +470,10 @@ void ExecAny(const Node& n, Run& r) {
     }
 }
 
-void SkipChildren(const Node& n, Run& r) {
-    if (n.A != nullptr) Skip(*n.A, r);
-    for (const Step& s : n.Steps) {
-        if (r.Stopped) return;
-        Skip(*s.Right, r);
-    }
-    for (const Node* child : n.List) {
-        if (r.Stopped) return;
-        Skip(*child, r);
-    }
-    if (n.B != nullptr && !r.Stopped) Skip(*n.B, r);
-    if (n.C != nullptr && !r.Stopped) Skip(*n.C, r);
-}
-
-// Walks n without effect, for the errors that skipped code still raises.
-void Skip(const Node& n, Run& r) {
-    if (!n.SkipCanFail && n.MaxDepth <= r.Limit) return;
-    if (TooDeep(n, r)) return;
-    switch (n.Kind) {
-        case NodeKind::Variable:
-            if (!n.Name->PrefixExists) ObjectMissing(n, r);
-            return;
-        case NodeKind::Assign:
-            if (!n.Name->PrefixExists) {
-                ObjectMissing(n, r);
-                return;
-            }
-            break;
-        case NodeKind::Error:
-            RecordError(r, n.MessageIndex, n.Message);
-            return;
-        default:
-            break;
-    }
-    // A node's own syntax error (after its arguments, a missing ")", an operator past the
-    // end) comes after its children but for the assignment's, which comes first.
-    if (n.Kind == NodeKind::Assign && n.Message != nullptr) {
-        RecordError(r, n.MessageIndex, n.Message);
-        return;
-    }
-    SkipChildren(n, r);
-    if (!r.Stopped && n.Message != nullptr) RecordError(r, n.MessageIndex, n.Message);
-}
-
-[[gnu::always_inline]] inline Run StartRun(CInstance& self, CInstance& other,
-                                           const CTokenList& tokens, const std::string& source) {
-    Run r;
+[[gnu::always_inline]] inline RunRecord StartRun(CInstance& self, CInstance& other,
+                                                 const CTokenList& tokens,
+                                                 const std::string& source) {
+    RunRecord r;
     r.Tokens = &tokens;
     r.Source = &source;
     r.Self = &self;
@@ -545,7 +496,7 @@ std::string ErrorText(bool code) {
 [[gnu::noinline]] double EvaluateAny(CInstance& self, CInstance& other, const CTokenList& tokens,
                                      const std::string& source) {
     const Node& root = CompiledRoot(tokens, false);
-    Run r = StartRun(self, other, tokens, source);
+    RunRecord r = StartRun(self, other, tokens, source);
     // Most others are plain numbers too: no whole value is made and dropped for them.
     if (CanEvalNumber(root, r) && Operand(root, r, r.Numbers)) return r.Numbers.Result();
     RValue value;
@@ -556,7 +507,7 @@ std::string ErrorText(bool code) {
 
 [[gnu::noinline]] void RunAny(CInstance& self, CInstance& other, const CTokenList& tokens,
                               const std::string& source, const Node& root) {
-    Run r = StartRun(self, other, tokens, source);
+    RunRecord r = StartRun(self, other, tokens, source);
     Exec(root, r);
     if (r.Failed) ReportError(ErrorText(true), false);
 }
@@ -579,8 +530,7 @@ void RunCode(CInstance& self, CInstance& other, const CTokenList& tokens,
     const Node& root = CompiledRoot(tokens, true);
     // Code that is one assignment of a plain number (a counter, a flag) is its program
     // alone: a run's record is made only when the program gives up, having changed nothing.
-    if (root.Kind == NodeKind::Assign && !root.Program.empty() && WithinDepth(root) &&
-        root.Name->PrefixExists) {
+    if (root.Kind == NodeKind::Assign && !root.Program.empty() && WithinDepth(root)) {
         NumberStack numbers;
         if (RunProgram(root.Program.data(), Owners{&self, &other}, numbers)) {
             State.Script.ErrorRaised = false;
@@ -594,7 +544,7 @@ std::string FindScriptError(const CTokenList& tokens, const std::string& source,
     const Node& root = CompiledRoot(tokens, code);
     // Skipping looks only for the errors a walk would meet: no instance is touched.
     CInstance nobody;
-    Run r = StartRun(nobody, nobody, tokens, source);
+    RunRecord r = StartRun(nobody, nobody, tokens, source);
     Skip(root, r);
     return r.Failed ? ErrorText(code) : "";
 }

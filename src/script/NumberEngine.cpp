@@ -3,11 +3,13 @@
 #include "script/NumberEngine.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "platform/Numbers.h"
+#include "platform/StopFlag.h"
 
 namespace {
 
@@ -126,6 +128,10 @@ private:
         const Node& right = *s.Right;
         const bool constant = right.Kind == NodeKind::Literal && right.Value.Kind == kindNumber &&
                               right.Value.Text.empty();
+        if (constant && code == NumberCode::Less && out_.back().Code == NumberCode::Read) {
+            out_.back() = {NumberCode::ReadLess, 0, right.Value.Number, out_.back().Name};
+            return true;
+        }
         if (constant && code >= NumberCode::Add && code <= NumberCode::Compare) {
             const auto offset = static_cast<int>(code) - static_cast<int>(NumberCode::Add);
             out_.push_back(
@@ -189,6 +195,30 @@ bool IsNumberAssignment(int32_t op) {
            op == tkDivAssign;
 }
 
+// Makes the program of assignment n, its expression's so far, the one store that adds a
+// constant to the name (a counter's step) when n is one: true then. Subtracting c is adding
+// -c, exactly.
+bool AddsConstant(const Node& n, std::vector<NumberOp>& program) {
+    double step;
+    if (n.Op == tkAssign) {
+        if (program.size() != 2 || program[0].Code != NumberCode::Read || program[0].Name != n.Name)
+            return false;
+        if (program[1].Code == NumberCode::AddConstant)
+            step = program[1].Number;
+        else if (program[1].Code == NumberCode::SubtractConstant)
+            step = -program[1].Number;
+        else
+            return false;
+    } else {
+        if ((n.Op != tkAddAssign && n.Op != tkSubAssign) || program.size() != 1 ||
+            program[0].Code != NumberCode::Constant)
+            return false;
+        step = n.Op == tkAddAssign ? program[0].Number : -program[0].Number;
+    }
+    program = {{NumberCode::AddTo, 0, step, n.Name}};
+    return true;
+}
+
 // Gives an assignment of a call-free expression its whole statement as a program: the
 // expression's, then the store.
 void WriteStatement(const Node& n, ProgramWriter::Failures& failed) {
@@ -198,39 +228,78 @@ void WriteStatement(const Node& n, ProgramWriter::Failures& failed) {
     std::vector<NumberOp> program;
     ProgramWriter writer(program, failed);
     if (!writer.Emit(*n.A) || writer.MaxDepth() > MaxNumberStack) return;
-    program.push_back(
-        {n.Op == tkAssign ? NumberCode::Assign : NumberCode::Update, n.Op, 0, n.Name});
+    if (!AddsConstant(n, program))
+        program.push_back(
+            {n.Op == tkAssign ? NumberCode::Assign : NumberCode::Update, n.Op, 0, n.Name});
     n.Program = std::move(program);
+}
+
+// A statement that runs as its number program alone.
+bool IsNumberStatement(const Node& n) {
+    return (n.Kind == NodeKind::Assign || n.Kind == NodeKind::Empty) && !n.Program.empty();
+}
+
+// A while loop whose condition is a program or a plain leaf, and whose body one number
+// statement or a block of them: its passes can run in the number engine.
+bool IsNumberLoop(const Node& n) {
+    if (n.Kind != NodeKind::While || n.A->HasCall) return false;
+    const Node& condition = *n.A;
+    if (condition.Program.empty()) {
+        const NodeKind leaf = PlainLeaf(&condition)->Kind;
+        if (leaf != NodeKind::Literal && leaf != NodeKind::Variable) return false;
+    }
+    const Node& body = *n.B;
+    if (body.Kind != NodeKind::Block) return IsNumberStatement(body);
+    return !body.List.empty() &&
+           std::all_of(body.List.begin(), body.List.end(),
+                       [](const Node* statement) { return IsNumberStatement(*statement); });
+}
+
+// The member of a family of codes (the general one, then the forms for a global, an own
+// variable of self and a field of self) for what the name read means now.
+NumberCode ForReading(const NameInfo& name, const std::array<NumberCode, 4>& family) {
+    if (!name.PrefixExists) return family[0];
+    if (name.Read == Access::Global) return family[1];
+    if (name.Read == Access::Self)
+        return name.Class.Field == InstanceField::None ? family[2] : family[3];
+    return family[0];
 }
 
 // The form of a read or store for what its name means now; the general one otherwise.
 NumberCode Specialized(const NumberOp& op) {
+    using enum NumberCode;
     const NameInfo& name = *op.Name;
     const bool variable = name.Class.Field == InstanceField::None;
     switch (op.Code) {
-        case NumberCode::Read:
-        case NumberCode::ReadSelf:
-        case NumberCode::ReadOther:
-        case NumberCode::ReadGlobal:
-        case NumberCode::ReadField:
-            if (!name.PrefixExists) return NumberCode::Read;
-            if (name.Read == Access::Global) return NumberCode::ReadGlobal;
-            if (name.Read == Access::Self)
-                return variable ? NumberCode::ReadSelf : NumberCode::ReadField;
-            if (name.Read == Access::Other && variable) return NumberCode::ReadOther;
-            return NumberCode::Read;
-        case NumberCode::Assign:
-        case NumberCode::AssignSelf:
-        case NumberCode::AssignGlobal:
-            if (name.Write == Access::Global) return NumberCode::AssignGlobal;
-            if (name.Write == Access::Self && variable) return NumberCode::AssignSelf;
-            return NumberCode::Assign;
+        case Read:
+        case ReadSelf:
+        case ReadOther:
+        case ReadGlobal:
+        case ReadField:
+            if (name.PrefixExists && name.Read == Access::Other && variable) return ReadOther;
+            return ForReading(name, {Read, ReadGlobal, ReadSelf, ReadField});
+        case ReadLess:
+        case ReadSelfLess:
+        case ReadGlobalLess:
+        case ReadFieldLess:
+            return ForReading(name, {ReadLess, ReadGlobalLess, ReadSelfLess, ReadFieldLess});
+        case Assign:
+        case AssignSelf:
+        case AssignGlobal:
+            if (!name.PrefixExists) return Assign;
+            if (name.Write == Access::Global) return AssignGlobal;
+            if (name.Write == Access::Self && variable) return AssignSelf;
+            return Assign;
+        // What is read and written must be the same for the steps and the updates.
+        case AddTo:
+        case AddToSelf:
+        case AddToGlobal:
+        case AddToField:
+            if (name.Read != name.Write) return AddTo;
+            return ForReading(name, {AddTo, AddToGlobal, AddToSelf, AddToField});
         default:  // the updates
-            if (name.Read != name.Write) return NumberCode::Update;
-            if (name.Read == Access::Global) return NumberCode::UpdateGlobal;
-            if (name.Read == Access::Self)
-                return variable ? NumberCode::UpdateSelf : NumberCode::UpdateField;
-            return NumberCode::Update;
+            if (name.Read != name.Write) return Update;
+            return ForReading(name, {Update, UpdateGlobal, UpdateSelf, UpdateField});
     }
 }
 
@@ -240,12 +309,15 @@ NumberCode Specialized(const NumberOp& op) {
     return ReadNumber(name, owners, x);
 }
 
+// A name whose prefix names no object would resolve to self's variable: its stores give up,
+// and the full path reports it.
 [[gnu::noinline]] bool AssignAny(const NameInfo& name, const Owners& owners, double x) {
-    return detail::AssignNumber(name, owners, x);
+    return name.PrefixExists && detail::AssignNumber(name, owners, x);
 }
 
 [[gnu::noinline]] bool UpdateAny(const NameInfo& name, const Owners& owners, int32_t op, double x) {
-    return detail::Updatable(op, x) && detail::UpdateNumber(name, owners, op, x);
+    return name.PrefixExists && detail::Updatable(op, x) &&
+           detail::UpdateNumber(name, owners, op, x);
 }
 
 // The reads and stores of a variable list that may be missing (no game: no globals).
@@ -263,6 +335,24 @@ NumberCode Specialized(const NumberOp& op) {
 [[gnu::always_inline]] inline bool UpdateIn(CVariableList* list, const NumberOp& op, double x) {
     return list != nullptr && detail::Updatable(op.Op, x) &&
            detail::UpdateVariable(*list, *op.Name, op.Op, x);
+}
+
+[[gnu::noinline]] bool AddToAny(const NameInfo& name, const Owners& owners, double step) {
+    double x;
+    return ReadNumber(name, owners, x) && AssignAny(name, owners, x + step);
+}
+
+// An own or global variable that holds a plain number, plus the step, in its one slot.
+[[gnu::always_inline]] inline bool AddToIn(const CVariableList* list, const NumberOp& op) {
+    RValue* slot = list != nullptr ? list->Find(op.Name->Key, op.Name->Slot) : nullptr;
+    if (slot == nullptr || slot->Kind != kindNumber || !slot->Text.empty()) return false;
+    slot->Number += op.Number;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool AddToField(CInstance& inst, const NumberOp& op) {
+    const InstanceField field = op.Name->Class.Field;
+    return WriteInstanceField(inst, field, ReadInstanceField(inst, field) + op.Number);
 }
 
 [[gnu::always_inline]] inline bool UpdateField(CInstance& inst, const NumberOp& op, double x) {
@@ -297,9 +387,13 @@ void WritePrograms(CompiledCode& code, size_t first) {
         const Node& n = code.Nodes[i];
         if (n.Kind == NodeKind::Assign)
             WriteStatement(n, failed);
+        else if (n.Kind == NodeKind::Empty)
+            n.Program = {{NumberCode::Return}};  // so that a loop runs it as any statement
         else if (!operands.contains(&n))
             WriteProgram(n, failed);
     }
+    for (size_t i = first; i < code.Nodes.size(); ++i)
+        code.Nodes[i].NumberLoop = IsNumberLoop(code.Nodes[i]);
 }
 
 bool ConstantNumber(const Node& root, double& x) {
@@ -319,57 +413,69 @@ bool ConstantNumber(const Node& root, double& x) {
 }
 
 // An operator of the two values on top (a, b), and of the value on top and the operation's
-// constant: one line each.
-#define ON_TWO(code, expr)                               \
-    case NumberCode::code: {                             \
-        const double a = stack[top - 1], b = stack[top]; \
-        stack[--top] = (expr);                           \
-        break;                                           \
+// constant, and a store, which ends the program: one line each.
+#define ON_TWO(code, expr)                  \
+    case NumberCode::code: {                \
+        const double a = top[-1], b = *top; \
+        *--top = (expr);                    \
+        break;                              \
     }
-#define ON_CONSTANT(code, expr)                      \
-    case NumberCode::code: {                         \
-        const double a = stack[top], b = op->Number; \
-        stack[top] = (expr);                         \
-        break;                                       \
+#define ON_CONSTANT(code, expr)                \
+    case NumberCode::code: {                   \
+        const double a = *top, b = op->Number; \
+        *top = (expr);                         \
+        break;                                 \
     }
+#define ON_READ_LESS(code, read)              \
+    case NumberCode::code:                    \
+        if (!(read)) return false;            \
+        *top = *top - op->Number < 0 ? 1 : 0; \
+        break;
+#define ON_STORE(code, expr) \
+    case NumberCode::code:   \
+        return (expr);
 
-bool RunProgram(const NumberOp* program, const Owners& owners, NumberStack& numbers) {
-    // The writer kept the program within the stack; top is the index of its top, from 1.
-    double* const stack = numbers.Values;
-    int32_t top = 0;
+namespace {
+
+// A program's operations, inline in each of the runs below so that a loop's passes need no
+// call per program.
+[[gnu::always_inline]] inline bool RunOps(const NumberOp* program, const Owners& owners,
+                                          NumberStack& numbers) {
+    // The writer kept the program within the stack; top points at its top, from Values[1].
+    double* top = numbers.Values;
     for (const NumberOp* op = program;; ++op) {
         switch (op->Code) {
             case NumberCode::Constant:
-                stack[++top] = op->Number;
+                *++top = op->Number;
                 break;
             case NumberCode::Read:
-                if (!ReadAny(*op->Name, owners, stack[++top])) return false;
+                if (!ReadAny(*op->Name, owners, *++top)) return false;
                 break;
             case NumberCode::ReadSelf:
-                if (!ReadVariable(owners.Self->Variables, *op->Name, stack[++top])) return false;
+                if (!ReadVariable(owners.Self->Variables, *op->Name, *++top)) return false;
                 break;
             case NumberCode::ReadOther:
-                if (!ReadVariable(owners.Other->Variables, *op->Name, stack[++top])) return false;
+                if (!ReadVariable(owners.Other->Variables, *op->Name, *++top)) return false;
                 break;
             case NumberCode::ReadGlobal:
-                if (!ReadIn(State.Play.TheGlobals.get(), *op->Name, stack[++top])) return false;
+                if (!ReadIn(State.Play.TheGlobals.get(), *op->Name, *++top)) return false;
                 break;
             case NumberCode::ReadField:
-                stack[++top] = ReadInstanceField(*owners.Self, op->Name->Class.Field);
+                *++top = ReadInstanceField(*owners.Self, op->Name->Class.Field);
                 break;
             case NumberCode::Negate:
-                stack[top] = -stack[top];
+                *top = -*top;
                 break;
             case NumberCode::Not:
-                stack[top] = IsTrue(stack[top]) ? 0 : 1;
+                *top = IsTrue(*top) ? 0 : 1;
                 break;
                 ON_TWO(Add, a + b)
                 ON_TWO(Subtract, a - b)
                 ON_TWO(Multiply, a * b)
             case NumberCode::Divide:
-                if (stack[top] == 0) return false;
+                if (*top == 0) return false;
                 --top;
-                stack[top] /= stack[top + 1];
+                *top /= top[1];
                 break;
                 ON_TWO(Less, a - b < 0 ? 1 : 0)
                 ON_TWO(Compare, Compare(op->Op, a - b) ? 1 : 0)
@@ -380,35 +486,79 @@ bool RunProgram(const NumberOp* program, const Owners& owners, NumberStack& numb
                 ON_CONSTANT(MultiplyConstant, a * b)
             case NumberCode::DivideConstant:
                 if (op->Number == 0) return false;
-                stack[top] /= op->Number;
+                *top /= op->Number;
                 break;
                 ON_CONSTANT(LessConstant, a - b < 0 ? 1 : 0)
                 ON_CONSTANT(CompareConstant, Compare(op->Op, a - b) ? 1 : 0)
+                ON_READ_LESS(ReadLess, ReadAny(*op->Name, owners, *++top))
+                ON_READ_LESS(ReadSelfLess, ReadVariable(owners.Self->Variables, *op->Name, *++top))
+                ON_READ_LESS(ReadGlobalLess, ReadIn(State.Play.TheGlobals.get(), *op->Name, *++top))
+            case NumberCode::ReadFieldLess:
+                *++top = ReadInstanceField(*owners.Self, op->Name->Class.Field) - op->Number < 0;
+                break;
             case NumberCode::Call:
                 top -= op->Op - 1;
-                stack[top] = op->Function(&stack[top]);
+                *top = op->Function(top);
                 break;
             case NumberCode::Return:  // the value is on top, at 1
                 return true;
-            case NumberCode::Assign:
-                return AssignAny(*op->Name, owners, stack[top]);
-            case NumberCode::AssignSelf:
-                return AssignIn(&owners.Self->Variables, *op, stack[top]);
-            case NumberCode::AssignGlobal:
-                return AssignIn(State.Play.TheGlobals.get(), *op, stack[top]);
-            case NumberCode::Update:
-                return UpdateAny(*op->Name, owners, op->Op, stack[top]);
-            case NumberCode::UpdateSelf:
-                return UpdateIn(&owners.Self->Variables, *op, stack[top]);
-            case NumberCode::UpdateGlobal:
-                return UpdateIn(State.Play.TheGlobals.get(), *op, stack[top]);
-            case NumberCode::UpdateField:
-                return UpdateField(*owners.Self, *op, stack[top]);
+                ON_STORE(Assign, AssignAny(*op->Name, owners, *top))
+                ON_STORE(AssignSelf, AssignIn(&owners.Self->Variables, *op, *top))
+                ON_STORE(AssignGlobal, AssignIn(State.Play.TheGlobals.get(), *op, *top))
+                ON_STORE(Update, UpdateAny(*op->Name, owners, op->Op, *top))
+                ON_STORE(UpdateSelf, UpdateIn(&owners.Self->Variables, *op, *top))
+                ON_STORE(UpdateGlobal, UpdateIn(State.Play.TheGlobals.get(), *op, *top))
+                ON_STORE(UpdateField, UpdateField(*owners.Self, *op, *top))
+                ON_STORE(AddTo, AddToAny(*op->Name, owners, op->Number))
+                ON_STORE(AddToSelf, AddToIn(&owners.Self->Variables, *op))
+                ON_STORE(AddToGlobal, AddToIn(State.Play.TheGlobals.get(), *op))
+                ON_STORE(AddToField, AddToField(*owners.Self, *op))
             default:  // every code is one of the above: no range check before the jump
                 __builtin_unreachable();
         }
     }
 }
 
+}  // namespace
+
+bool RunProgram(const NumberOp* program, const Owners& owners, NumberStack& numbers) {
+    return RunOps(program, owners, numbers);
+}
+
+namespace {
+
+// Whether a while loop goes on with condition x: RoundToInt32(x) > 0, which the numbers
+// between 0.5 and 2^31 - 0.5 (a comparison's 1 among them) are without rounding.
+inline bool GoesOn(double x) {
+    if (x > 0.5 && x < 2147483647.5) return true;
+    return RoundToInt32(x) > 0;
+}
+
+}  // namespace
+
+LoopEnd RunNumberLoop(const Node& loop, const Owners& owners, NumberStack& numbers) {
+    const Node& condition = *loop.A;
+    const NumberOp* const test = condition.Program.empty() ? nullptr : condition.Program.data();
+    // The body is one assignment or a block of them.
+    const Node* const* first = &loop.B;
+    const Node* const* last = first + 1;
+    if (loop.B->Kind == NodeKind::Block) {
+        first = loop.B->List.data();
+        last = first + loop.B->List.size();
+    }
+    for (;;) {
+        const bool known = test != nullptr ? RunOps(test, owners, numbers)
+                                           : LeafOperand(condition, owners, numbers);
+        if (!known) return {LoopEnd::Condition};
+        if (!GoesOn(numbers.Result())) return {LoopEnd::Finished};
+        for (const Node* const* s = first; s != last; ++s)
+            if (!RunOps((*s)->Program.data(), owners, numbers))
+                return {LoopEnd::Statement, static_cast<uint32_t>(s - first)};
+        if (StopRequested()) return {LoopEnd::Stopped};
+    }
+}
+
 #undef ON_TWO
 #undef ON_CONSTANT
+#undef ON_STORE
+#undef ON_READ_LESS

@@ -65,6 +65,18 @@ inline bool WithinDepth(const Node& n) {
 // the caller's to check.
 bool RunProgram(const NumberOp* program, const Owners& owners, NumberStack& numbers);
 
+// How the passes of a loop in the number engine ended: its condition no longer holds, a
+// stop was asked for (after a whole pass), or a pass gave up at the condition or at
+// the body's statement At, with nothing of that statement changed.
+struct LoopEnd {
+    enum : uint8_t { Finished, Stopped, Condition, Statement } How;
+    uint32_t At = 0;
+};
+// Runs the passes of a while loop marked NumberLoop, each as the interpreter runs it: the
+// condition, every statement's program, then the check for a stop. Depth is the caller's
+// to check.
+LoopEnd RunNumberLoop(const Node& loop, const Owners& owners, NumberStack& numbers);
+
 // The fast paths are inline: the evaluator takes them for most operands and assignments, and
 // a call for each would cost more than the work.
 
@@ -118,15 +130,22 @@ bool RunProgram(const NumberOp* program, const Owners& owners, NumberStack& numb
     return n;
 }
 
-// The plain number of node, into numbers.Result(): its program, or the leaf under the
-// parentheses and signs that change nothing, taken without a call; false for anything else.
-[[gnu::always_inline]] inline bool Operand(const Node& node, const Owners& owners,
-                                           NumberStack& numbers) {
-    if (!node.Program.empty()) return RunProgram(node.Program.data(), owners, numbers);
+// The plain number of the leaf under node's parentheses and signs that change nothing, into
+// numbers.Result(); false for anything else.
+[[gnu::always_inline]] inline bool LeafOperand(const Node& node, const Owners& owners,
+                                               NumberStack& numbers) {
     const Node* n = PlainLeaf(&node);
     if (n->Kind == NodeKind::Literal) return PlainNumber(&n->Value, numbers.Values[1]);
     if (n->Kind == NodeKind::Variable) return ReadNumber(*n->Name, owners, numbers.Values[1]);
     return false;
+}
+
+// The plain number of node, into numbers.Result(): its program, or its leaf taken without
+// a call; false for anything else.
+[[gnu::always_inline]] inline bool Operand(const Node& node, const Owners& owners,
+                                           NumberStack& numbers) {
+    if (!node.Program.empty()) return RunProgram(node.Program.data(), owners, numbers);
+    return LeafOperand(node, owners, numbers);
 }
 
 // The in-place assignments that AssignInPlace chooses from.

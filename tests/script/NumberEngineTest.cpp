@@ -1,5 +1,6 @@
 // The number engine: where its programs are bounded or give up, code still runs as the
 // token walk runs it.
+#include <initializer_list>
 #include <string>
 
 #include "lang/Tokens.h"
@@ -52,6 +53,55 @@ TEST_F(NumberEngineTest, PureBuiltinsRunAsTheWalkRunsThem) {
         ExpectSameAsWalk(code);
 }
 
+// A counter's step (name := name + c, name -= c, ...) is one store that adds in place, and
+// its test (name < c) one operation: for every kind of name, and for values that are no
+// plain number, they do what the walk does.
+TEST_F(NumberEngineTest, CounterStepsAndTestsRunAsTheWalkRunsThem) {
+    const char* const names[] = {"a",      "global.g", "x",      "score", "other.b",    "ball.x",
+                                 "ball.a", "wall.a",   "self.a", "k",     "t",          "unset",
+                                 "w",      "object",   "room",   "self",  "sound.boom", "nosuch.x"};
+    for (const std::string name : names) {
+        for (const std::string& code :
+             {name + " := " + name + " + 1.5", name + " := " + name + " - 2", name + " += 0.25",
+              name + " -= 3", "begin " + name + " += 1; y := " + name + " end", name + " < 2",
+              "y := (" + name + ") < 10", "while " + name + " < 30 do " + name + " += 7"})
+            ExpectSameAsWalk(code);
+    }
+}
+
+// A while loop of number statements runs its passes in the number engine; where a pass
+// gives up (at the condition or a statement), the loop goes on from that point as the walk
+// does, with the work of the pass before it kept.
+TEST_F(NumberEngineTest, LoopsHandOverWhereTheyGiveUp) {
+    const std::string deep = std::string(300, '(') + "1" + std::string(300, ')');
+    for (const std::string& code : std::initializer_list<std::string>{
+             "while a < 9 do a += 1",
+             "while global.g < 9 do begin global.g := global.g + 2; x -= 1 end",
+             "while a < 6 do begin ; a += 1;; other.b *= 2 ; end",
+             "while a do a -= 0.25",
+             "while -a + 3 do begin a += 1 end",
+             "while 0 do a := 1",
+             "while a < 4 do begin a += 1; ball.x := ball.x + a end",
+             // Wrap-around: 2147483648 rounds to a negative 32-bit number and ends the loop.
+             "begin a := 2147483646; while a do a += 1 end",
+             // A statement gives up midway (a division by 0, a missing variable, a text, an
+             // object that does not exist), and at the first pass or a later one.
+             "while a < 6 do begin a += 1; y := y / (a - 4) end",
+             "while a < 6 do begin a += 1; unset += 1 end",
+             "while a < 6 do begin a += 1; y := k + a; y := t + 1 end",
+             "while a < 6 do begin a += 1; nosuch.x := a end",
+             "while a < 6 do begin y := a; a := a / (a - 2) end",
+             // The condition gives up: a text from the start, a division by 0 at a later pass.
+             "while t < 3 do a += 1",
+             "while 9 / (5 - a) do a += 1",
+             "while unset < 3 do a += 1",
+             // Inner loops, and a body nested past the limit.
+             "while a < 4 do begin a += 1; y := 0; while y < a do y += 1 end",
+             "while a < 4 do a := " + deep,
+         })
+        ExpectSameAsWalk(code);
+}
+
 // Reads and stores take the form for what their name means at each run: the same compiled
 // code, run before and after the object wall is renamed crate, does what the walk does.
 TEST_F(NumberEngineTest, ReadsAndStoresFollowTheObjectList) {
@@ -65,6 +115,7 @@ TEST_F(NumberEngineTest, ReadsAndStoresFollowTheObjectList) {
              "a /= 0",
              "other.b += 1; y := other.b - 1",
              "wall.x := 7; wall.a += 1; x := wall.x",
+             "while a < 5 do begin a += 1; crate.y += 1; crate.x := crate.y end",
          }) {
         CTokenList tokens;
         tokens.Scan(code);
