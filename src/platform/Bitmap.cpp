@@ -500,7 +500,7 @@ const QImage& Bitmap::Image() const {
     return *image_;
 }
 
-Bitmap::HeldPixels Bitmap::HoldPixels() const {
+HeldBytes Bitmap::HoldPixels() const {
     // A copy shares the pixels: drawing on this bitmap then paints elsewhere. 32-bit rows
     // have no padding: the rows follow each other.
     auto held = std::make_shared<const QImage>(*image_);

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "platform/HeldBytes.h"
 
 class QImage;
 
@@ -78,14 +79,9 @@ public:
 
     bool SavePng(const std::string& path) const;
     // The pixels as 32-bit words, row after row (Width x Height x 4 bytes), and back from
-    // bytes of that size: a save state gives the room again exactly. The bytes hold as they
-    // are as long as Owner lives: the bitmap is drawn on in other pixels meanwhile, so
-    // keeping a room's pixels a step costs no copy.
-    struct HeldPixels {
-        std::string_view Bytes;
-        std::shared_ptr<const void> Owner;
-    };
-    HeldPixels HoldPixels() const;
+    // bytes of that size: a save state gives the room again exactly. While they are held the
+    // bitmap is drawn on in other pixels, so keeping a room's pixels a step costs no copy.
+    HeldBytes HoldPixels() const;
     void SetRawPixels(const std::string& bytes);
     // Always 32-bit RGB (QImage::Format_RGB32), so pixels are copied as words.
     QImage& Image();
@@ -115,7 +111,6 @@ public:
     PixelRows WritablePixels();
 
 private:
-
     std::unique_ptr<QImage> image_;
     // The buffer the last picture painted over was in: free again once its sharer lets go.
     std::unique_ptr<QImage> spare_;

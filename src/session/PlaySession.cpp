@@ -66,11 +66,10 @@ void PlaySession::Keep(bool push) {
     if (!saveAtEnd_.empty()) last_ = snapshot.Joined();
     if (!keepRing_) return;
     const RewindRing::Pieces pieces{snapshot.Head, snapshot.Pixels.Bytes, snapshot.Tail};
-    const RewindRing::Held held{snapshot.Pixels.Bytes, snapshot.Pixels.Owner};
     if (push)
-        ring_.Push(pieces, held);
+        ring_.Push(pieces, snapshot.Pixels);
     else
-        ring_.Reset(pieces, held);
+        ring_.Reset(pieces, snapshot.Pixels);
 }
 
 void PlaySession::Take(Snapshot& s) {

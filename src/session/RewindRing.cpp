@@ -148,7 +148,7 @@ void RewindRing::Undo(std::string& snapshot, const Delta& d) {
     snapshot.resize(d.Size);
 }
 
-void RewindRing::Keep(const Pieces& snapshot, Held held) {
+void RewindRing::Keep(const Pieces& snapshot, HeldBytes held) {
     const auto isHeld = [&held](std::string_view piece) {
         const char* from = held.Bytes.data();
         return held.Owner && piece.data() >= from &&
@@ -183,13 +183,13 @@ std::string RewindRing::Newest() const {
     return Joined(newest_).String();
 }
 
-void RewindRing::Reset(const Pieces& snapshot, Held held) {
+void RewindRing::Reset(const Pieces& snapshot, HeldBytes held) {
     Keep(snapshot, std::move(held));
     deltas_.clear();
     packedBytes_ = 0;
 }
 
-void RewindRing::Push(const Pieces& snapshot, Held held) {
+void RewindRing::Push(const Pieces& snapshot, HeldBytes held) {
     const Joined newer(snapshot);
     if (Empty()) {
         Reset(snapshot, std::move(held));

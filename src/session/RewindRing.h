@@ -1,15 +1,16 @@
 // The last moments of a play, newest first, for stepping it back: the newest snapshot whole
-// (where its bytes are held for it, not copied), each older one as its difference (bytewise XOR) from the one after it, kept as the packed
-// stretches where that is not zero. Steps differ little, so a difference is a small part of
-// a snapshot.
+// (where its bytes are held for it, not copied), each older one as its difference (bytewise
+// XOR) from the one after it, kept as the packed stretches where that is not zero. Steps
+// differ little, so a difference is a small part of a snapshot.
 #pragma once
 
 #include <cstddef>
 #include <deque>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/HeldBytes.h"
 
 class RewindRing {
 public:
@@ -18,17 +19,12 @@ public:
 
     // A snapshot given as stretches of bytes that follow each other.
     using Pieces = std::vector<std::string_view>;
-    // Bytes that stay as they are while Owner lives. The pieces of a snapshot that lie in
-    // them are kept by holding Owner; the others are copied.
-    struct Held {
-        std::string_view Bytes;
-        std::shared_ptr<const void> Owner;
-    };
-    // Forgets everything; snapshot is the newest moment.
-    void Reset(const Pieces& snapshot, Held held = {});
+    // Forgets everything; snapshot is the newest moment. The pieces of a snapshot that lie in
+    // held's bytes are kept by holding them; the others are copied.
+    void Reset(const Pieces& snapshot, HeldBytes held = {});
     void Reset(const std::string& snapshot) { Reset(Pieces{snapshot}); }
     // snapshot comes after the newest one.
-    void Push(const Pieces& snapshot, Held held = {});
+    void Push(const Pieces& snapshot, HeldBytes held = {});
     void Push(const std::string& snapshot) { Push(Pieces{snapshot}); }
     // The moment back steps before the newest, or the oldest kept when there are fewer; back
     // gives how many steps that is. The ring is unchanged.
@@ -52,15 +48,15 @@ private:
         size_t Stretched;  // of the stretches where it is not zero, unpacked
     };
     static void Undo(std::string& snapshot, const Delta& d);
-    void Keep(const Pieces& snapshot, Held held);
+    void Keep(const Pieces& snapshot, HeldBytes held);
     std::string Newest() const;
     size_t steps_;
     size_t budget_;
     // The newest snapshot: its pieces, each in copied_ or in held_'s bytes.
     Pieces newest_;
     std::string copied_;
-    Held held_;
+    HeldBytes held_;
     size_t newestSize_ = 0;
     std::deque<Delta> deltas_;  // front: the difference to the newest
-    size_t packedBytes_ = 0;  // their buffers' capacities
+    size_t packedBytes_ = 0;    // their buffers' capacities
 };

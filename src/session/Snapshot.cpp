@@ -92,7 +92,7 @@ void GetInstances(ByteReader& r, CInstanceList& list) {
 }
 
 // Everything of the room up to its pixels, which it gives.
-Bitmap::HeldPixels PutRoom(ByteWriter& w, const RoomState& room) {
+HeldBytes PutRoom(ByteWriter& w, const RoomState& room) {
     for (int32_t v : {room.CurrentRoom, room.NextRoom, room.CellSize, room.RoomWidth,
                       room.RoomHeight, room.GameSpeed, room.BackColor, room.BackKind, room.BackMode,
                       room.BackTileWidth, room.BackTileHeight})

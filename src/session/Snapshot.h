@@ -9,7 +9,6 @@
 #include <random>
 #include <set>
 #include <string>
-#include <string_view>
 
 #include "state/GameState.h"
 
@@ -35,7 +34,7 @@ struct Snapshot {
 // every step need not copy them.
 struct SnapshotBytes {
     std::string Head;
-    Bitmap::HeldPixels Pixels;
+    HeldBytes Pixels;
     std::string Tail;
     std::string Joined() const;
 };

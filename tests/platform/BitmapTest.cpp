@@ -343,7 +343,7 @@ TEST_F(BitmapTest, HeldPixelsStayAsTheyWereWhateverDrawsNext) {
         Bitmap b = Canvas(4, 3);
         b.SetPixel(3, 2, Blue);
         const std::string before = Art(b);
-        const Bitmap::HeldPixels held = b.HoldPixels();
+        const HeldBytes held = b.HoldPixels();
         const std::string bytes(held.Bytes);
         c.Paint(b);
         EXPECT_EQ(std::string(held.Bytes), bytes) << c.Name;

@@ -91,7 +91,7 @@ TEST(RewindRing, HeldPiecesComeBackAsTheyWere) {
         if (i % 3 == 0) pixels = std::make_shared<std::string>(Moment(i / 3));
         const std::string head = "head " + std::to_string(i), tail(static_cast<size_t>(i), 't');
         moments.push_back(head + *pixels + tail);
-        const RewindRing::Held held{*pixels, pixels};
+        const HeldBytes held{*pixels, pixels};
         if (i == 0)
             ring.Reset({head, *pixels, tail}, held);
         else
