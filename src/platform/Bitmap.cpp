@@ -496,6 +496,11 @@ Bitmap::PixelRows Bitmap::WritablePixels() {
             image_->width(), image_->height()};
 }
 
+int64_t Bitmap::PixelsKey() const {
+    // QImage's key names its buffer and counts every access that may write to it.
+    return image_->cacheKey();
+}
+
 const QImage& Bitmap::Image() const {
     return *image_;
 }

@@ -22,6 +22,7 @@ struct CanvasFont {
     int SizePt = 10;  // points at 96 DPI: 10 pt is 13 px
     int Style = 0;    // FontStyleBits
     WinColor Color = 0;
+    bool operator==(const CanvasFont&) const = default;
 };
 
 struct CanvasPoint {
@@ -83,6 +84,9 @@ public:
     // bitmap is drawn on in other pixels, so keeping a room's pixels a step costs no copy.
     HeldBytes HoldPixels() const;
     void SetRawPixels(const std::string& bytes);
+    // Equal keys are the very same pixels, untouched in between: any drawing, and any other
+    // buffer, gives another key.
+    int64_t PixelsKey() const;
     // Always 32-bit RGB (QImage::Format_RGB32), so pixels are copied as words.
     QImage& Image();
     const QImage& Image() const;

@@ -3,19 +3,23 @@
 
 #include "game/Instance.h"
 #include "platform/Numbers.h"
+#include "runtime/FrameList.h"
 #include "script/Builtins.h"
 #include "state/GameState.h"
 
 namespace {
 
-// The room bitmap with the drawing state's brush and pen; nullptr outside a room.
-Bitmap* ShapeCanvas() {
-    Bitmap* canvas = State.Room.RoomBitmap.get();
-    if (canvas) {
-        canvas->BrushColor = static_cast<WinColor>(State.Draw.DrawBrushColor);
-        canvas->PenColor = static_cast<WinColor>(State.Draw.DrawPenColor);
-    }
-    return canvas;
+// A shape in the drawing state's brush and pen.
+DrawOp Shape(DrawOp::Kind kind, int x1, int y1, int x2, int y2) {
+    DrawOp op;
+    op.What = kind;
+    op.X1 = x1;
+    op.Y1 = y1;
+    op.X2 = x2;
+    op.Y2 = y2;
+    op.Pen = static_cast<WinColor>(State.Draw.DrawPenColor);
+    op.Brush = static_cast<WinColor>(State.Draw.DrawBrushColor);
+    return op;
 }
 
 int Px(double v) {
@@ -49,40 +53,46 @@ void SetFontStyle(int32_t code) {
 }
 
 void DrawLine(double x1, double y1, double x2, double y2) {
-    if (Bitmap* canvas = ShapeCanvas()) canvas->Line(Px(x1), Px(y1), Px(x2), Px(y2));
+    PaintOrKeep(Shape(DrawOp::Kind::Line, Px(x1), Px(y1), Px(x2), Px(y2)));
 }
 
 void DrawEllipse(double x1, double y1, double x2, double y2) {
-    if (Bitmap* canvas = ShapeCanvas()) canvas->Ellipse(Px(x1), Px(y1), Px(x2), Px(y2));
+    PaintOrKeep(Shape(DrawOp::Kind::Ellipse, Px(x1), Px(y1), Px(x2), Px(y2)));
 }
 
 void DrawRectangle(double x1, double y1, double x2, double y2) {
-    if (Bitmap* canvas = ShapeCanvas()) canvas->Rectangle(Px(x1), Px(y1), Px(x2), Px(y2));
+    PaintOrKeep(Shape(DrawOp::Kind::Rectangle, Px(x1), Px(y1), Px(x2), Px(y2)));
 }
 
 void DrawRoundRect(double x1, double y1, double x2, double y2) {
-    if (Bitmap* canvas = ShapeCanvas()) canvas->RoundRect(Px(x1), Px(y1), Px(x2), Px(y2), 10, 10);
+    PaintOrKeep(Shape(DrawOp::Kind::RoundRect, Px(x1), Px(y1), Px(x2), Px(y2)));
 }
 
 void DrawTriangle(double x1, double y1, double x2, double y2, double x3, double y3) {
-    if (Bitmap* canvas = ShapeCanvas())
-        canvas->Polygon({{Px(x1), Px(y1)}, {Px(x2), Px(y2)}, {Px(x3), Px(y3)}});
+    DrawOp op = Shape(DrawOp::Kind::Triangle, Px(x1), Px(y1), Px(x2), Px(y2));
+    op.X3 = Px(x3);
+    op.Y3 = Px(y3);
+    PaintOrKeep(op);
 }
 
 void DrawValueText(const RValue& value, double x, double y) {
     Bitmap* canvas = State.Room.RoomBitmap.get();
     if (!canvas) return;
-    const std::string text = value.Kind == kindText ? value.Text : NumberToText(value.Number);
-    canvas->Font.Color = static_cast<WinColor>(State.Draw.DrawFontColor);
-    canvas->Font.Style = State.Draw.DrawFontStyle;
-    canvas->Font.Name = State.Draw.DrawFontName;
-    canvas->Font.SizePt = State.Draw.DrawFontSize;
+    DrawOp op;
+    op.What = DrawOp::Kind::Text;
+    op.Text = value.Kind == kindText ? value.Text : NumberToText(value.Number);
+    op.Font = {State.Draw.DrawFontName, State.Draw.DrawFontSize, State.Draw.DrawFontStyle,
+               static_cast<WinColor>(State.Draw.DrawFontColor)};
     int left = Px(x);
-    if (State.Draw.DrawFontAlign == 1)
-        left = MinusWrapped(left, canvas->TextWidth(text) / 2);
-    else if (State.Draw.DrawFontAlign == 2)
-        left = MinusWrapped(left, canvas->TextWidth(text));
-    canvas->TextOut(left, Px(y), text);
+    // Measuring needs the font alone, not the pixels.
+    if (State.Draw.DrawFontAlign == 1 || State.Draw.DrawFontAlign == 2) {
+        canvas->Font = op.Font;
+        const int width = canvas->TextWidth(op.Text);
+        left = MinusWrapped(left, State.Draw.DrawFontAlign == 1 ? width / 2 : width);
+    }
+    op.X1 = left;
+    op.Y1 = Px(y);
+    PaintOrKeep(op);
 }
 
 const CImage* SpriteToDraw(CInstance& self, CInstance& other, int32_t object, int32_t subimage,
@@ -99,11 +109,15 @@ const CImage* SpriteToDraw(CInstance& self, CInstance& other, int32_t object, in
 
 void DrawSubimage(CInstance& self, CInstance& other, int32_t object, double x, double y,
                   int32_t subimage) {
-    Bitmap* canvas = State.Room.RoomBitmap.get();
-    if (!canvas) return;
     int k = 0;
-    if (const CImage* sprite = SpriteToDraw(self, other, object, subimage, k))
-        sprite->Draw(*canvas, Px(x), Px(y), k);
+    const CImage* sprite = SpriteToDraw(self, other, object, subimage, k);
+    if (!sprite) return;
+    DrawOp op;
+    op.Image = sprite;
+    op.Index = k;
+    op.X1 = Px(x);
+    op.Y1 = Px(y);
+    PaintOrKeep(op);
 }
 
 void DrawImage(CInstance& self, CInstance& other, int32_t object, double x, double y) {

@@ -9,6 +9,7 @@
 #include "platform/Host.h"
 #include "platform/Numbers.h"
 #include "runtime/DrawCommands.h"
+#include "runtime/FrameList.h"
 #include "script/Interpreter.h"
 #include "state/GameState.h"
 
@@ -33,6 +34,42 @@ void DrawBackground(Bitmap& room) {
     room.BrushColor = brush;
 }
 
+// What the background paints. A frame whose background covers every pixel depends on nothing
+// painted before it: the same background and drawing paint the same pixels again.
+struct Background {
+    const TImageList* Tiles = nullptr;  // or none: plain colour
+    int32_t Color = 0;
+    int X0 = 0, Y0 = 0;
+    bool Covers = false;
+    bool operator==(const Background&) const = default;
+};
+
+Background BackgroundNow() {
+    Background back;
+    if (State.Room.BackKind == 1 && State.Room.BackTiles) {
+        const TImageList& tiles = *State.Room.BackTiles;
+        back.Tiles = &tiles;
+        back.Covers = !tiles.Masked && tiles.Count() > 0 && tiles.Width > 0 && tiles.Height > 0;
+        if (back.Covers) {
+            back.X0 = TileStart(State.Room.BackX, tiles.Width);
+            back.Y0 = TileStart(State.Room.BackY, tiles.Height);
+        }
+    } else {
+        back.Color = State.Room.BackColor;
+        back.Covers = true;
+    }
+    return back;
+}
+
+// A frame that paints as the one the room's pixels show, with nothing painted on them since,
+// would leave them as they are.
+template <typename Drawing>
+bool PaintsAsShown(const Background& back, const Drawing& drawing, const Background& shownBack,
+                   const Drawing& shownDrawing, const Bitmap& room, int64_t shownPixels) {
+    return back.Covers && room.PixelsKey() == shownPixels && back == shownBack &&
+           drawing == shownDrawing;
+}
+
 // Every visible instance in list order, by its sprite or its draw code.
 void DrawInstances() {
     int32_t n = State.Room.TheInstances.Count;
@@ -48,6 +85,37 @@ void DrawInstances() {
         }
     }
 }
+
+// Any room: its draw events run with their drawing kept, which is painted over the background
+// once they are done. A draw event that redraws the room starts the list again, as the
+// background painted over all drawn before it.
+class KeptFrame {
+public:
+    void Draw(const Background& back) {
+        ops_.clear();
+        {
+            const KeptDrawing keep(ops_);
+            DrawInstances();
+        }
+        Bitmap* room = State.Room.RoomBitmap.get();
+        if (!room || PaintsAsShown(back, ops_, shownBack_, shownOps_, *room, shownPixels_)) return;
+        DrawBackground(*room);
+        for (const DrawOp& op : ops_) PaintOp(*room, op);
+        shownBack_ = back;
+        // A redraw inside a draw event is followed by more of the outer frame's list.
+        if (KeepingDrawing())
+            shownOps_ = ops_;
+        else
+            std::swap(ops_, shownOps_);
+    }
+    void Shown(const Bitmap& room) { shownPixels_ = room.PixelsKey(); }
+
+private:
+    std::vector<DrawOp> ops_;
+    Background shownBack_;
+    std::vector<DrawOp> shownOps_;
+    int64_t shownPixels_ = -1;  // none
+};
 
 // Where a position lands: most are whole numbers, which need no rounding.
 int ToPixel(double v) {
@@ -65,8 +133,9 @@ class BandedDrawing {
 public:
     // False, drawing nothing, when some visible instance has draw code or the background is
     // drawn through a mask: those are drawn whole.
-    bool Draw(Bitmap& room) {
+    bool Draw(Bitmap& room, const Background& back) {
         if (!CollectSprites(room) || !PrepareBackground(room)) return false;
+        if (PaintsAsShown(back, byBand_, shownBack_, shownBands_, room, shownPixels_)) return true;
         room.DiscardSharedPixels();
         // Taken once: the background rows fill the same buffer in place.
         const Bitmap::PixelRows pixels = room.WritablePixels();
@@ -76,13 +145,18 @@ public:
             for (const Sprite& s : byBand_[static_cast<size_t>(band)])
                 s.Image->DrawRows(pixels, s.X, s.Y, s.Index, top, bottom);
         }
+        shownBack_ = back;
+        // The next frame's collection clears what it is given.
+        std::swap(byBand_, shownBands_);
         return true;
     }
+    void Shown(const Bitmap& room) { shownPixels_ = room.PixelsKey(); }
 
 private:
     struct Sprite {
         const CImage* Image;
         int Index, X, Y;
+        bool operator==(const Sprite&) const = default;
     };
     // What an object's instances draw, found for the first of them met in a frame: the
     // instances of one object ask the same.
@@ -195,6 +269,9 @@ private:
     std::vector<std::vector<Sprite>> byBand_;
     uint64_t frame_ = 0;
     std::vector<ObjectSprite> objects_;  // by object number
+    Background shownBack_;
+    std::vector<std::vector<Sprite>> shownBands_;
+    int64_t shownPixels_ = -1;  // none
 };
 
 }  // namespace
@@ -209,11 +286,18 @@ void DrawRoom() {
     Bitmap& room = *State.Room.RoomBitmap;
     // Kept from frame to frame, so that drawing a warm room allocates nothing.
     static BandedDrawing banded;
-    if (!banded.Draw(room)) {
-        DrawBackground(room);
-        DrawInstances();
-    }
-    Services.Host->PresentRoom(*State.Room.RoomBitmap);
+    static KeptFrame kept;
+    const Background back = BackgroundNow();
+    // A redraw inside a draw event adds to the list being kept.
+    const bool inBands = !KeepingDrawing() && banded.Draw(room, back);
+    if (!inBands) kept.Draw(back);
+    Bitmap& shown = *State.Room.RoomBitmap;
+    Services.Host->PresentRoom(shown);
+    // Presenting may give the room the very pixels shown.
+    if (inBands)
+        banded.Shown(shown);
+    else
+        kept.Shown(shown);
     if (State.Play.Score != State.Play.LastScoreShown)
         ShowCaption(State.Loaded.TheRooms.Get(State.Room.CurrentRoom).Name + "   score: " +
                     std::to_string(State.Play.Score));

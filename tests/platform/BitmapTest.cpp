@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/Bitmap.h"
 #include "support/PictureFiles.h"
@@ -312,26 +313,34 @@ TEST_F(BitmapTest, LooksAsComparesThePixels) {
     for (const Case& c : cases) EXPECT_EQ(room.LooksAs(c.other(room.Image())), c.same) << c.name;
 }
 
-// A held room (the rewind ring's newest moment) keeps its bytes whichever way the room is
-// drawn on next: every way of writing pixels paints elsewhere while they are held.
-TEST_F(BitmapTest, HeldPixelsStayAsTheyWereWhateverDrawsNext) {
+struct PaintCase {
+    const char* Name;
+    std::function<void(Bitmap&)> Paint;
+};
+
+// Every way of writing pixels, each changing some pixel of a 4 x 3 canvas.
+std::vector<PaintCase> PaintCases() {
     Bitmap band(4, 1);
     band.BrushColor = Green;
     band.FillRect(0, 0, 4, 1);
     Bitmap dot(1, 1);
     dot.SetPixel(0, 0, Red);
-    struct Case {
-        const char* Name;
-        std::function<void(Bitmap&)> Paint;
-    };
-    const Case cases[] = {
+    return {
         {"whole fill", [](Bitmap& b) { b.FillRect(0, 0, 4, 3); }},
         {"part fill", [](Bitmap& b) { b.FillRect(1, 1, 2, 2); }},
         {"pixel", [](Bitmap& b) { b.SetPixel(0, 0, Green); }},
-        {"tiles", [&](Bitmap& b) { b.Tile(0, 0, dot); }},
-        {"rows from a band", [&](Bitmap& b) { b.FillRowsFrom(band, 0, 0, 3); }},
-        {"copy", [&](Bitmap& b) { b.Draw(2, 1, dot); }},
+        {"tiles", [=](Bitmap& b) { b.Tile(0, 0, dot); }},
+        {"rows from a band", [=](Bitmap& b) { b.FillRowsFrom(band, 0, 0, 3); }},
+        {"copy", [=](Bitmap& b) { b.Draw(2, 1, dot); }},
+        {"transparent copy", [=](Bitmap& b) { b.DrawTransparent(2, 1, dot, White); }},
+        {"stretched copy", [=](Bitmap& b) { b.StretchDraw(0, 0, 2, 2, dot); }},
         {"line", [](Bitmap& b) { b.Line(0, 0, 4, 3); }},
+        {"ellipse", [](Bitmap& b) { b.Ellipse(0, 0, 4, 3); }},
+        {"triangle",
+         [](Bitmap& b) {
+             b.Polygon({{0, 0}, {3, 0}, {0, 2}});
+         }},
+        {"text", [](Bitmap& b) { b.TextOut(0, -4, "W"); }},
         {"written words",
          [](Bitmap& b) {
              b.DiscardSharedPixels();
@@ -339,7 +348,12 @@ TEST_F(BitmapTest, HeldPixelsStayAsTheyWereWhateverDrawsNext) {
          }},
         {"raw bytes", [](Bitmap& b) { b.SetRawPixels(std::string(48, '\x7f')); }},
     };
-    for (const Case& c : cases) {
+}
+
+// A held room (the rewind ring's newest moment) keeps its bytes whichever way the room is
+// drawn on next: every way of writing pixels paints elsewhere while they are held.
+TEST_F(BitmapTest, HeldPixelsStayAsTheyWereWhateverDrawsNext) {
+    for (const PaintCase& c : PaintCases()) {
         Bitmap b = Canvas(4, 3);
         b.SetPixel(3, 2, Blue);
         const std::string before = Art(b);
@@ -350,6 +364,31 @@ TEST_F(BitmapTest, HeldPixelsStayAsTheyWereWhateverDrawsNext) {
         EXPECT_NE(Art(b), before) << c.Name << " painted nothing";
     }
     EXPECT_TRUE(Bitmap(0, 5).HoldPixels().Bytes.empty());
+}
+
+// The room is painted again only when its key says its pixels may have changed: every way
+// of writing them gives another key, held or not; looking at them keeps it.
+TEST_F(BitmapTest, PixelsKeyChangesWithEveryWayOfPainting) {
+    for (const bool held : {false, true}) {
+        for (const PaintCase& c : PaintCases()) {
+            Bitmap b = Canvas(4, 3);
+            HeldBytes holding;
+            if (held) holding = b.HoldPixels();
+            const int64_t key = b.PixelsKey();
+            c.Paint(b);
+            EXPECT_NE(b.PixelsKey(), key) << c.Name << (held ? ", held" : "");
+        }
+    }
+    Bitmap b = Canvas(4, 3);
+    b.SetPixel(1, 1, Red);
+    const int64_t key = b.PixelsKey();
+    const Bitmap copy = b;
+    const HeldBytes holding = b.HoldPixels();
+    EXPECT_EQ(b.Pixel(1, 1), Red);
+    EXPECT_GT(b.TextWidth("W"), 0);
+    EXPECT_TRUE(b.LooksAs(copy.Image()));
+    EXPECT_EQ(b.PixelsKey(), key) << "looked at only";
+    EXPECT_NE(Canvas(4, 3).PixelsKey(), Canvas(4, 3).PixelsKey()) << "two bitmaps";
 }
 
 // A room that looks as the one shown takes the shown pixels (and is then the very same bytes);

@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
 
 #include "game/GameObject.h"
 #include "platform/Numbers.h"
+#include "runtime/DrawCommands.h"
 #include "runtime/GameLifecycle.h"
 #include "runtime/RoomDrawing.h"
 #include "support/GameFixture.h"
+#include "support/QtApp.h"
 #include "support/RunFixture.h"
 #include "support/WorldBuilder.h"
 
@@ -124,6 +127,116 @@ TEST_F(RoomDrawingTest, CaptionShowsTheScoreOnceItDiffersFromTheLastShown) {
     EXPECT_EQ(Host.Captions.back(), "Three");
 }
 
+// The room as painting it afresh on new pixels gives it. It leaves the room's drawing
+// knowing other pixels: the next frame is painted again.
+QImage FreshlyPainted() {
+    std::unique_ptr<Bitmap> kept = std::move(State.Room.RoomBitmap);
+    State.Room.RoomBitmap = std::make_unique<Bitmap>(kept->Width(), kept->Height());
+    DrawRoom();
+    QImage fresh = State.Room.RoomBitmap->Image().copy();
+    State.Room.RoomBitmap = std::move(kept);
+    return fresh;
+}
+
+double Global(const std::string& name) {
+    RValue v;
+    State.Play.TheGlobals->GetValue(name, v);
+    return v.Number;
+}
+
+// A frame that would leave the room's pixels as they are is not painted, though its draw
+// events run; any change to what it draws, or to the pixels since, has it painted whole.
+TEST_F(RoomDrawingTest, FramesArePaintedOnlyWhenTheyWouldChangeThePixels) {
+    EnsureQtApplication();  // the code writes a text
+    StartEmptyRoom();
+    const int32_t sprite = AddBoxObject(4);
+    Bitmap red(4, 4);
+    red.BrushColor = 0x0000FF;
+    red.FillRect(0, 0, 4, 4);
+    Object(sprite).Image->SetSize(4, 4);
+    Object(sprite).Image->Add(red, 0xFFFFFF);
+    const int32_t coded = AddBoxObject();
+    Code(Object(coded).DrawEvent(),
+         "{global.draws := global.draws + 1 set_brush_color(global.colour)"
+         " draw_rectangle(20, 0, 40, 10) draw_text(0, 30, string(global.n))}");
+    State.Play.TheGlobals->SetValue("draws", RValue{kindNumber, 0, ""});
+    State.Play.TheGlobals->SetValue("colour", RValue{kindNumber, 0x00FF00, ""});
+    State.Play.TheGlobals->SetValue("n", RValue{kindNumber, 7, ""});
+    CInstance& mover = Put(sprite, 10, 20);
+    CInstance& writer = Put(coded, 0, 0);
+    const size_t bytes =
+        static_cast<size_t>(State.Room.RoomBitmap->Width()) * State.Room.RoomBitmap->Height() * 4;
+    struct Case {
+        const char* Name;
+        std::function<void()> Change;
+        bool Paints;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, false},
+        {"what the code writes",
+         [] {
+             State.Play.TheGlobals->SetValue("n", RValue{kindNumber, 8, ""});
+         },
+         true},
+        {"the brush the code sets",
+         [] {
+             State.Play.TheGlobals->SetValue("colour", RValue{kindNumber, 0xFF, ""});
+         },
+         true},
+        {"nothing again", [] {}, false},
+        {"a sprite moved", [&] { mover.X = 11; }, true},
+        {"the background's colour", [] { State.Room.BackColor = 0x808080; }, true},
+        {"a drawing command between frames", [] { DrawRectangle(0, 0, 50, 50); }, true},
+        {"the pixels restored from a state",
+         [&] { State.Room.RoomBitmap->SetRawPixels(std::string(bytes, '\x40')); }, true},
+        {"only sprites left: drawn in bands", [&] { writer.Visible = false; }, true},
+        {"bands, nothing changed", [] {}, false},
+        {"the writer back: as two frames ago", [&] { writer.Visible = true; }, true},
+        {"bands as two frames ago", [&] { writer.Visible = false; }, true},
+    };
+    DrawRoom();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Change();
+        const int64_t before = State.Room.RoomBitmap->PixelsKey();
+        const double draws = Global("draws");
+        DrawRoom();
+        EXPECT_EQ(State.Room.RoomBitmap->PixelsKey() != before, c.Paints);
+        EXPECT_EQ(Global("draws"), draws + (writer.Visible ? 1 : 0)) << "the draw event ran";
+        EXPECT_EQ(State.Room.RoomBitmap->Image(), FreshlyPainted());
+        // Painted again, so that the next case starts from a frame the drawing knows.
+        DrawRoom();
+    }
+}
+
+// A draw event that redraws the room has the room painted over what it drew before, and
+// its drawing afterwards on top, as painting each command at once leaves it. The redraw
+// finds the same drawing event, or (hidden first) only sprites.
+TEST_F(RoomDrawingTest, RedrawInsideADrawEventPaintsOverWhatWasDrawnBefore) {
+    for (const bool hides : {false, true}) {
+        SCOPED_TRACE(hides ? "hidden before the redraw" : "still shown");
+        FreshGameState();
+        UseFolder();
+        State.Play.TheGlobals->SetValue("k", RValue{kindNumber, 0, ""});
+        StartEmptyRoom();
+        Put(AddBoxObject(4), 100, 50);
+        const int32_t coded = AddBoxObject();
+        Code(Object(coded).DrawEvent(),
+             std::string("{global.k := global.k + 1 set_brush_color(255) if global.k = 1 {") +
+                 (hides ? "visible := 0 " : "") +
+                 "draw_rectangle(0, 0, 10, 10) redraw() draw_rectangle(60, 0, 70, 10)}"
+                 " else draw_rectangle(30, 0, 40, 10)}");
+        Put(coded, 0, 0);
+        State.Room.BackColor = 0xFFFFFF;
+        const int presented = Host.Presented;
+        DrawRoom();
+        EXPECT_EQ(Host.Presented, presented + 2);
+        const Bitmap& room = *State.Room.RoomBitmap;
+        EXPECT_EQ(room.Pixel(5, 5), 0xFFFFFFu) << "drawn before the redraw";
+        EXPECT_EQ(room.Pixel(35, 5), hides ? 0xFFFFFFu : 0x0000FFu) << "drawn inside it";
+        EXPECT_EQ(room.Pixel(65, 5), 0x0000FFu) << "drawn after it";
+    }
+}
 
 class RoomBandsTest : public GameFixture {
 protected:
