@@ -31,6 +31,7 @@
 #include "platform/StopFlag.h"
 #include "platform/TextFile.h"
 #include "runtime/GameCheck.h"
+#include "runtime/GameLifecycle.h"
 #include "runtime/RunThread.h"
 #include "runtime/WorldBuiltins.h"
 #include "shell/Chooser.h"
@@ -196,6 +197,10 @@ int PlayLoaded(const Options& o, TMainForm& mainForm, const Backends& b) {
     session.KeepRing(!o.Headless || std::any_of(o.Input.begin(), o.Input.end(), [](auto& e) {
         return e.What == InputEvent::Kind::Rewind;
     }));
+    // The window opens at the first room's size: opened at another, it would be painted and
+    // then made again at once.
+    if (int width = 0, height = 0; RoomPixelSize(1, width, height))
+        mainForm.SetClientSize(width, height);
     if (std::string why; !o.LoadState.empty() && !session.StartFrom(o.LoadState, why)) {
         std::cerr << "Cannot load the state " << o.LoadState << ": " << why << ".\n";
         return ExitNoGame;

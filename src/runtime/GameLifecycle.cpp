@@ -153,6 +153,14 @@ void RoomStart(int32_t n) {
     DrawRoom();
 }
 
+bool RoomPixelSize(int32_t n, int& width, int& height) {
+    if (n < 1 || n > State.Loaded.TheRooms.Count() || !RoomSizeProblem(n).empty()) return false;
+    const CRoom& room = State.Loaded.TheRooms.Get(n);
+    width = PixelLength(room.Width, room.CellSize);
+    height = PixelLength(room.Height, room.CellSize);
+    return true;
+}
+
 void RoomEnd() {
     State.Room.TheInstances.Clear();
     State.Room.BackTiles.reset();

@@ -13,6 +13,8 @@ void GameStart();
 // room ends the game instead.
 void RoomStart(int32_t n);
 void RoomEnd();
+// The pixel size room n's bitmap gets; false when it names no room a bitmap can hold.
+bool RoomPixelSize(int32_t n, int& width, int& height);
 // The background tile of image room n, or nullptr when there is none to draw: an
 // undecodable picture, an unknown mode, or a tile without pixels (which tiling could not
 // step through). A stretched picture is stretched to width_px x height_px.
