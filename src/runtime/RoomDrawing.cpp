@@ -21,21 +21,9 @@ int TileStart(double offset, int tileSize) {
     return start > 0 ? start - tileSize : start;
 }
 
-void DrawBackground(Bitmap& room) {
-    if (State.Room.BackKind == 1 && State.Room.BackTiles) {
-        const TImageList& tiles = *State.Room.BackTiles;
-        tiles.DrawTiled(room, TileStart(State.Room.BackX, tiles.Width),
-                        TileStart(State.Room.BackY, tiles.Height), 0);
-        return;
-    }
-    WinColor brush = room.BrushColor;
-    room.BrushColor = static_cast<WinColor>(State.Room.BackColor);
-    room.FillRect(0, 0, room.Width(), room.Height());
-    room.BrushColor = brush;
-}
-
-// What the background paints. A frame whose background covers every pixel depends on nothing
-// painted before it: the same background and drawing paint the same pixels again.
+// What the background paints, taken before the draw events run, which may change it for the
+// next frame. A frame whose background covers every pixel depends on nothing painted before
+// it: the same background and drawing paint the same pixels again.
 struct Background {
     const TImageList* Tiles = nullptr;  // or none: plain colour
     int32_t Color = 0;
@@ -50,7 +38,7 @@ Background BackgroundNow() {
         const TImageList& tiles = *State.Room.BackTiles;
         back.Tiles = &tiles;
         back.Covers = !tiles.Masked && tiles.Count() > 0 && tiles.Width > 0 && tiles.Height > 0;
-        if (back.Covers) {
+        if (tiles.Width > 0 && tiles.Height > 0) {
             back.X0 = TileStart(State.Room.BackX, tiles.Width);
             back.Y0 = TileStart(State.Room.BackY, tiles.Height);
         }
@@ -59,6 +47,17 @@ Background BackgroundNow() {
         back.Covers = true;
     }
     return back;
+}
+
+void PaintBackground(Bitmap& room, const Background& back) {
+    if (back.Tiles) {
+        back.Tiles->DrawTiled(room, back.X0, back.Y0, 0);
+        return;
+    }
+    WinColor brush = room.BrushColor;
+    room.BrushColor = static_cast<WinColor>(back.Color);
+    room.FillRect(0, 0, room.Width(), room.Height());
+    room.BrushColor = brush;
 }
 
 // A frame that paints as the one the room's pixels show, with nothing painted on them since,
@@ -99,7 +98,7 @@ public:
         }
         Bitmap* room = State.Room.RoomBitmap.get();
         if (!room || PaintsAsShown(back, ops_, shownBack_, shownOps_, *room, shownPixels_)) return;
-        DrawBackground(*room);
+        PaintBackground(*room, back);
         for (const DrawOp& op : ops_) PaintOp(*room, op);
         shownBack_ = back;
         // A redraw inside a draw event is followed by more of the outer frame's list.
@@ -134,7 +133,7 @@ public:
     // False, drawing nothing, when some visible instance has draw code or the background is
     // drawn through a mask: those are drawn whole.
     bool Draw(Bitmap& room, const Background& back) {
-        if (!CollectSprites(room) || !PrepareBackground(room)) return false;
+        if (!CollectSprites(room) || !PrepareBackground(room, back)) return false;
         if (PaintsAsShown(back, byBand_, shownBack_, shownBands_, room, shownPixels_)) return true;
         room.DiscardSharedPixels();
         // Taken once: the background rows fill the same buffer in place.
@@ -169,22 +168,19 @@ private:
     // About a quarter of a MiB of pixels a band: well inside a core's cache.
     static constexpr int kBandBytes = 256 * 1024;
 
-    bool PrepareBackground(const Bitmap& room) {
+    bool PrepareBackground(const Bitmap& room, const Background& back) {
         tiles_ = nullptr;
-        if (State.Room.BackKind != 1 || !State.Room.BackTiles) return true;
-        const TImageList& tiles = *State.Room.BackTiles;
-        if (tiles.Masked || tiles.Count() == 0 || tiles.Width <= 0 || tiles.Height <= 0)
-            return false;
-        tiles_ = &tiles.Get(0);
-        const int x0 = TileStart(State.Room.BackX, tiles.Width);
-        const int y0 = TileStart(State.Room.BackY, tiles.Height);
+        colour_ = static_cast<WinColor>(back.Color);
+        if (!back.Tiles) return true;
+        if (!back.Covers) return false;
+        tiles_ = &back.Tiles->Get(0);
         // Tile row r lands on room rows y0 + r, y0 + r + the tile's height, ...
-        row0_ = (tiles_->Height() - y0 % tiles_->Height()) % tiles_->Height();
+        row0_ = (tiles_->Height() - back.Y0 % tiles_->Height()) % tiles_->Height();
         // One period of rows across the room's width, unless the tile is that already.
-        if (x0 == 0 && tiles_->Width() == room.Width()) return true;
+        if (back.X0 == 0 && tiles_->Width() == room.Width()) return true;
         if (band_.Width() != room.Width() || band_.Height() != tiles_->Height())
             band_ = Bitmap(room.Width(), tiles_->Height());
-        band_.Tile(x0, 0, *tiles_);
+        band_.Tile(back.X0, 0, *tiles_);
         tiles_ = &band_;
         return true;
     }
@@ -195,7 +191,7 @@ private:
             return;
         }
         WinColor brush = room.BrushColor;
-        room.BrushColor = static_cast<WinColor>(State.Room.BackColor);
+        room.BrushColor = colour_;
         room.FillRect(0, top, room.Width(), bottom);
         room.BrushColor = brush;
     }
@@ -263,6 +259,7 @@ private:
     }
 
     const Bitmap* tiles_ = nullptr;  // the rows the background copies, or none: plain colour
+    WinColor colour_ = 0;
     int row0_ = 0;
     Bitmap band_;
     int bandRows_ = 1, bands_ = 0;

@@ -209,6 +209,19 @@ TEST_F(RoomDrawingTest, FramesArePaintedOnlyWhenTheyWouldChangeThePixels) {
     }
 }
 
+// The background is painted as it was when the frame began: a draw event that changes it
+// changes the next frame.
+TEST_F(RoomDrawingTest, ADrawEventChangesTheBackgroundOfTheNextFrame) {
+    StartEmptyRoom();
+    State.Room.BackColor = 0x0000FF;
+    Code(Object(AddBoxObject()).DrawEvent(), "{back_color := back_color + 256}");
+    Put(1, 0, 0);
+    for (const WinColor shown : {0x0000FFu, 0x0001FFu}) {
+        DrawRoom();
+        EXPECT_EQ(State.Room.RoomBitmap->Pixel(0, 0), shown);
+    }
+}
+
 // A draw event that redraws the room has the room painted over what it drew before, and
 // its drawing afterwards on top, as painting each command at once leaves it. The redraw
 // finds the same drawing event, or (hidden first) only sprites.
