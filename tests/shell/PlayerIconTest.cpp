@@ -3,6 +3,8 @@
 
 #include <QIcon>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "shell/PlayerIcon.h"
 #include "support/GameFixture.h"
@@ -61,6 +63,28 @@ TEST(PlayerIcon, FoundInstalledOrInTheBuildFolder) {
         EXPECT_EQ(sizes, c.expected);
         EXPECT_EQ(icon.isNull(), c.expected.empty());
     }
+}
+
+bool ImagePluginLoaded() {
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    return text.str().find("/imageformats/") != std::string::npos;
+}
+
+// Only the build folder's kessary-N.png are icons, and reading them loads no image plugin
+// (whose libraries would stay in memory for the whole play).
+TEST(PlayerIcon, ReadsItsOwnPngsWithoutTheImagePlugins) {
+    EnsureQtApplication();
+    if (ImagePluginLoaded()) GTEST_SKIP() << "an earlier test of this process loaded one";
+    TempGameFolder temp;
+    const fs::path bin = fs::path(temp.Games()) / "bin";
+    PlaceInBuildFolder(bin, 16);
+    fs::copy_file(Icons / "kessary-32.png", bin / "icons/other-32.png");
+    fs::copy_file(Icons / "kessary-48.png", bin / "icons/kessary-48.png.bak");
+    const QIcon icon = PlayerIcon(bin.string() + "/");
+    EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(16, 16)});
+    EXPECT_FALSE(ImagePluginLoaded());
 }
 
 }  // namespace
