@@ -87,4 +87,29 @@ TEST(PlayerIcon, ReadsItsOwnPngsWithoutTheImagePlugins) {
     EXPECT_FALSE(ImagePluginLoaded());
 }
 
+// Each size as Qt's own icon of the same files gives it: the smallest that is large enough,
+// else the largest, shrunk to fit and never grown; disabled as the style draws it.
+TEST(PlayerIcon, GivesEachSizeAsAnIconOfItsFilesWould) {
+    EnsureQtApplication();
+    TempGameFolder temp;
+    const fs::path bin = fs::path(temp.Games()) / "bin";
+    QIcon reference;
+    for (int size : {16, 48, 256}) {
+        PlaceInBuildFolder(bin, size);
+        reference.addFile(QString::fromStdString(
+            (bin / "icons" / ("kessary-" + std::to_string(size) + ".png")).string()));
+    }
+    const QIcon icon = PlayerIcon(bin.string() + "/");
+    for (int side : {16, 10, 20, 48, 100, 256, 300}) {
+        SCOPED_TRACE(side);
+        const QSize size(side, side);
+        EXPECT_EQ(icon.actualSize(size), reference.actualSize(size));
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+            const QImage image = icon.pixmap(size, 1.0, mode).toImage();
+            EXPECT_EQ(image.size(), reference.actualSize(size));
+            EXPECT_EQ(image, reference.pixmap(size, 1.0, mode).toImage()) << mode;
+        }
+    }
+}
+
 }  // namespace
