@@ -18,7 +18,6 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/FolderLock.h"
-#include "platform/SaveFolder.h"
 #include "platform/QtDialogs.h"
 #include "platform/QuietLibraries.h"
 #include "platform/SaveFolder.h"
@@ -139,7 +138,7 @@ void SetUpPad(TMainForm& mainForm, SdlJoystick* joystick, const SettingsFile* se
 
 // Finds and loads the game of folder, or without one the first game beside the program; says
 // why when there is none or it does not load.
-bool LoadOne(const Options& o, const std::string& folder, THelpForm& helpForm, const Backends& b) {
+bool LoadOne(const Options& o, const std::string& folder, GameInfo& helpForm, const Backends& b) {
     if (folder.empty())
         SetUpGameFolder();
     else
@@ -237,7 +236,7 @@ int PlayLoaded(const Options& o, TMainForm& mainForm, const Backends& b) {
 int PlayOne(const Options& o, const std::string& folder, const Backends& b) {
     State = GameState{};
     int exitCode = ExitPlayed;
-    THelpForm helpForm;
+    GameInfo helpForm;
     TMainForm mainForm(&helpForm);
     helpForm.SetGameWindow(&mainForm);
     Services.Host = &mainForm;

@@ -19,7 +19,8 @@ namespace {
     X(fluid_synth_set_gain) X(fluid_synth_all_sounds_off) X(fluid_synth_write_s16)           \
     X(new_fluid_player) X(delete_fluid_player) X(fluid_player_add_mem) X(fluid_player_play)  \
     X(fluid_player_get_status) X(fluid_synth_sfunload) X(new_fluid_defsfloader)                \
-    X(fluid_sfloader_set_callbacks) X(fluid_synth_add_sfloader)
+    X(fluid_sfloader_set_callbacks) X(fluid_synth_add_sfloader) X(fluid_synth_unset_program)    \
+    X(fluid_player_set_playback_callback) X(fluid_synth_handle_midi_event)
 
 struct FluidLibrary {
 #define KESSARY_FLUID_FIELD(name) decltype(&::name) name = nullptr;
@@ -51,6 +52,8 @@ bool LoadFluid() {
 
 // Voices sounding at once: game music rarely holds more than a few dozen.
 constexpr int kPolyphony = 64;
+// The MIDI channels of a synthesiser, as FluidSynth makes them.
+constexpr int kChannels = 16;
 // The gain at full level: six times FluidSynth's own default, as loud as MIDI music
 // always played here.
 constexpr double kFullGain = 1.2;
@@ -102,6 +105,8 @@ struct MidiSynthParts {
     fluid_settings_t* Settings = nullptr;
     fluid_synth_t* Synth = nullptr;
     fluid_player_t* Player = nullptr;
+    // Channels the file playing never sounds on, not yet let go.
+    std::vector<int> Silent;
 
     ~MidiSynthParts() {
         if (Player) fluid.delete_fluid_player(Player);
@@ -109,6 +114,20 @@ struct MidiSynthParts {
         if (Settings) fluid.delete_fluid_settings(Settings);
     }
 };
+
+namespace {
+
+// The player resets the synthesiser when it starts a file, which gives every channel its
+// first preset; those presets' samples would then stay loaded for the play on channels that
+// never sound. At the file's first event they let go.
+int PlayEvent(void* data, fluid_midi_event_t* event) {
+    auto& parts = *static_cast<MidiSynthParts*>(data);
+    for (int channel : parts.Silent) fluid.fluid_synth_unset_program(parts.Synth, channel);
+    parts.Silent.clear();
+    return fluid.fluid_synth_handle_midi_event(parts.Synth, event);
+}
+
+}  // namespace
 
 MidiSynth::MidiSynth() : parts_(std::make_unique<MidiSynthParts>()) {}
 MidiSynth::~MidiSynth() = default;
@@ -167,8 +186,14 @@ void MidiSynth::Start(const std::string& file) {
     Stop();
     const std::set<int> programs = ProgramsFor(file);
     if (programs != programs_ && !LoadSoundFonts(programs)) return;
+    std::set<int> selected, sounding;
+    parts_->Silent.clear();
+    if (MidiPrograms(file, selected, &sounding))
+        for (int channel = 0; channel < kChannels; ++channel)
+            if (!sounding.count(channel)) parts_->Silent.push_back(channel);
     parts_->Player = fluid.new_fluid_player(parts_->Synth);
     if (!parts_->Player) return;
+    fluid.fluid_player_set_playback_callback(parts_->Player, PlayEvent, parts_.get());
     if (fluid.fluid_player_add_mem(parts_->Player, file.data(), file.size()) != FLUID_OK ||
         fluid.fluid_player_play(parts_->Player) != FLUID_OK)
         return;

@@ -42,7 +42,8 @@ bool VarLen(const std::string& s, size_t& at, size_t end, uint32_t& value) {
     return false;
 }
 
-bool TrackPrograms(const std::string& s, size_t at, size_t end, std::set<int>& programs) {
+bool TrackPrograms(const std::string& s, size_t at, size_t end, std::set<int>& programs,
+                   std::set<int>* sounding) {
     uint8_t status = 0;
     while (at < end) {
         uint32_t delta = 0, length = 0;
@@ -69,6 +70,8 @@ bool TrackPrograms(const std::string& s, size_t at, size_t end, std::set<int>& p
         const size_t data = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
         if (at + data > end) return false;
         if (kind == 0xC0) programs.insert(static_cast<uint8_t>(s[at]) & 0x7F);
+        // A note-on of velocity 0 is a note-off.
+        if (kind == 0x90 && sounding && (s[at + 1] & 0x7F)) sounding->insert(status & 0x0F);
         at += data;
     }
     return true;
@@ -188,7 +191,7 @@ std::string CutPresets(std::map<std::string, std::string>& chunk, const std::set
 
 }  // namespace
 
-bool MidiPrograms(const std::string& midi, std::set<int>& programs) {
+bool MidiPrograms(const std::string& midi, std::set<int>& programs, std::set<int>* sounding) {
     if (midi.size() < 14 || midi.compare(0, 4, "MThd") != 0) return false;
     programs.insert(0);
     size_t at = 8 + static_cast<size_t>(BigU32(midi, 4));
@@ -196,7 +199,7 @@ bool MidiPrograms(const std::string& midi, std::set<int>& programs) {
         const size_t length = BigU32(midi, at + 4), start = at + 8;
         if (length > midi.size() - start) return false;
         if (midi.compare(at, 4, "MTrk") == 0 &&
-            !TrackPrograms(midi, start, start + length, programs))
+            !TrackPrograms(midi, start, start + length, programs, sounding))
             return false;
         at = start + length;
     }

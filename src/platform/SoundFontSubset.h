@@ -7,9 +7,10 @@
 #include <set>
 #include <string>
 
-// The programs a standard MIDI file selects, with 0, where every channel starts. False
-// when the file cannot be read as one.
-bool MidiPrograms(const std::string& midi, std::set<int>& programs);
+// The programs a standard MIDI file selects, with 0, where every channel starts, and when
+// asked the channels (0 to 15) it plays a note on. False when the file cannot be read as one.
+bool MidiPrograms(const std::string& midi, std::set<int>& programs,
+                  std::set<int>* sounding = nullptr);
 
 // The soundfont file as one holding only the presets of the given programs (in every bank)
 // and the instruments they use. The sample data is read from the original file.

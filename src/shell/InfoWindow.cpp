@@ -42,6 +42,8 @@ namespace {
 constexpr size_t kMaxHelpBytes = 32 * 1024 * 1024;
 constexpr int kTextMargin = 6;  // pixels left and right of the text
 constexpr int kGap = 8;         // pixels between the game window and one beside it
+// The window's title until it is first shown.
+const char* const kUntitled = "Game Help";
 
 // The edit and arrows of a size box: the edit is the separate FontSizeStr.
 class UpDown : public QSpinBox {
@@ -97,6 +99,17 @@ QIcon ColorIcon() {
     return QIcon(pixmap);
 }
 
+// The game folder's help.rtf whole; none when there is no such file.
+std::optional<std::string> ReadHelpFile() {
+    const std::string path = State.Loaded.Path("help.rtf");
+    if (path.empty() || !FileExists(path)) return std::nullopt;
+    std::string bytes;
+    // A pipe or device would block the load or never end.
+    if (!IsRegularFile(path) || !ReadWholeFile(path, bytes, kMaxHelpBytes))
+        throw GameError(path, "Failed to Load Stream");
+    return bytes;
+}
+
 QString TextOfPlainFile(const std::string& bytes) {
     QString text = FromWin1252(bytes);
     text.replace("\r\n", "\n");
@@ -108,7 +121,7 @@ QString TextOfPlainFile(const std::string& bytes) {
 
 THelpForm::THelpForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("HelpForm");
-    setWindowTitle("Game Help");
+    setWindowTitle(kUntitled);
     resize(647, 453);
     QFont formFont("MS Sans Serif");
     formFont.setPixelSize(11);
@@ -211,7 +224,6 @@ void THelpForm::CreateEditor() {
     QPalette palette = Editor->palette();
     palette.setColor(QPalette::Text, Qt::black);
     Editor->setPalette(palette);
-
 }
 
 void THelpForm::ConnectHandlers() {
@@ -246,6 +258,10 @@ QToolButton* THelpForm::AddButton(const QString& text, const QString& hint, bool
 }
 
 void THelpForm::LoadHelpText() {
+    SetHelpText(ReadHelpFile());
+}
+
+void THelpForm::SetHelpText(const std::optional<std::string>& bytes) {
     QTextDocument* document = Editor->document();
     // One change report for the whole load, not one per piece of text.
     QSignalBlocker blocker(Editor);
@@ -255,17 +271,10 @@ void THelpForm::LoadHelpText() {
     Editor->setCurrentCharFormat(QTextCharFormat());
     // Plain text keeps the half-inch stops rich text has by default.
     Editor->setTabStopDistance(Editor->logicalDpiX() / 2.0);
-    std::string path = State.Loaded.Path("help.rtf");
-    if (!path.empty() && FileExists(path)) {
-        std::string bytes;
-        // A pipe or device would block the load or never end.
-        if (!IsRegularFile(path) || !ReadWholeFile(path, bytes, kMaxHelpBytes)) {
-            document->setUndoRedoEnabled(true);
-            throw GameError(path, "Failed to Load Stream");
-        }
+    if (bytes) {
         QTextCursor cursor(document);
-        if (!ReadRtf(bytes, cursor, Editor->logicalDpiX()))
-            document->setPlainText(TextOfPlainFile(bytes));
+        if (!ReadRtf(*bytes, cursor, Editor->logicalDpiX()))
+            document->setPlainText(TextOfPlainFile(*bytes));
     }
     SetFormattingRect();
     document->setUndoRedoEnabled(true);
@@ -504,4 +513,50 @@ void THelpForm::BulletsButtonClick() {
         cursor.setBlockFormat(format);
     }
     SetFormattingRect();
+}
+
+void GameInfo::LoadHelpText() {
+    text_.reset();
+    if (form_)
+        form_->LoadHelpText();
+    else
+        text_ = ReadHelpFile();
+}
+
+THelpForm& GameInfo::Form() {
+    if (!form_) {
+        form_ = std::make_unique<THelpForm>();
+        form_->SetGameWindow(gameWindow_);
+        // The text was the load's: putting it into the window now is no edit of the game.
+        const bool changed = State.Loaded.GameChanged;
+        form_->SetHelpText(text_);
+        State.Loaded.GameChanged = changed;
+        text_.reset();
+    }
+    return *form_;
+}
+
+void GameInfo::ShowGameInfo() {
+    Form().ShowGameInfo();
+}
+
+void GameInfo::SetGameWindow(QWidget* window) {
+    gameWindow_ = window;
+    if (form_) form_->SetGameWindow(window);
+}
+
+bool GameInfo::isVisible() const {
+    return form_ && form_->isVisible();
+}
+
+void GameInfo::close() {
+    if (form_) form_->close();
+}
+
+std::string GameInfo::Caption() const {
+    return form_ ? form_->Caption() : kUntitled;
+}
+
+std::string GameInfo::PlainText() {
+    return Form().PlainText();
 }

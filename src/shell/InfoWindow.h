@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <memory>
+#include <optional>
 #include <string>
 
 class QButtonGroup;
@@ -25,6 +27,8 @@ public:
     // Loads the game folder's help.rtf (rich text, else plain text; no file: empty).
     // GameError "Failed to Load Stream" when it cannot be read at all.
     void LoadHelpText();
+    // Shows help.rtf's bytes as LoadHelpText does; none: no file, an empty text.
+    void SetHelpText(const std::optional<std::string>& bytes);
     // Read-only, without tool bar, not modal; brought forward when already shown. Opened
     // beside the game window when the screen has room, else over its centre.
     void ShowGameInfo();
@@ -88,4 +92,26 @@ private:
     QToolButton* AddButton(const QString& text, const QString& hint, bool checkable);
     bool Updating = false;
     QPointer<QWidget> gameWindow_;
+};
+
+// The game's information window as the game window uses it: the text read and checked at the
+// load, the window (an editor with its tool bar, several megabytes of code and data that most
+// plays never use) made when first needed. Its isVisible and close are the window's.
+// GUI thread only.
+class GameInfo {
+public:
+    // As THelpForm::LoadHelpText, keeping the bytes until the window is made.
+    void LoadHelpText();
+    void ShowGameInfo();
+    void SetGameWindow(QWidget* window);
+    bool isVisible() const;
+    void close();
+    std::string Caption() const;  // Windows-1252
+    std::string PlainText();      // as THelpForm::PlainText
+    THelpForm& Form();            // made now when it was not yet
+
+private:
+    std::optional<std::string> text_;
+    QPointer<QWidget> gameWindow_;
+    std::unique_ptr<THelpForm> form_;
 };

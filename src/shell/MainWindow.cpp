@@ -32,7 +32,7 @@ constexpr int kFullScreenGrace_ms = 300;
 
 }  // namespace
 
-TMainForm::TMainForm(THelpForm* helpForm)
+TMainForm::TMainForm(GameInfo* helpForm)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                            Qt::WindowCloseButtonHint),

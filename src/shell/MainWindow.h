@@ -29,14 +29,14 @@
 #include "shell/WindowFit.h"
 
 class ScriptedDialogs;
-class THelpForm;
+class GameInfo;
 class TRoomPanel;
 
 class TMainForm : public QWidget, public IGameHost {
     Q_OBJECT
 
 public:
-    explicit TMainForm(THelpForm* helpForm);
+    explicit TMainForm(GameInfo* helpForm);
     ~TMainForm() override;
 
     // The run controls.
@@ -133,7 +133,7 @@ private:
     QSize AvailableArea() const;
     QSize FrameSize() const;
 
-    THelpForm* helpForm_;
+    GameInfo* helpForm_;
     TRoomPanel* roomPanel_;  // a child: Qt deletes it
     ScriptedDialogs* infoLog_ = nullptr;
     GameInput input_;

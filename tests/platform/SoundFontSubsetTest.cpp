@@ -162,24 +162,29 @@ TEST(SoundFontSubsetTest, ProgramsOfAMidiFile) {
         std::string File;
         bool Read;
         std::set<int> Programs;
+        std::set<int> Sounding = {};  // the channels with a note
     };
     const Case cases[] = {
-        {"one piano note", NoteMidi(), true, {0}},
-        {"two parts", TuneMidi(), true, {0, 32}},
+        {"one piano note", NoteMidi(), true, {0}, {0}},
+        {"two parts", TuneMidi(), true, {0, 32}, {0, 1}},
         {"running status", track(std::string("\x00\xC2\x07\x10\x09", 5)), true, {0, 7, 9}},
         {"after meta and sysex",
          track(std::string("\x00\xFF\x03\x02hi\x00\xF0\x02\x7E\xF7\x00\xC0\x30", 14)), true,
          {0, 48}},
+        {"a note-on of velocity 0 and a note-off sound nothing",
+         track(std::string("\x00\x93\x3C\x00\x00\x84\x3C\x40\x00\x9F\x24\x01", 12)), true,
+         {0}, {15}},
         {"data with no status", track(std::string("\x00\x40\x40", 3)), false, {0}},
         {"cut short", track(std::string("\x00\xC0", 2)), false, {0}},
         {"a track longer than the file", NoteMidi().substr(0, 30), false, {0}},
         {"no MIDI file", "RIFF", false, {}},
     };
     for (const Case& c : cases) {
-        std::set<int> programs;
-        EXPECT_EQ(MidiPrograms(c.File, programs), c.Read) << c.Name;
+        std::set<int> programs, sounding;
+        EXPECT_EQ(MidiPrograms(c.File, programs, &sounding), c.Read) << c.Name;
         if (c.Read) {
             EXPECT_EQ(programs, c.Programs) << c.Name;
+            EXPECT_EQ(sounding, c.Sounding) << c.Name;
         }
     }
 }

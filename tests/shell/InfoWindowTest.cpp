@@ -222,4 +222,78 @@ TEST_F(HelpUnitTest, EscapeClosesAndGivesTheKeysBackToTheGame) {
     EXPECT_EQ(QApplication::activeWindow(), &game);
 }
 
+// The window the game window uses: made when first shown, with the text read at the load.
+class GameInfoTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        EnsureQtApplication();
+        UseFolder();
+    }
+    static int Forms() {
+        int forms = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<THelpForm*>(w)) ++forms;
+        return forms;
+    }
+};
+
+TEST_F(GameInfoTest, TheLoadReadsTheTextAndTheWindowComesWithItsFirstShowing) {
+    Game.Write("help.rtf", "{\\rtf1 Rules\\par Play}");
+    GameInfo info;
+    info.LoadHelpText();
+    EXPECT_EQ(Forms(), 0);
+    EXPECT_FALSE(info.isVisible());
+    EXPECT_EQ(info.Caption(), "Game Help");
+    info.close();
+    // What is shown is what the load read, whatever happens to the file afterwards.
+    Game.Write("help.rtf", "changed");
+    State.Loaded.GameChanged = false;
+    info.ShowGameInfo();
+    EXPECT_EQ(Forms(), 1);
+    EXPECT_TRUE(info.isVisible());
+    EXPECT_EQ(info.Caption(), "Help for " + State.Loaded.GameName);
+    EXPECT_EQ(info.Form().Editor->document()->toPlainText(), "Rules\nPlay");
+    EXPECT_FALSE(info.Form().Editor->document()->isUndoAvailable());
+    EXPECT_FALSE(State.Loaded.GameChanged) << "making the window is no edit";
+    info.close();
+    EXPECT_FALSE(info.isVisible());
+    // A load after the window was made puts the new text into it.
+    info.LoadHelpText();
+    EXPECT_EQ(info.PlainText(), "changed");
+    EXPECT_EQ(Forms(), 1);
+}
+
+TEST_F(GameInfoTest, PlainTextWithoutShowingAndWithoutAFile) {
+    struct {
+        const char* File;  // none: no help.rtf
+        std::string Text;
+    } cases[] = {
+        {"{\\rtf1 Caf\\'e9}", "Caf\xc3\xa9"},
+        {nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(Game.Folder() + "/help.rtf");
+        if (c.File) Game.Write("help.rtf", c.File);
+        GameInfo info;
+        info.LoadHelpText();
+        EXPECT_EQ(info.PlainText(), c.Text);
+        EXPECT_FALSE(info.isVisible());
+    }
+}
+
+TEST_F(GameInfoTest, AnUnreadableHelpFileFailsTheLoadWithoutAWindow) {
+    const std::string path = Game.Folder() + "/help.rtf";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    GameInfo info;
+    try {
+        info.LoadHelpText();
+        ADD_FAILURE() << "a pipe is no help text";
+    } catch (const GameError& e) {
+        EXPECT_NE(std::string(e.what()).find("Failed to Load Stream"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(Forms(), 0);
+}
+
 }  // namespace

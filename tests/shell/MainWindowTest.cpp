@@ -28,7 +28,7 @@ protected:
         EnsureQtApplication();
         GameFixture::SetUp();
         UseFolder();
-        help = std::make_unique<THelpForm>();
+        help = std::make_unique<GameInfo>();
         form = std::make_unique<TMainForm>(help.get());
         // Room pixels as window pixels, whatever the test screen's size would allow.
         form->SetScale(1);
@@ -52,7 +52,7 @@ protected:
         QCoreApplication::sendEvent(panel, &e);
     }
 
-    std::unique_ptr<THelpForm> help;
+    std::unique_ptr<GameInfo> help;
     std::unique_ptr<TMainForm> form;
 };
 

@@ -3,6 +3,8 @@
 
 #include <QIcon>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "shell/PlayerIcon.h"
 #include "support/GameFixture.h"
@@ -60,6 +62,53 @@ TEST(PlayerIcon, FoundInstalledOrInTheBuildFolder) {
         std::sort(sizes.begin(), sizes.end());
         EXPECT_EQ(sizes, c.expected);
         EXPECT_EQ(icon.isNull(), c.expected.empty());
+    }
+}
+
+bool ImagePluginLoaded() {
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    return text.str().find("/imageformats/") != std::string::npos;
+}
+
+// Only the build folder's kessary-N.png are icons, and reading them loads no image plugin
+// (whose libraries would stay in memory for the whole play).
+TEST(PlayerIcon, ReadsItsOwnPngsWithoutTheImagePlugins) {
+    EnsureQtApplication();
+    if (ImagePluginLoaded()) GTEST_SKIP() << "an earlier test of this process loaded one";
+    TempGameFolder temp;
+    const fs::path bin = fs::path(temp.Games()) / "bin";
+    PlaceInBuildFolder(bin, 16);
+    fs::copy_file(Icons / "kessary-32.png", bin / "icons/other-32.png");
+    fs::copy_file(Icons / "kessary-48.png", bin / "icons/kessary-48.png.bak");
+    const QIcon icon = PlayerIcon(bin.string() + "/");
+    EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(16, 16)});
+    EXPECT_FALSE(ImagePluginLoaded());
+}
+
+// Each size as Qt's own icon of the same files gives it: the smallest that is large enough,
+// else the largest, shrunk to fit and never grown; disabled as the style draws it.
+TEST(PlayerIcon, GivesEachSizeAsAnIconOfItsFilesWould) {
+    EnsureQtApplication();
+    TempGameFolder temp;
+    const fs::path bin = fs::path(temp.Games()) / "bin";
+    QIcon reference;
+    for (int size : {16, 48, 256}) {
+        PlaceInBuildFolder(bin, size);
+        reference.addFile(QString::fromStdString(
+            (bin / "icons" / ("kessary-" + std::to_string(size) + ".png")).string()));
+    }
+    const QIcon icon = PlayerIcon(bin.string() + "/");
+    for (int side : {16, 10, 20, 48, 100, 256, 300}) {
+        SCOPED_TRACE(side);
+        const QSize size(side, side);
+        EXPECT_EQ(icon.actualSize(size), reference.actualSize(size));
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+            const QImage image = icon.pixmap(size, 1.0, mode).toImage();
+            EXPECT_EQ(image.size(), reference.actualSize(size));
+            EXPECT_EQ(image, reference.pixmap(size, 1.0, mode).toImage()) << mode;
+        }
     }
 }
 
