@@ -1,6 +1,8 @@
 // The drawing state and the drawing commands, painting into the room bitmap.
 #include "runtime/DrawCommands.h"
 
+#include <utility>
+
 #include "game/Instance.h"
 #include "platform/Numbers.h"
 #include "runtime/FrameList.h"
@@ -72,7 +74,7 @@ void DrawTriangle(double x1, double y1, double x2, double y2, double x3, double 
     DrawOp op = Shape(DrawOp::Kind::Triangle, Px(x1), Px(y1), Px(x2), Px(y2));
     op.X3 = Px(x3);
     op.Y3 = Px(y3);
-    PaintOrKeep(op);
+    PaintOrKeep(std::move(op));
 }
 
 void DrawValueText(const RValue& value, double x, double y) {
@@ -92,7 +94,7 @@ void DrawValueText(const RValue& value, double x, double y) {
     }
     op.X1 = left;
     op.Y1 = Px(y);
-    PaintOrKeep(op);
+    PaintOrKeep(std::move(op));
 }
 
 const CImage* SpriteToDraw(CInstance& self, CInstance& other, int32_t object, int32_t subimage,
@@ -117,7 +119,7 @@ void DrawSubimage(CInstance& self, CInstance& other, int32_t object, double x, d
     op.Index = k;
     op.X1 = Px(x);
     op.Y1 = Px(y);
-    PaintOrKeep(op);
+    PaintOrKeep(std::move(op));
 }
 
 void DrawImage(CInstance& self, CInstance& other, int32_t object, double x, double y) {

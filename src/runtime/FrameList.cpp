@@ -1,6 +1,8 @@
 // Painting the kept drawing operations.
 #include "runtime/FrameList.h"
 
+#include <utility>
+
 #include "game/Sprite.h"
 #include "state/GameState.h"
 
@@ -44,9 +46,9 @@ void PaintOp(Bitmap& canvas, const DrawOp& op) {
     }
 }
 
-void PaintOrKeep(const DrawOp& op) {
+void PaintOrKeep(DrawOp op) {
     if (kept)
-        kept->push_back(op);
+        kept->push_back(std::move(op));
     else if (Bitmap* room = State.Room.RoomBitmap.get())
         PaintOp(*room, op);
 }

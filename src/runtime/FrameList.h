@@ -26,7 +26,7 @@ struct DrawOp {
 // Paints op as the drawing command that made it would have.
 void PaintOp(Bitmap& canvas, const DrawOp& op);
 // Paints op into the room bitmap, or keeps it while a KeptDrawing lives.
-void PaintOrKeep(const DrawOp& op);
+void PaintOrKeep(DrawOp op);
 bool KeepingDrawing();
 
 // While one lives, the drawing commands go to its list (nested ones share the list).

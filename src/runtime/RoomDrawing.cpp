@@ -60,14 +60,30 @@ void PaintBackground(Bitmap& room, const Background& back) {
     room.BrushColor = brush;
 }
 
-// A frame that paints as the one the room's pixels show, with nothing painted on them since,
-// would leave them as they are.
-template <typename Drawing>
-bool PaintsAsShown(const Background& back, const Drawing& drawing, const Background& shownBack,
-                   const Drawing& shownDrawing, const Bitmap& room, int64_t shownPixels) {
-    return back.Covers && room.PixelsKey() == shownPixels && back == shownBack &&
-           drawing == shownDrawing;
-}
+// What painted the pixels the room showed last: a frame that paints as that one did, with
+// nothing painted on the pixels since, would leave them as they are.
+template <typename List>
+class ShownFrame {
+public:
+    bool Same(const Background& back, const List& list, const Bitmap& room) const {
+        return back.Covers && room.PixelsKey() == pixels_ && back == back_ && list == list_;
+    }
+    // list was painted over back. It is taken, unless its owner goes on adding to it.
+    void Painted(const Background& back, List& list, bool listGoesOn) {
+        back_ = back;
+        if (listGoesOn)
+            list_ = list;
+        else
+            std::swap(list, list_);
+    }
+    // After the room was presented, which may give it the very pixels shown.
+    void Presented(const Bitmap& room) { pixels_ = room.PixelsKey(); }
+
+private:
+    Background back_;
+    List list_;
+    int64_t pixels_ = -1;  // none
+};
 
 // Every visible instance in list order, by its sprite or its draw code.
 void DrawInstances() {
@@ -97,23 +113,17 @@ public:
             DrawInstances();
         }
         Bitmap* room = State.Room.RoomBitmap.get();
-        if (!room || PaintsAsShown(back, ops_, shownBack_, shownOps_, *room, shownPixels_)) return;
+        if (!room || shown_.Same(back, ops_, *room)) return;
         PaintBackground(*room, back);
         for (const DrawOp& op : ops_) PaintOp(*room, op);
-        shownBack_ = back;
         // A redraw inside a draw event is followed by more of the outer frame's list.
-        if (KeepingDrawing())
-            shownOps_ = ops_;
-        else
-            std::swap(ops_, shownOps_);
+        shown_.Painted(back, ops_, KeepingDrawing());
     }
-    void Shown(const Bitmap& room) { shownPixels_ = room.PixelsKey(); }
+    void Presented(const Bitmap& room) { shown_.Presented(room); }
 
 private:
     std::vector<DrawOp> ops_;
-    Background shownBack_;
-    std::vector<DrawOp> shownOps_;
-    int64_t shownPixels_ = -1;  // none
+    ShownFrame<std::vector<DrawOp>> shown_;
 };
 
 // Where a position lands: most are whole numbers, which need no rounding.
@@ -134,7 +144,7 @@ public:
     // drawn through a mask: those are drawn whole.
     bool Draw(Bitmap& room, const Background& back) {
         if (!CollectSprites(room) || !PrepareBackground(room, back)) return false;
-        if (PaintsAsShown(back, byBand_, shownBack_, shownBands_, room, shownPixels_)) return true;
+        if (shown_.Same(back, byBand_, room)) return true;
         room.DiscardSharedPixels();
         // Taken once: the background rows fill the same buffer in place.
         const Bitmap::PixelRows pixels = room.WritablePixels();
@@ -144,12 +154,11 @@ public:
             for (const Sprite& s : byBand_[static_cast<size_t>(band)])
                 s.Image->DrawRows(pixels, s.X, s.Y, s.Index, top, bottom);
         }
-        shownBack_ = back;
         // The next frame's collection clears what it is given.
-        std::swap(byBand_, shownBands_);
+        shown_.Painted(back, byBand_, false);
         return true;
     }
-    void Shown(const Bitmap& room) { shownPixels_ = room.PixelsKey(); }
+    void Presented(const Bitmap& room) { shown_.Presented(room); }
 
 private:
     struct Sprite {
@@ -266,9 +275,7 @@ private:
     std::vector<std::vector<Sprite>> byBand_;
     uint64_t frame_ = 0;
     std::vector<ObjectSprite> objects_;  // by object number
-    Background shownBack_;
-    std::vector<std::vector<Sprite>> shownBands_;
-    int64_t shownPixels_ = -1;  // none
+    ShownFrame<std::vector<std::vector<Sprite>>> shown_;
 };
 
 }  // namespace
@@ -290,11 +297,10 @@ void DrawRoom() {
     if (!inBands) kept.Draw(back);
     Bitmap& shown = *State.Room.RoomBitmap;
     Services.Host->PresentRoom(shown);
-    // Presenting may give the room the very pixels shown.
     if (inBands)
-        banded.Shown(shown);
+        banded.Presented(shown);
     else
-        kept.Shown(shown);
+        kept.Presented(shown);
     if (State.Play.Score != State.Play.LastScoreShown)
         ShowCaption(State.Loaded.TheRooms.Get(State.Room.CurrentRoom).Name + "   score: " +
                     std::to_string(State.Play.Score));
